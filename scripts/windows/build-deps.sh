@@ -41,21 +41,10 @@ apt_opts=(-o APT::Sandbox::User=root -o "Dir::Etc::sourceparts=$apt_dir/sources.
 prepare_apt() {
     [ -f "$work/apt-updated" ] && return
     mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-    local codename
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    cat >"$apt_dir/sources.list.d/cratewise-src.sources" <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: $codename-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+    # The same archives the system installs from, as source entries.
+    local system_sources=/etc/apt/sources.list.d/debian.sources
+    [ -f "$system_sources" ] || { cw_log "no $system_sources to take the source archives from"; exit 1; }
+    sed -e 's/^Types:.*/Types: deb-src/' "$system_sources" >"$apt_dir/sources.list.d/cratewise-src.sources"
     cw_log "updating the private source lists"
     apt-get "${apt_opts[@]}" update -qq
     touch "$work/apt-updated"
@@ -197,7 +186,7 @@ build_wx() {
     rm -rf "$build" && mkdir -p "$build"
     # Debian's wx source leaves out the bundled image and XML libraries; none of them is needed here.
     (cd "$build" && "$src/configure" --host=$cw_host --build="$(gcc -dumpmachine)" --prefix="$prefix" \
-        --with-msw --disable-shared --enable-unicode --disable-debug --with-regex=builtin \
+        --with-msw --enable-accessibility --disable-shared --enable-unicode --disable-debug --with-regex=builtin \
         --without-expat --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-liblzma \
         --without-opengl --disable-webview --disable-stc --disable-richtext --disable-aui --disable-propgrid \
         --disable-ribbon --disable-mediactrl --disable-xrc --disable-html --disable-svg \
