@@ -115,7 +115,7 @@ class FakeKeyring : public ::testing::Test {
     std::unique_ptr<SecretServiceKeyStore> impatient() const {
         return std::make_unique<SecretServiceKeyStore>(
             process_environment_variable,
-            SecretServiceKeyStore::Timeouts{.connect = std::chrono::seconds(30), .operation = delay_ / 10});
+            SecretServiceKeyStore::Timeouts{.connect = std::chrono::seconds(30), .operation = delay_ / 20});
     }
 
     static SodiumTokenProtector protector_of(std::unique_ptr<TokenKeyStore> first,
