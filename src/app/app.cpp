@@ -161,6 +161,7 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         {},
         {},
         {},
+        {},
     };
     auto app = std::make_unique<App>(toolkit, platform, endpoints, std::move(state));
     if (auto built = build_main_window(*app); !built) {
@@ -284,8 +285,9 @@ void apply_texts(App& app) {
     }
     app.ui.set_text(C::details_text_box, details_text);
     update_selection_summary(app);
-    show_collection_item(app);
-    show_wantlist_item(app);
+    // Only the texts: what the user typed or chose and has not saved stays.
+    show_collection_texts(app);
+    show_wantlist_texts(app);
     refresh_shortcut_list(app);
 }
 

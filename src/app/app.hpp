@@ -48,6 +48,8 @@ struct AppState {
     EntityDetails current_details;
     // Of the last successful update check; empty when none.
     std::string update_download_url;
+    // Whose folders and items are shown; empty before the first load.
+    std::string collection_owner;
     std::vector<CollectionFolder> collection_folders;
     std::vector<CollectionField> collection_fields;
     std::vector<CollectionField> selected_item_fields;

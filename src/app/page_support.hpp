@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,79 @@ std::optional<T> selected_entry(App& app, ControlId list, std::vector<T> AppStat
 inline std::string signed_in_user(App& app) {
     auto state = app.state.read();
     return state ? state->signed_in_user : std::string();
+}
+
+// Where the user was in a list before a change: the line and what identifies its entry.
+struct ListPlace {
+    std::size_t index = 0;
+    std::int64_t id = 0;
+};
+
+// The line to select after a reload: the entry the user was on while it is still listed, else the line
+// that took its place, else the last line; none in an empty list. Without a place, the first line.
+template <class T, class IdOf>
+std::optional<std::size_t> line_to_select(const std::vector<T>& entries,
+                                          const std::optional<ListPlace>& place, IdOf id_of) {
+    if (entries.empty()) {
+        return std::nullopt;
+    }
+    if (!place) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (id_of(entries[i]) == place->id) {
+            return i;
+        }
+    }
+    return std::min(place->index, entries.size() - 1);
+}
+
+// A list of the signed-in user's own entries that the user can change: its control, its state mirror,
+// whose list is shown, how an entry is recognised and how the list is reloaded keeping a place.
+template <class T>
+struct EditableList {
+    ControlId list;
+    std::vector<T> AppState::*entries;
+    bool (*is_own)(App&);
+    std::int64_t (*id_of)(const T&);
+    void (*reload)(App&, const std::optional<ListPlace>&);
+};
+
+// Runs one change on the selected entry: refused when the list shown is not the signed-in user's, nothing
+// without a selection. `change(app, entry, user, token)` sends it (none when there is nothing to send). On
+// success the success text is set and the list reloaded with the user's place kept; on failure the error
+// is shown and nothing reloaded.
+template <class T, class Change>
+void change_selected_entry(App& app, const EditableList<T>& page, std::string_view success_key,
+                           Change change) {
+    if (!page.is_own(app)) {
+        set_status(app, ui_text(app, "NotSignedIn"));
+        return;
+    }
+    std::optional<std::size_t> index;
+    std::optional<T> entry;
+    if (auto state = app.state.read()) {
+        const std::vector<T>& entries = (*state).*(page.entries);
+        index = valid_selection(app, page.list, entries.size());
+        if (index) {
+            entry = entries[*index];
+        }
+    }
+    if (!entry) {
+        return;
+    }
+    const std::string user = signed_in_user(app);
+    const auto token = stored_token(app);
+    const std::optional<Result<void>> changed = change(app, *entry, user, token);
+    if (!changed) {
+        return;
+    }
+    if (!*changed) {
+        show_error(app, changed->error());
+        return;
+    }
+    set_status(app, ui_text(app, success_key));
+    page.reload(app, ListPlace{*index, page.id_of(*entry)});
 }
 
 // A rating as the index of a rating drop-down (entries 0 to 5).

@@ -2,6 +2,7 @@
 
 #include "app/routing.hpp"
 #include "core/text/text.hpp"
+#include "core/web_address/web_address.hpp"
 
 namespace cw {
 namespace {
@@ -9,8 +10,6 @@ namespace {
 using C = ControlId;
 
 constexpr std::string_view CRLF = "\r\n";
-constexpr std::string_view NOT_WEB_ADDRESS_MESSAGE =
-    "Only http and https addresses can be opened in the browser.";
 
 std::string_view sort_status_key(SearchHistorySortOrder order) {
     switch (order) {
@@ -202,15 +201,11 @@ void open_in_browser(App& app) {
 Result<void> open_url(App& app, const std::string& url) {
     // Pasted text and a manifest's address come from outside: only web addresses may reach the system's
     // open operation, never a program or a local file.
-    const std::string_view address = text::trim_view(url);
-    const auto has_scheme = [&](std::string_view scheme) {
-        return address.size() > scheme.size() &&
-               text::ascii_iequals(address.substr(0, scheme.size()), scheme);
-    };
-    if (!has_scheme("http://") && !has_scheme("https://")) {
-        return Error(std::string(NOT_WEB_ADDRESS_MESSAGE));
+    auto address = checked_web_address(url);
+    if (!address) {
+        return address.error();
     }
-    return app.platform.open_url(url);
+    return app.platform.open_url(*address);
 }
 
 }  // namespace cw

@@ -30,24 +30,12 @@ std::string editor_text(const WantlistItem& entry, const std::string& rating_lab
     return join_texts(sections, SECTION_BREAK);
 }
 
-// After a change succeeded: say so, then show the wantlist as the service now has it.
-void report_change(App& app, const Result<void>& changed, std::string_view success_key) {
-    if (!changed) {
-        show_error(app, changed.error());
-        return;
-    }
-    set_status(app, ui_text(app, success_key));
-    refresh_wantlist(app);
+std::int64_t release_of(const WantlistItem& entry) {
+    return entry.release_id;
 }
 
-}  // namespace
-
-bool is_own_wantlist(App& app) {
-    const std::string signed_in = signed_in_user(app);
-    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, wantlist_user(app));
-}
-
-void refresh_wantlist(App& app) {
+// Loads the wantlist, keeping the user's place when one is given.
+void reload_wantlist(App& app, const std::optional<ListPlace>& place) {
     const std::string user = wantlist_user(app);
     if (text::is_blank(user)) {
         set_status(app, ui_text(app, "WantlistUserMissingMessage"));
@@ -66,6 +54,7 @@ void refresh_wantlist(App& app) {
     for (const WantlistItem& entry : *entries) {
         lines.push_back(wantlist_item_line(entry));
     }
+    const auto selection = line_to_select(*entries, place, release_of);
     if (auto state = app.state.write()) {
         state->wantlist_items = std::move(entries.value());
         state->settings_store.settings().wantlist_browse_user = user;
@@ -73,9 +62,28 @@ void refresh_wantlist(App& app) {
         (void)state->settings_store.save();
     }
     app.ui.set_items(C::wantlist_items_list, lines);
-    app.ui.set_selection(C::wantlist_items_list, count > 0 ? std::optional<std::size_t>(0) : std::nullopt);
+    app.ui.set_selection(C::wantlist_items_list, selection);
     show_wantlist_item(app);
     set_status(app, ui_format(app, "StatusWantlistLoadedTemplate", {std::to_string(count)}));
+}
+
+const EditableList<WantlistItem> WANTLIST{
+    .list = C::wantlist_items_list,
+    .entries = &AppState::wantlist_items,
+    .is_own = is_own_wantlist,
+    .id_of = release_of,
+    .reload = reload_wantlist,
+};
+
+}  // namespace
+
+bool is_own_wantlist(App& app) {
+    const std::string signed_in = signed_in_user(app);
+    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, wantlist_user(app));
+}
+
+void refresh_wantlist(App& app) {
+    reload_wantlist(app, std::nullopt);
 }
 
 void show_wantlist_item(App& app) {
@@ -92,39 +100,34 @@ void show_wantlist_item(App& app) {
     app.ui.set_selection(C::wantlist_rating_combo, rating_entry(entry->rating));
 }
 
-void save_wantlist_item(App& app) {
-    if (!is_own_wantlist(app)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
+void show_wantlist_texts(App& app) {
     const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
-    if (!entry) {
-        return;
-    }
-    const std::string notes = app.ui.text(C::wantlist_notes_box);
-    const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
-    const std::string user = signed_in_user(app);
-    const auto token = stored_token(app);
-    const auto saved = call_service(app, [&](const DiscogsClient& c) {
-        return update_wantlist_item(c, user, entry->release_id, notes, rating, token);
-    });
-    report_change(app, saved, "StatusSaved");
+    app.ui.set_text(C::wantlist_editor_box, entry ? editor_text(*entry, ui_text(app, "RatingLabel"),
+                                                                ui_text(app, "WantlistNotesLabel"))
+                                                  : std::string());
+}
+
+void save_wantlist_item(App& app) {
+    change_selected_entry(app, WANTLIST, "StatusSaved",
+                          [](App& app, const WantlistItem& entry, const std::string& user,
+                             const AccessToken& token) -> std::optional<Result<void>> {
+                              const std::string notes = app.ui.text(C::wantlist_notes_box);
+                              const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
+                              return call_service(app, [&](const DiscogsClient& c) {
+                                  return update_wantlist_item(c, user, entry.release_id, notes, rating,
+                                                              token);
+                              });
+                          });
 }
 
 void remove_wantlist_item(App& app) {
-    if (!is_own_wantlist(app)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
-    const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
-    if (!entry) {
-        return;
-    }
-    const std::string user = signed_in_user(app);
-    const auto token = stored_token(app);
-    const auto removed = call_service(
-        app, [&](const DiscogsClient& c) { return remove_from_wantlist(c, user, entry->release_id, token); });
-    report_change(app, removed, "StatusRemoved");
+    change_selected_entry(app, WANTLIST, "StatusRemoved",
+                          [](App& app, const WantlistItem& entry, const std::string& user,
+                             const AccessToken& token) -> std::optional<Result<void>> {
+                              return call_service(app, [&](const DiscogsClient& c) {
+                                  return remove_from_wantlist(c, user, entry.release_id, token);
+                              });
+                          });
 }
 
 void open_wantlist_item(App& app) {
