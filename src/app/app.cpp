@@ -116,6 +116,10 @@ constexpr std::array MENU_TEXT_KEYS{
     TextKey{C::wantlist_open_details_item, "OpenDetailsButton"},
     TextKey{C::wantlist_save_item, "SaveWantlistButton"},
     TextKey{C::wantlist_remove_item, "RemoveWantlistButton"},
+    TextKey{C::results_load_more_item, "LoadMoreMenu"},
+    TextKey{C::related_load_more_item, "LoadMoreMenu"},
+    TextKey{C::collection_load_more_item, "LoadMoreMenu"},
+    TextKey{C::wantlist_load_more_item, "LoadMoreMenu"},
 };
 
 constexpr std::size_t LAST_SEARCH_MODE = 8;
@@ -155,6 +159,7 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         {},
         {},
         EntityDetails{},
+        {},
         {},
         {},
         {},

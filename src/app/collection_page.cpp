@@ -5,6 +5,7 @@
 #include "app/details_page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
+#include "app/search_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -105,7 +106,9 @@ std::int64_t instance_of(const CollectionItem& item) {
 void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
     std::vector<std::string> lines;
     std::optional<std::size_t> selection;
+    std::optional<Pagination> pagination;
     if (auto state = app.state.read()) {
+        pagination = state->paging.collection;
         lines.reserve(state->collection_items.size());
         for (const CollectionItem& item : state->collection_items) {
             lines.push_back(collection_item_line(item));
@@ -116,7 +119,8 @@ void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
     app.ui.set_items(C::collection_items_list, lines);
     app.ui.set_selection(C::collection_items_list, selection);
     show_collection_item(app);
-    set_status(app, ui_format(app, "StatusCollectionLoadedTemplate", {std::to_string(count)}));
+    set_status(app, loaded_status(app, count, pagination, "StatusCollectionLoadedTemplate",
+                                  "StatusCollectionMoreTemplate"));
 }
 
 // Loads the folders and the items of the chosen one, keeping the user's place when one is given. Nothing
@@ -153,11 +157,19 @@ void reload_collection(App& app, const std::optional<ListPlace>& place) {
             folder_selection = index;
         }
     }
-    std::vector<CollectionItem> items;
+    std::optional<Pagination> shown;
+    if (auto state = app.state.read()) {
+        shown = state->paging.collection;
+    }
+    Paged<CollectionItem> items;
+    std::int64_t folder_id = 0;
     if (folder_selection) {
-        const std::int64_t folder_id = (*folders)[*folder_selection].id;
-        auto fetched = call_service(
-            app, [&](const DiscogsClient& c) { return fetch_folder_items(c, user, folder_id, token); });
+        folder_id = (*folders)[*folder_selection].id;
+        auto fetched = call_service(app, [&](const DiscogsClient& c) {
+            return fetch_first_pages<CollectionItem>(
+                pages_to_reload(place.has_value(), shown),
+                [&](std::int64_t page) { return fetch_folder_page(c, user, folder_id, page, token); });
+        });
         if (!fetched) {
             show_error(app, fetched.error());
             return;
@@ -168,7 +180,10 @@ void reload_collection(App& app, const std::optional<ListPlace>& place) {
     if (auto state = app.state.write()) {
         state->collection_folders = std::move(folders.value());
         state->collection_fields = fields ? std::move(fields.value()) : std::vector<CollectionField>{};
-        state->collection_items = std::move(items);
+        state->collection_items = std::move(items.items);
+        state->paging.collection = items.pagination;
+        state->paging.collection_user = user;
+        state->paging.collection_folder = folder_id;
         state->collection_owner = user;
         state->settings_store.settings().collection_browse_user = user;
         // The collection is shown even when the browse user cannot be remembered.
@@ -205,15 +220,35 @@ void refresh_collection(App& app) {
 void load_collection_folder(App& app, const std::string& user_name, std::int64_t folder_id) {
     const auto token = stored_token(app);
     auto items = call_service(
-        app, [&](const DiscogsClient& c) { return fetch_folder_items(c, user_name, folder_id, token); });
+        app, [&](const DiscogsClient& c) { return fetch_folder_page(c, user_name, folder_id, 1, token); });
     if (!items) {
         show_error(app, items.error());
         return;
     }
     if (auto state = app.state.write()) {
-        state->collection_items = std::move(items.value());
+        state->collection_items = std::move(items->items);
+        state->paging.collection = items->pagination;
+        state->paging.collection_user = user_name;
+        state->paging.collection_folder = folder_id;
     }
     show_loaded_items(app, std::nullopt);
+}
+
+void load_more_collection(App& app) {
+    load_next_page(app, PagedList<CollectionItem>{
+                            .list = C::collection_items_list,
+                            .entries = &AppState::collection_items,
+                            .pagination = &ListPaging::collection,
+                            .fetch =
+                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                   const AccessToken& token) {
+                                    return fetch_folder_page(c, paging.collection_user,
+                                                             paging.collection_folder, page, token);
+                                },
+                            .line_of = collection_item_line,
+                            .loaded_key = "StatusCollectionLoadedTemplate",
+                            .more_key = "StatusCollectionMoreTemplate",
+                        });
 }
 
 void on_folder_combo_changed(App& app) {
@@ -351,7 +386,7 @@ void open_collection_item(App& app) {
     }
     show_details(app, std::move(entity.value()));
     app.ui.set_current_page(DETAILS_PAGE);
-    set_status(app, ui_text(app, "StatusLoaded"));
+    announce_details_loaded(app);
 }
 
 void add_release_to_collection(App& app) {

@@ -20,6 +20,8 @@ void save_collection_field(App& app);
 void save_collection_rating(App& app);
 void remove_collection_item(App& app);
 void open_collection_item(App& app);
+// Appends the next page of the folder shown.
+void load_more_collection(App& app);
 // Shared by the Search and Details pages and the add-to-collection action.
 void add_release_to_collection(App& app);
 

@@ -3,6 +3,7 @@
 #include "app/details_page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
+#include "app/search_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -43,20 +44,31 @@ void reload_wantlist(App& app, const std::optional<ListPlace>& place) {
     }
     set_status(app, ui_text(app, "StatusLoading"));
     const auto token = stored_token(app);
-    auto entries = call_service(app, [&](const DiscogsClient& c) { return fetch_wantlist(c, user, token); });
+    std::optional<Pagination> shown;
+    if (auto state = app.state.read()) {
+        shown = state->paging.wantlist;
+    }
+    auto entries = call_service(app, [&](const DiscogsClient& c) {
+        return fetch_first_pages<WantlistItem>(
+            pages_to_reload(place.has_value(), shown),
+            [&](std::int64_t page) { return fetch_wantlist_page(c, user, page, token); });
+    });
     if (!entries) {
         show_error(app, entries.error());
         return;
     }
-    const std::size_t count = entries->size();
+    const std::size_t count = entries->items.size();
     std::vector<std::string> lines;
     lines.reserve(count);
-    for (const WantlistItem& entry : *entries) {
+    for (const WantlistItem& entry : entries->items) {
         lines.push_back(wantlist_item_line(entry));
     }
-    const auto selection = line_to_select(*entries, place, release_of);
+    const auto selection = line_to_select(entries->items, place, release_of);
+    const std::optional<Pagination> pagination = entries->pagination;
     if (auto state = app.state.write()) {
-        state->wantlist_items = std::move(entries.value());
+        state->wantlist_items = std::move(entries->items);
+        state->paging.wantlist = pagination;
+        state->paging.wantlist_user = user;
         state->settings_store.settings().wantlist_browse_user = user;
         // The wantlist is shown even when the browse user cannot be remembered.
         (void)state->settings_store.save();
@@ -64,7 +76,8 @@ void reload_wantlist(App& app, const std::optional<ListPlace>& place) {
     app.ui.set_items(C::wantlist_items_list, lines);
     app.ui.set_selection(C::wantlist_items_list, selection);
     show_wantlist_item(app);
-    set_status(app, ui_format(app, "StatusWantlistLoadedTemplate", {std::to_string(count)}));
+    set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
+                                  "StatusWantlistMoreTemplate"));
 }
 
 const EditableList<WantlistItem> WANTLIST{
@@ -130,6 +143,22 @@ void remove_wantlist_item(App& app) {
                           });
 }
 
+void load_more_wantlist(App& app) {
+    load_next_page(app, PagedList<WantlistItem>{
+                            .list = C::wantlist_items_list,
+                            .entries = &AppState::wantlist_items,
+                            .pagination = &ListPaging::wantlist,
+                            .fetch =
+                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                   const AccessToken& token) {
+                                    return fetch_wantlist_page(c, paging.wantlist_user, page, token);
+                                },
+                            .line_of = wantlist_item_line,
+                            .loaded_key = "StatusWantlistLoadedTemplate",
+                            .more_key = "StatusWantlistMoreTemplate",
+                        });
+}
+
 void open_wantlist_item(App& app) {
     const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
     if (!entry) {
@@ -148,7 +177,7 @@ void open_wantlist_item(App& app) {
     }
     show_details(app, std::move(entity.value()));
     app.ui.set_current_page(DETAILS_PAGE);
-    set_status(app, ui_text(app, "StatusLoaded"));
+    announce_details_loaded(app);
 }
 
 void add_release_to_wantlist(App& app) {

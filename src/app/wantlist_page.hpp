@@ -12,6 +12,8 @@ void show_wantlist_texts(App& app);
 void save_wantlist_item(App& app);
 void remove_wantlist_item(App& app);
 void open_wantlist_item(App& app);
+// Appends the next page of the wantlist shown.
+void load_more_wantlist(App& app);
 // Shared by the Search and Details pages and the add-to-wantlist action.
 void add_release_to_wantlist(App& app);
 

@@ -562,10 +562,12 @@ TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     const auto& menus = ui.shown_menus();
     ASSERT_EQ(menus.size(), 2u);
     using Items = std::vector<std::pair<ControlId, bool>>;
-    EXPECT_EQ(menus[0].enabled,
-              (Items{{C::collection_open_details_item, true}, {C::collection_remove_item, true}}));
-    EXPECT_EQ(menus[1].enabled,
-              (Items{{C::collection_open_details_item, true}, {C::collection_remove_item, false}}));
+    EXPECT_EQ(menus[0].enabled, (Items{{C::collection_open_details_item, true},
+                                       {C::collection_remove_item, true},
+                                       {C::collection_load_more_item, false}}));
+    EXPECT_EQ(menus[1].enabled, (Items{{C::collection_open_details_item, true},
+                                       {C::collection_remove_item, false},
+                                       {C::collection_load_more_item, false}}));
 }
 
 }  // namespace

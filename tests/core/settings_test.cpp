@@ -392,7 +392,7 @@ TEST(RecordJson, UnknownMembersAreSkippedWhateverValidJsonTheyHold) {
     auto kept = [](const std::string& text) {
         return parse_record_json(text, [](const JsonPath& path) { return path.back() == "skip"; });
     };
-    for (const std::string& text :
+    for (const char* text :
          {R"({"kept": 1e400})", R"({"kept": [-1e400]})", R"({"kept": "\uD800"})",
           R"({"kept": {"\uDC00": 1}})", R"({"skip": 1e400, "kept": "x\uDBFFy"})", R"(["\uD800"])", "1e400"}) {
         EXPECT_FALSE(kept(text).ok()) << text;
@@ -402,7 +402,7 @@ TEST(RecordJson, UnknownMembersAreSkippedWhateverValidJsonTheyHold) {
     EXPECT_EQ((*fine)["kept"][2], "\U0001F600");
     EXPECT_EQ((*fine)["kept"][3], "\u00e9");
     // The replacement never turns a broken document into a valid one.
-    for (const std::string& text : {R"({"skip": 01e400})", R"({"skip": "\uD800)", R"({"skip": 1e400,})"}) {
+    for (const char* text : {R"({"skip": 01e400})", R"({"skip": "\uD800)", R"({"skip": 1e400,})"}) {
         EXPECT_FALSE(kept(text).ok()) << text;
     }
 }
