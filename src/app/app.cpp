@@ -116,6 +116,10 @@ constexpr std::array MENU_TEXT_KEYS{
     TextKey{C::wantlist_open_details_item, "OpenDetailsButton"},
     TextKey{C::wantlist_save_item, "SaveWantlistButton"},
     TextKey{C::wantlist_remove_item, "RemoveWantlistButton"},
+    TextKey{C::results_load_more_item, "LoadMoreMenu"},
+    TextKey{C::related_load_more_item, "LoadMoreMenu"},
+    TextKey{C::collection_load_more_item, "LoadMoreMenu"},
+    TextKey{C::wantlist_load_more_item, "LoadMoreMenu"},
 };
 
 constexpr std::size_t LAST_SEARCH_MODE = 8;
@@ -155,6 +159,8 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         {},
         {},
         EntityDetails{},
+        {},
+        {},
         {},
         {},
         {},
@@ -284,8 +290,9 @@ void apply_texts(App& app) {
     }
     app.ui.set_text(C::details_text_box, details_text);
     update_selection_summary(app);
-    show_collection_item(app);
-    show_wantlist_item(app);
+    // Only the texts: what the user typed or chose and has not saved stays.
+    show_collection_texts(app);
+    show_wantlist_texts(app);
     refresh_shortcut_list(app);
 }
 

@@ -11,6 +11,7 @@
 #include "app/toolkit.hpp"
 #include "core/client/collection.hpp"
 #include "core/client/discogs_client.hpp"
+#include "core/client/paging.hpp"
 #include "core/client/search.hpp"
 #include "core/client/wantlist.hpp"
 #include "core/details/entity_details.hpp"
@@ -32,6 +33,21 @@ struct Endpoints {
 // The production endpoints.
 Endpoints default_endpoints();
 
+// What the four lists need beyond their items: the parameters of their requests and the service's pagination
+// of the last page read (none when the service sent none: then nothing more can be loaded).
+struct ListPaging {
+    std::optional<Pagination> search;
+    std::string search_query;
+    SearchMode search_mode = SearchMode::All;
+    std::optional<Pagination> related;
+    std::string related_path;
+    std::optional<Pagination> collection;
+    std::string collection_user;
+    std::int64_t collection_folder = 0;
+    std::optional<Pagination> wantlist;
+    std::string wantlist_user;
+};
+
 // Everything the handlers share. Lives from startup to the end of the message loop.
 struct AppState {
     SettingsStore settings_store;
@@ -48,11 +64,14 @@ struct AppState {
     EntityDetails current_details;
     // Of the last successful update check; empty when none.
     std::string update_download_url;
+    // Whose folders and items are shown; empty before the first load.
+    std::string collection_owner;
     std::vector<CollectionFolder> collection_folders;
     std::vector<CollectionField> collection_fields;
     std::vector<CollectionField> selected_item_fields;
     std::vector<CollectionItem> collection_items;
     std::vector<WantlistItem> wantlist_items;
+    ListPaging paging;
 };
 
 // The application object: the window (through the toolkit, which owns the native controls), the

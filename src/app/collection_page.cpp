@@ -5,6 +5,7 @@
 #include "app/details_page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
+#include "app/search_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -97,24 +98,35 @@ std::optional<std::size_t> first_entry(std::size_t count) {
     return count > 0 ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
-// After a change succeeded: say so, then show the collection as the service now has it.
-void report_change(App& app, const Result<void>& changed, std::string_view success_key) {
-    if (!changed) {
-        show_error(app, changed.error());
-        return;
+std::int64_t instance_of(const CollectionItem& item) {
+    return item.instance_id;
+}
+
+// Fills the item list from the state, selects the line for `place` and says how many were loaded.
+void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
+    std::vector<std::string> lines;
+    std::optional<std::size_t> selection;
+    std::optional<Pagination> pagination;
+    if (auto state = app.state.read()) {
+        pagination = state->paging.collection;
+        lines.reserve(state->collection_items.size());
+        for (const CollectionItem& item : state->collection_items) {
+            lines.push_back(collection_item_line(item));
+        }
+        selection = line_to_select(state->collection_items, place, instance_of);
     }
-    set_status(app, ui_text(app, success_key));
-    refresh_collection(app);
+    const std::size_t count = lines.size();
+    app.ui.set_items(C::collection_items_list, lines);
+    app.ui.set_selection(C::collection_items_list, selection);
+    show_collection_item(app);
+    set_status(app, loaded_status(app, count, pagination, "StatusCollectionLoadedTemplate",
+                                  "StatusCollectionMoreTemplate"));
 }
 
-}  // namespace
-
-bool is_own_collection(App& app) {
-    const std::string signed_in = signed_in_user(app);
-    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, collection_user(app));
-}
-
-void refresh_collection(App& app) {
+// Loads the folders and the items of the chosen one, keeping the user's place when one is given. Nothing
+// is taken over until the items have arrived: a failure leaves the folders, the move targets and the items
+// as they were, so the move targets always name the folders a change is sent for.
+void reload_collection(App& app, const std::optional<ListPlace>& place) {
     const std::string user = collection_user(app);
     if (text::is_blank(user)) {
         set_status(app, ui_text(app, "CollectionUserMissingMessage"));
@@ -145,13 +157,34 @@ void refresh_collection(App& app) {
             folder_selection = index;
         }
     }
-    std::optional<std::int64_t> folder_to_load;
-    if (folder_selection) {
-        folder_to_load = (*folders)[*folder_selection].id;
+    std::optional<Pagination> shown;
+    if (auto state = app.state.read()) {
+        shown = state->paging.collection;
     }
+    Paged<CollectionItem> items;
+    std::int64_t folder_id = 0;
+    if (folder_selection) {
+        folder_id = (*folders)[*folder_selection].id;
+        auto fetched = call_service(app, [&](const DiscogsClient& c) {
+            return fetch_first_pages<CollectionItem>(
+                pages_to_reload(place.has_value(), shown),
+                [&](std::int64_t page) { return fetch_folder_page(c, user, folder_id, page, token); });
+        });
+        if (!fetched) {
+            show_error(app, fetched.error());
+            return;
+        }
+        items = std::move(fetched.value());
+    }
+
     if (auto state = app.state.write()) {
         state->collection_folders = std::move(folders.value());
         state->collection_fields = fields ? std::move(fields.value()) : std::vector<CollectionField>{};
+        state->collection_items = std::move(items.items);
+        state->paging.collection = items.pagination;
+        state->paging.collection_user = user;
+        state->paging.collection_folder = folder_id;
+        state->collection_owner = user;
         state->settings_store.settings().collection_browse_user = user;
         // The collection is shown even when the browse user cannot be remembered.
         (void)state->settings_store.save();
@@ -162,45 +195,60 @@ void refresh_collection(App& app) {
     app.ui.set_selection(C::folder_combo, folder_selection);
     app.filling_folders = false;
     app.ui.set_text(C::collection_stats_box, value ? value.value() : std::string());
+    show_loaded_items(app, place);
+}
 
-    if (folder_to_load) {
-        load_collection_folder(app, user, *folder_to_load);
-        return;
-    }
-    if (auto state = app.state.write()) {
-        state->collection_items.clear();
-        state->selected_item_fields.clear();
-    }
-    app.ui.set_items(C::collection_items_list, {});
-    app.ui.set_items(C::collection_field_combo, {});
-    // The move target list mirrors the (now empty) folder list.
-    app.ui.set_items(C::move_to_folder_combo, {});
-    app.ui.set_text(C::collection_editor_box, "");
-    app.ui.set_text(C::field_value_box, "");
-    set_status(app, ui_format(app, "StatusCollectionLoadedTemplate", {"0"}));
+const EditableList<CollectionItem> COLLECTION{
+    .list = C::collection_items_list,
+    .entries = &AppState::collection_items,
+    .is_own = is_own_collection,
+    .id_of = instance_of,
+    .reload = reload_collection,
+};
+
+}  // namespace
+
+bool is_own_collection(App& app) {
+    const std::string signed_in = signed_in_user(app);
+    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, collection_user(app));
+}
+
+void refresh_collection(App& app) {
+    reload_collection(app, std::nullopt);
 }
 
 void load_collection_folder(App& app, const std::string& user_name, std::int64_t folder_id) {
     const auto token = stored_token(app);
     auto items = call_service(
-        app, [&](const DiscogsClient& c) { return fetch_folder_items(c, user_name, folder_id, token); });
+        app, [&](const DiscogsClient& c) { return fetch_folder_page(c, user_name, folder_id, 1, token); });
     if (!items) {
         show_error(app, items.error());
         return;
     }
-    const std::size_t count = items->size();
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    for (const CollectionItem& item : *items) {
-        lines.push_back(collection_item_line(item));
-    }
     if (auto state = app.state.write()) {
-        state->collection_items = std::move(items.value());
+        state->collection_items = std::move(items->items);
+        state->paging.collection = items->pagination;
+        state->paging.collection_user = user_name;
+        state->paging.collection_folder = folder_id;
     }
-    app.ui.set_items(C::collection_items_list, lines);
-    app.ui.set_selection(C::collection_items_list, first_entry(count));
-    show_collection_item(app);
-    set_status(app, ui_format(app, "StatusCollectionLoadedTemplate", {std::to_string(count)}));
+    show_loaded_items(app, std::nullopt);
+}
+
+void load_more_collection(App& app) {
+    load_next_page(app, PagedList<CollectionItem>{
+                            .list = C::collection_items_list,
+                            .entries = &AppState::collection_items,
+                            .pagination = &ListPaging::collection,
+                            .fetch =
+                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                   const AccessToken& token) {
+                                    return fetch_folder_page(c, paging.collection_user,
+                                                             paging.collection_folder, page, token);
+                                },
+                            .line_of = collection_item_line,
+                            .loaded_key = "StatusCollectionLoadedTemplate",
+                            .more_key = "StatusCollectionMoreTemplate",
+                        });
 }
 
 void on_folder_combo_changed(App& app) {
@@ -261,73 +309,63 @@ void show_collection_item(App& app) {
     }
 }
 
+void show_collection_texts(App& app) {
+    const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
+    app.ui.set_text(C::collection_editor_box, item ? editor_text(*item, ui_text(app, "RatingLabel"),
+                                                                 ui_text(app, "CollectionFieldLabel"))
+                                                   : std::string());
+}
+
 void show_collection_field_value(App& app) {
     const auto field = selected_entry(app, C::collection_field_combo, &AppState::selected_item_fields);
     app.ui.set_text(C::field_value_box, field ? field->value : std::string());
 }
 
 void save_collection_field(App& app) {
-    if (!is_own_collection(app)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
-    const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
-    if (!item) {
-        return;
-    }
-    const auto field = selected_entry(app, C::collection_field_combo, &AppState::selected_item_fields);
-    if (!field) {
-        return;
-    }
-    const std::string user = signed_in_user(app);
-    const std::string value = app.ui.text(C::field_value_box);
-    const auto token = stored_token(app);
-    const auto saved = call_service(app, [&](const DiscogsClient& c) {
-        return set_collection_field_value(c, user, item->folder_id, item->release_id, item->instance_id,
-                                          field->id, value, token);
-    });
-    report_change(app, saved, "StatusSaved");
+    change_selected_entry(
+        app, COLLECTION, "StatusSaved",
+        [](App& app, const CollectionItem& item, const std::string& user,
+           const AccessToken& token) -> std::optional<Result<void>> {
+            const auto field =
+                selected_entry(app, C::collection_field_combo, &AppState::selected_item_fields);
+            if (!field) {
+                return std::nullopt;
+            }
+            const std::string value = app.ui.text(C::field_value_box);
+            return call_service(app, [&](const DiscogsClient& c) {
+                return set_collection_field_value(c, user, item.folder_id, item.release_id, item.instance_id,
+                                                  field->id, value, token);
+            });
+        });
 }
 
 void save_collection_rating(App& app) {
-    if (!is_own_collection(app)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
-    const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
-    if (!item) {
-        return;
-    }
-    const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
-    std::optional<std::int64_t> new_folder;
-    if (auto folder = selected_entry(app, C::move_to_folder_combo, &AppState::collection_folders)) {
-        new_folder = folder->id;
-    }
-    const std::string user = signed_in_user(app);
-    const auto token = stored_token(app);
-    const auto saved = call_service(app, [&](const DiscogsClient& c) {
-        return update_collection_instance(c, user, item->folder_id, item->release_id, item->instance_id,
-                                          rating, new_folder, token);
-    });
-    report_change(app, saved, "StatusSaved");
+    change_selected_entry(
+        app, COLLECTION, "StatusSaved",
+        [](App& app, const CollectionItem& item, const std::string& user,
+           const AccessToken& token) -> std::optional<Result<void>> {
+            const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
+            // The move targets mirror the folder list, so this is the folder the user heard.
+            std::optional<std::int64_t> new_folder;
+            if (auto folder = selected_entry(app, C::move_to_folder_combo, &AppState::collection_folders)) {
+                new_folder = folder->id;
+            }
+            return call_service(app, [&](const DiscogsClient& c) {
+                return update_collection_instance(c, user, item.folder_id, item.release_id, item.instance_id,
+                                                  rating, new_folder, token);
+            });
+        });
 }
 
 void remove_collection_item(App& app) {
-    if (!is_own_collection(app)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
-    const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
-    if (!item) {
-        return;
-    }
-    const std::string user = signed_in_user(app);
-    const auto token = stored_token(app);
-    const auto removed = call_service(app, [&](const DiscogsClient& c) {
-        return remove_collection_instance(c, user, item->folder_id, item->release_id, item->instance_id,
-                                          token);
-    });
-    report_change(app, removed, "StatusRemoved");
+    change_selected_entry(app, COLLECTION, "StatusRemoved",
+                          [](App& app, const CollectionItem& item, const std::string& user,
+                             const AccessToken& token) -> std::optional<Result<void>> {
+                              return call_service(app, [&](const DiscogsClient& c) {
+                                  return remove_collection_instance(c, user, item.folder_id, item.release_id,
+                                                                    item.instance_id, token);
+                              });
+                          });
 }
 
 void open_collection_item(App& app) {
@@ -348,7 +386,7 @@ void open_collection_item(App& app) {
     }
     show_details(app, std::move(entity.value()));
     app.ui.set_current_page(DETAILS_PAGE);
-    set_status(app, ui_text(app, "StatusLoaded"));
+    announce_details_loaded(app);
 }
 
 void add_release_to_collection(App& app) {
@@ -362,14 +400,18 @@ void add_release_to_collection(App& app) {
         set_status(app, ui_text(app, "NotSignedIn"));
         return;
     }
-    // The chosen folder, unless it is the "All" view, which cannot receive a release; otherwise the first
-    // real folder, or the uncategorized one.
+    // In the user's own collection: the chosen folder, unless it is the "All" view, which cannot receive a
+    // release; otherwise the first real folder. The folders of another user's collection mean nothing in
+    // the signed-in user's: then, as without folders, the uncategorized one.
     std::int64_t folder_id = UNCATEGORIZED_FOLDER;
-    if (auto chosen = selected_entry(app, C::folder_combo, &AppState::collection_folders);
-        chosen && chosen->id != ALL_FOLDER) {
-        folder_id = chosen->id;
-    } else if (auto state = app.state.read()) {
-        const auto& folders = state->collection_folders;
+    std::vector<CollectionFolder> folders;
+    if (auto state = app.state.read(); state && text::ascii_iequals(state->collection_owner, user)) {
+        folders = state->collection_folders;
+    }
+    if (auto chosen = valid_selection(app, C::folder_combo, folders.size());
+        chosen && folders[*chosen].id != ALL_FOLDER) {
+        folder_id = folders[*chosen].id;
+    } else {
         auto real = std::find_if(folders.begin(), folders.end(),
                                  [](const CollectionFolder& folder) { return folder.id != ALL_FOLDER; });
         if (real != folders.end()) {

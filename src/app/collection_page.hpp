@@ -13,11 +13,15 @@ void load_collection_folder(App& app, const std::string& user_name, std::int64_t
 // Selection change of folder_combo.
 void on_folder_combo_changed(App& app);
 void show_collection_item(App& app);
+// Rewrites the item's texts in the active language, leaving what the user has chosen or typed.
+void show_collection_texts(App& app);
 void show_collection_field_value(App& app);
 void save_collection_field(App& app);
 void save_collection_rating(App& app);
 void remove_collection_item(App& app);
 void open_collection_item(App& app);
+// Appends the next page of the folder shown.
+void load_more_collection(App& app);
 // Shared by the Search and Details pages and the add-to-collection action.
 void add_release_to_collection(App& app);
 

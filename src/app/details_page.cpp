@@ -1,6 +1,8 @@
 #include "app/details_page.hpp"
 
+#include "app/page_support.hpp"
 #include "app/routing.hpp"
+#include "app/search_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/client/related.hpp"
 #include "core/text/text.hpp"
@@ -62,7 +64,7 @@ void open_search_result_details(App& app) {
     }
     show_details(app, std::move(entity.value()));
     app.ui.set_current_page(DETAILS_PAGE);
-    set_status(app, ui_text(app, "StatusLoaded"));
+    announce_details_loaded(app);
 }
 
 void open_pasted_link(App& app) {
@@ -93,16 +95,16 @@ void open_pasted_link(App& app) {
     }
     show_details(app, std::move(entity.value()));
     app.ui.set_current_page(DETAILS_PAGE);
-    set_status(app, ui_text(app, "StatusLoaded"));
+    announce_details_loaded(app);
 }
 
 void show_details(App& app, EntityDetails entity) {
     const auto token = stored_token(app);
-    std::vector<SearchResult> related;
+    Paged<SearchResult> related;
     if (!text::is_blank(entity.related_path)) {
         if (auto state = app.state.read()) {
             // A related list that cannot be read leaves the list empty; the entity itself is shown.
-            if (auto fetched = fetch_related_items(state->client, entity.related_path, token)) {
+            if (auto fetched = fetch_related_page(state->client, entity.related_path, 1, token)) {
                 related = std::move(fetched.value());
             }
         }
@@ -113,13 +115,15 @@ void show_details(App& app, EntityDetails entity) {
     const std::string web_url = entity.web_url;
     const std::string related_title = entity.related_title;
     std::vector<std::string> lines;
-    lines.reserve(related.size());
-    for (const SearchResult& item : related) {
+    lines.reserve(related.items.size());
+    for (const SearchResult& item : related.items) {
         lines.push_back(result_line(item));
     }
     if (auto state = app.state.write()) {
+        state->paging.related = related.pagination;
+        state->paging.related_path = entity.related_path;
         state->current_details = std::move(entity);
-        state->related_items = std::move(related);
+        state->related_items = std::move(related.items);
     }
 
     app.ui.set_text(C::details_title_label, title);
@@ -146,7 +150,7 @@ void open_related_item(App& app) {
         return;
     }
     show_details(app, std::move(entity.value()));
-    set_status(app, ui_text(app, "StatusLoaded"));
+    announce_details_loaded(app);
 }
 
 void refresh_release_stats(App& app) {
@@ -186,6 +190,7 @@ void show_related_menu(App& app) {
     app.ui.set_enabled(C::related_add_to_wantlist_item, release);
     app.ui.set_enabled(C::related_copy_link_item, has_link);
     app.ui.set_enabled(C::related_open_in_browser_item, has_link);
+    app.ui.set_enabled(C::related_load_more_item, can_load_more(app, &ListPaging::related));
     app.ui.show_menu(C::related_menu, app.ui.mouse_position());
 }
 

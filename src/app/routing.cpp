@@ -4,6 +4,7 @@
 
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
+#include "app/page_support.hpp"
 #include "app/search_page.hpp"
 #include "app/settings_page.hpp"
 #include "app/update_check.hpp"
@@ -95,6 +96,10 @@ constexpr std::array ROUTES{
     Route{E::menu_item, C::collection_open_details_item, open_collection_item},
     Route{E::menu_item, C::sort_newest_item,
           [](App& app) { set_history_sort(app, SearchHistorySortOrder::NewestFirst); }},
+    Route{E::menu_item, C::results_load_more_item, load_more_results},
+    Route{E::menu_item, C::related_load_more_item, load_more_related},
+    Route{E::menu_item, C::collection_load_more_item, load_more_collection},
+    Route{E::menu_item, C::wantlist_load_more_item, load_more_wantlist},
 };
 
 struct ActionRoute {
@@ -122,6 +127,7 @@ constexpr std::array ACTIONS{
     ActionRoute{"validate-token", validate_token},
     ActionRoute{"check-updates", check_for_updates},
     ActionRoute{"save-settings", save_settings},
+    ActionRoute{"load-more", load_more},
 };
 
 constexpr std::uint32_t VK_F1 = 0x70;
@@ -209,7 +215,9 @@ void set_status(App& app, std::string_view text) {
 }
 
 void show_error(App& app, const Error& error) {
-    set_status(app, ui_text(app, "ErrorPrefix") + ": " + error.message());
+    // A refusal for asking too fast is the service's request to wait, which the user should hear as such.
+    const std::string message = is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error.message();
+    set_status(app, ui_text(app, "ErrorPrefix") + ": " + message);
 }
 
 std::size_t shown_page(App& app) {
@@ -329,6 +337,26 @@ void open_selection(App& app) {
     }
 }
 
+void load_more(App& app) {
+    switch (shown_page(app)) {
+        case 0:
+            load_more_results(app);
+            return;
+        case 1:
+            load_more_related(app);
+            return;
+        case 2:
+            load_more_collection(app);
+            return;
+        case 3:
+            load_more_wantlist(app);
+            return;
+        default:
+            set_status(app, ui_text(app, "NoMoreToLoadMessage"));
+            return;
+    }
+}
+
 void show_collection_menu(App& app) {
     std::size_t count = 0;
     if (auto state = app.state.read()) {
@@ -337,6 +365,7 @@ void show_collection_menu(App& app) {
     const bool selected = valid_selection(app, C::collection_items_list, count).has_value();
     app.ui.set_enabled(C::collection_open_details_item, selected);
     app.ui.set_enabled(C::collection_remove_item, selected && is_own_collection(app));
+    app.ui.set_enabled(C::collection_load_more_item, can_load_more(app, &ListPaging::collection));
     app.ui.show_menu(C::collection_menu, app.ui.mouse_position());
 }
 
@@ -350,6 +379,7 @@ void show_wantlist_menu(App& app) {
     app.ui.set_enabled(C::wantlist_open_details_item, selected);
     app.ui.set_enabled(C::wantlist_save_item, own);
     app.ui.set_enabled(C::wantlist_remove_item, own);
+    app.ui.set_enabled(C::wantlist_load_more_item, can_load_more(app, &ListPaging::wantlist));
     app.ui.show_menu(C::wantlist_menu, app.ui.mouse_position());
 }
 

@@ -31,6 +31,9 @@ std::optional<std::int64_t> selected_release_id(App& app);
 // Action open-selection: opens the selected item of the page shown.
 void open_selection(App& app);
 
+// Action load-more: the next page of the list on the page shown.
+void load_more(App& app);
+
 // Context menus of the collection and wantlist item lists.
 void show_collection_menu(App& app);
 void show_wantlist_menu(App& app);

@@ -1,7 +1,10 @@
 #include "app/search_page.hpp"
 
+#include "app/page_support.hpp"
 #include "app/routing.hpp"
+#include "core/client/related.hpp"
 #include "core/text/text.hpp"
+#include "core/web_address/web_address.hpp"
 
 namespace cw {
 namespace {
@@ -9,8 +12,6 @@ namespace {
 using C = ControlId;
 
 constexpr std::string_view CRLF = "\r\n";
-constexpr std::string_view NOT_WEB_ADDRESS_MESSAGE =
-    "Only http and https addresses can be opened in the browser.";
 
 std::string_view sort_status_key(SearchHistorySortOrder order) {
     switch (order) {
@@ -52,22 +53,17 @@ void run_search(App& app) {
     const SearchMode mode = search_mode_from_index(mode_index ? static_cast<int>(*mode_index) : -1);
     const auto token = stored_token(app);
 
-    auto found = [&]() -> Result<std::vector<SearchResult>> {
-        auto state = app.state.read();
-        if (!state) {
-            return Error("the application state is busy");
-        }
-        return search(state->client, query, mode, token);
-    }();
+    auto found = call_service(
+        app, [&](const DiscogsClient& c) { return search_results_page(c, query, mode, 1, token); });
     if (!found) {
         show_error(app, found.error());
         return;
     }
 
-    const std::size_t count = found->size();
+    const std::size_t count = found->items.size();
     std::vector<std::string> lines;
     lines.reserve(count);
-    for (const SearchResult& result : *found) {
+    for (const SearchResult& result : found->items) {
         lines.push_back(result_line(result));
     }
     if (auto state = app.state.write()) {
@@ -75,13 +71,64 @@ void run_search(App& app) {
         record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
         // The search is shown even when the history cannot be written.
         (void)state->settings_store.save();
-        state->search_results = std::move(found.value());
+        state->search_results = std::move(found->items);
+        state->paging.search = found->pagination;
+        state->paging.search_query = query;
+        state->paging.search_mode = mode;
     }
     refresh_history_combo(app);
     app.ui.set_items(C::results_list, lines);
     app.ui.set_selection(C::results_list, count > 0 ? std::optional<std::size_t>(0) : std::nullopt);
     update_selection_summary(app);
-    set_status(app, ui_format(app, "StatusResultsLoadedTemplate", {std::to_string(count)}));
+    set_status(app, loaded_status(app, count, found->pagination, "StatusResultsLoadedTemplate",
+                                  "StatusResultsMoreTemplate"));
+}
+
+void load_more_results(App& app) {
+    load_next_page(app, PagedList<SearchResult>{
+                            .list = C::results_list,
+                            .entries = &AppState::search_results,
+                            .pagination = &ListPaging::search,
+                            .fetch =
+                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                   const AccessToken& token) {
+                                    return search_results_page(c, paging.search_query, paging.search_mode,
+                                                               page, token);
+                                },
+                            .line_of = result_line,
+                            .loaded_key = "StatusResultsLoadedTemplate",
+                            .more_key = "StatusResultsMoreTemplate",
+                        });
+}
+
+void load_more_related(App& app) {
+    load_next_page(app, PagedList<SearchResult>{
+                            .list = C::related_list,
+                            .entries = &AppState::related_items,
+                            .pagination = &ListPaging::related,
+                            .fetch =
+                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                   const AccessToken& token) {
+                                    return fetch_related_page(c, paging.related_path, page, token);
+                                },
+                            .line_of = result_line,
+                            .loaded_key = "StatusRelatedLoadedTemplate",
+                            .more_key = "StatusRelatedMoreTemplate",
+                        });
+}
+
+void announce_details_loaded(App& app) {
+    set_status(app, ui_text(app, "StatusLoaded"));
+    std::size_t count = 0;
+    std::optional<Pagination> related;
+    if (auto state = app.state.read()) {
+        count = state->related_items.size();
+        related = state->paging.related;
+    }
+    if (has_more_pages(related)) {
+        set_status(app, loaded_status(app, count, related, "StatusRelatedLoadedTemplate",
+                                      "StatusRelatedMoreTemplate"));
+    }
 }
 
 void refresh_history_combo(App& app) {
@@ -174,6 +221,7 @@ void show_results_menu(App& app) {
     app.ui.set_enabled(C::results_add_to_wantlist_item, release);
     app.ui.set_enabled(C::results_copy_link_item, has_link);
     app.ui.set_enabled(C::results_open_in_browser_item, has_link);
+    app.ui.set_enabled(C::results_load_more_item, can_load_more(app, &ListPaging::search));
     app.ui.show_menu(C::results_menu, app.ui.mouse_position());
 }
 
@@ -202,15 +250,11 @@ void open_in_browser(App& app) {
 Result<void> open_url(App& app, const std::string& url) {
     // Pasted text and a manifest's address come from outside: only web addresses may reach the system's
     // open operation, never a program or a local file.
-    const std::string_view address = text::trim_view(url);
-    const auto has_scheme = [&](std::string_view scheme) {
-        return address.size() > scheme.size() &&
-               text::ascii_iequals(address.substr(0, scheme.size()), scheme);
-    };
-    if (!has_scheme("http://") && !has_scheme("https://")) {
-        return Error(std::string(NOT_WEB_ADDRESS_MESSAGE));
+    auto address = checked_web_address(url);
+    if (!address) {
+        return address.error();
     }
-    return app.platform.open_url(url);
+    return app.platform.open_url(*address);
 }
 
 }  // namespace cw

@@ -17,6 +17,11 @@ void set_history_sort(App& app, SearchHistorySortOrder order);
 void clear_history(App& app);
 void update_selection_summary(App& app);
 void show_results_menu(App& app);
+// Next page of the search results / of the related list on the Details page.
+void load_more_results(App& app);
+void load_more_related(App& app);
+// The status after an entity was shown: loaded, and whether its related list has more.
+void announce_details_loaded(App& app);
 
 // Shared by every page: act on current_link.
 void copy_link(App& app);

@@ -3,6 +3,7 @@
 #include "app/details_page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
+#include "app/search_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -30,15 +31,62 @@ std::string editor_text(const WantlistItem& entry, const std::string& rating_lab
     return join_texts(sections, SECTION_BREAK);
 }
 
-// After a change succeeded: say so, then show the wantlist as the service now has it.
-void report_change(App& app, const Result<void>& changed, std::string_view success_key) {
-    if (!changed) {
-        show_error(app, changed.error());
+std::int64_t release_of(const WantlistItem& entry) {
+    return entry.release_id;
+}
+
+// Loads the wantlist, keeping the user's place when one is given.
+void reload_wantlist(App& app, const std::optional<ListPlace>& place) {
+    const std::string user = wantlist_user(app);
+    if (text::is_blank(user)) {
+        set_status(app, ui_text(app, "WantlistUserMissingMessage"));
         return;
     }
-    set_status(app, ui_text(app, success_key));
-    refresh_wantlist(app);
+    set_status(app, ui_text(app, "StatusLoading"));
+    const auto token = stored_token(app);
+    std::optional<Pagination> shown;
+    if (auto state = app.state.read()) {
+        shown = state->paging.wantlist;
+    }
+    auto entries = call_service(app, [&](const DiscogsClient& c) {
+        return fetch_first_pages<WantlistItem>(
+            pages_to_reload(place.has_value(), shown),
+            [&](std::int64_t page) { return fetch_wantlist_page(c, user, page, token); });
+    });
+    if (!entries) {
+        show_error(app, entries.error());
+        return;
+    }
+    const std::size_t count = entries->items.size();
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (const WantlistItem& entry : entries->items) {
+        lines.push_back(wantlist_item_line(entry));
+    }
+    const auto selection = line_to_select(entries->items, place, release_of);
+    const std::optional<Pagination> pagination = entries->pagination;
+    if (auto state = app.state.write()) {
+        state->wantlist_items = std::move(entries->items);
+        state->paging.wantlist = pagination;
+        state->paging.wantlist_user = user;
+        state->settings_store.settings().wantlist_browse_user = user;
+        // The wantlist is shown even when the browse user cannot be remembered.
+        (void)state->settings_store.save();
+    }
+    app.ui.set_items(C::wantlist_items_list, lines);
+    app.ui.set_selection(C::wantlist_items_list, selection);
+    show_wantlist_item(app);
+    set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
+                                  "StatusWantlistMoreTemplate"));
 }
+
+const EditableList<WantlistItem> WANTLIST{
+    .list = C::wantlist_items_list,
+    .entries = &AppState::wantlist_items,
+    .is_own = is_own_wantlist,
+    .id_of = release_of,
+    .reload = reload_wantlist,
+};
 
 }  // namespace
 
@@ -48,34 +96,7 @@ bool is_own_wantlist(App& app) {
 }
 
 void refresh_wantlist(App& app) {
-    const std::string user = wantlist_user(app);
-    if (text::is_blank(user)) {
-        set_status(app, ui_text(app, "WantlistUserMissingMessage"));
-        return;
-    }
-    set_status(app, ui_text(app, "StatusLoading"));
-    const auto token = stored_token(app);
-    auto entries = call_service(app, [&](const DiscogsClient& c) { return fetch_wantlist(c, user, token); });
-    if (!entries) {
-        show_error(app, entries.error());
-        return;
-    }
-    const std::size_t count = entries->size();
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    for (const WantlistItem& entry : *entries) {
-        lines.push_back(wantlist_item_line(entry));
-    }
-    if (auto state = app.state.write()) {
-        state->wantlist_items = std::move(entries.value());
-        state->settings_store.settings().wantlist_browse_user = user;
-        // The wantlist is shown even when the browse user cannot be remembered.
-        (void)state->settings_store.save();
-    }
-    app.ui.set_items(C::wantlist_items_list, lines);
-    app.ui.set_selection(C::wantlist_items_list, count > 0 ? std::optional<std::size_t>(0) : std::nullopt);
-    show_wantlist_item(app);
-    set_status(app, ui_format(app, "StatusWantlistLoadedTemplate", {std::to_string(count)}));
+    reload_wantlist(app, std::nullopt);
 }
 
 void show_wantlist_item(App& app) {
@@ -92,39 +113,50 @@ void show_wantlist_item(App& app) {
     app.ui.set_selection(C::wantlist_rating_combo, rating_entry(entry->rating));
 }
 
-void save_wantlist_item(App& app) {
-    if (!is_own_wantlist(app)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
+void show_wantlist_texts(App& app) {
     const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
-    if (!entry) {
-        return;
-    }
-    const std::string notes = app.ui.text(C::wantlist_notes_box);
-    const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
-    const std::string user = signed_in_user(app);
-    const auto token = stored_token(app);
-    const auto saved = call_service(app, [&](const DiscogsClient& c) {
-        return update_wantlist_item(c, user, entry->release_id, notes, rating, token);
-    });
-    report_change(app, saved, "StatusSaved");
+    app.ui.set_text(C::wantlist_editor_box, entry ? editor_text(*entry, ui_text(app, "RatingLabel"),
+                                                                ui_text(app, "WantlistNotesLabel"))
+                                                  : std::string());
+}
+
+void save_wantlist_item(App& app) {
+    change_selected_entry(app, WANTLIST, "StatusSaved",
+                          [](App& app, const WantlistItem& entry, const std::string& user,
+                             const AccessToken& token) -> std::optional<Result<void>> {
+                              const std::string notes = app.ui.text(C::wantlist_notes_box);
+                              const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
+                              return call_service(app, [&](const DiscogsClient& c) {
+                                  return update_wantlist_item(c, user, entry.release_id, notes, rating,
+                                                              token);
+                              });
+                          });
 }
 
 void remove_wantlist_item(App& app) {
-    if (!is_own_wantlist(app)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
-    const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
-    if (!entry) {
-        return;
-    }
-    const std::string user = signed_in_user(app);
-    const auto token = stored_token(app);
-    const auto removed = call_service(
-        app, [&](const DiscogsClient& c) { return remove_from_wantlist(c, user, entry->release_id, token); });
-    report_change(app, removed, "StatusRemoved");
+    change_selected_entry(app, WANTLIST, "StatusRemoved",
+                          [](App& app, const WantlistItem& entry, const std::string& user,
+                             const AccessToken& token) -> std::optional<Result<void>> {
+                              return call_service(app, [&](const DiscogsClient& c) {
+                                  return remove_from_wantlist(c, user, entry.release_id, token);
+                              });
+                          });
+}
+
+void load_more_wantlist(App& app) {
+    load_next_page(app, PagedList<WantlistItem>{
+                            .list = C::wantlist_items_list,
+                            .entries = &AppState::wantlist_items,
+                            .pagination = &ListPaging::wantlist,
+                            .fetch =
+                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                   const AccessToken& token) {
+                                    return fetch_wantlist_page(c, paging.wantlist_user, page, token);
+                                },
+                            .line_of = wantlist_item_line,
+                            .loaded_key = "StatusWantlistLoadedTemplate",
+                            .more_key = "StatusWantlistMoreTemplate",
+                        });
 }
 
 void open_wantlist_item(App& app) {
@@ -145,7 +177,7 @@ void open_wantlist_item(App& app) {
     }
     show_details(app, std::move(entity.value()));
     app.ui.set_current_page(DETAILS_PAGE);
-    set_status(app, ui_text(app, "StatusLoaded"));
+    announce_details_loaded(app);
 }
 
 void add_release_to_wantlist(App& app) {

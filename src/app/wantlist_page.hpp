@@ -7,9 +7,13 @@ namespace cw {
 // Wantlist page handlers.
 void refresh_wantlist(App& app);
 void show_wantlist_item(App& app);
+// Rewrites the entry's texts in the active language, leaving what the user has chosen or typed.
+void show_wantlist_texts(App& app);
 void save_wantlist_item(App& app);
 void remove_wantlist_item(App& app);
 void open_wantlist_item(App& app);
+// Appends the next page of the wantlist shown.
+void load_more_wantlist(App& app);
 // Shared by the Search and Details pages and the add-to-wantlist action.
 void add_release_to_wantlist(App& app);
 

@@ -562,10 +562,151 @@ TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     const auto& menus = ui.shown_menus();
     ASSERT_EQ(menus.size(), 2u);
     using Items = std::vector<std::pair<ControlId, bool>>;
-    EXPECT_EQ(menus[0].enabled,
-              (Items{{C::collection_open_details_item, true}, {C::collection_remove_item, true}}));
-    EXPECT_EQ(menus[1].enabled,
-              (Items{{C::collection_open_details_item, true}, {C::collection_remove_item, false}}));
+    EXPECT_EQ(menus[0].enabled, (Items{{C::collection_open_details_item, true},
+                                       {C::collection_remove_item, true},
+                                       {C::collection_load_more_item, false}}));
+    EXPECT_EQ(menus[1].enabled, (Items{{C::collection_open_details_item, true},
+                                       {C::collection_remove_item, false},
+                                       {C::collection_load_more_item, false}}));
+}
+
+}  // namespace
+}  // namespace cw::test
+
+namespace cw::test {
+namespace {
+
+using C = ControlId;
+
+constexpr std::string_view ITEM_C = R"({"id": 300, "instance_id": 13, "folder_id": 7, "rating": 1,
+    "basic_information": {"id": 300, "title": "Mingus Ah Um", "artists": [{"name": "Charles Mingus"}]}})";
+constexpr std::string_view LINE_C = "Charles Mingus - Mingus Ah Um. . . Rating 1. Instance 13.";
+
+// --- Keeping the user's work and place ---
+
+TEST_F(CollectionTest, AFailedRefreshNeverMovesToAFolderTheUserDidNotHear) {
+    open_collection();
+    // The folders change on the service, and then the items cannot be read.
+    service.answer("GET", "/users/me/collection/folders",
+                   json_answer(R"({"folders": [{"id": 0, "count": 2, "name": "All"},
+                                  {"id": 7, "count": 1, "name": "Jazz"}, {"id": 9, "count": 0, "name": "Rock"}]})"));
+    service.answer("GET", "/users/me/collection/folders/0/releases", json_answer("{}", 500));
+    const Screen before = screen();
+    ui.click(C::refresh_collection_button);
+    EXPECT_EQ(status(), "Error: Discogs request failed: users/me/collection/folders/0/releases");
+    EXPECT_EQ(screen(), before) << "nothing is taken over from a refresh that failed";
+
+    // The user hears "Uncategorized (1)" as the second move target and saves.
+    ASSERT_EQ(ui.items_of(C::move_to_folder_combo).at(1), "Uncategorized (1)");
+    ui.user_select(C::move_to_folder_combo, 1);
+    service.answer("POST", "/users/me/collection/folders/1/releases/2464521/instances/11", no_content());
+    service.clear_requests();
+    ui.click(C::save_rating_button);
+    ASSERT_FALSE(service.requests().empty());
+    EXPECT_EQ(service.requests()[0].query, "folder_id=1&rating=3");
+    EXPECT_EQ(ui.items_of(C::move_to_folder_combo), ui.items_of(C::folder_combo));
+}
+
+TEST_F(CollectionTest, ChangesKeepTheUsersPlace) {
+    const std::string path = "/users/me/collection/folders/";
+    service.answer_all([](const RecordedRequest&) { return no_content(); });
+    struct Case {
+        std::string name;
+        std::size_t selected;
+        ControlId action;
+        std::vector<std::string_view> after;  // folder All as the service lists it after the change
+        std::size_t expected;
+    };
+    const std::vector<Case> cases{
+        {"save on the first line", 0, C::save_rating_button, {ITEM_A, ITEM_B, ITEM_C}, 0},
+        {"save on the middle line", 1, C::save_field_button, {ITEM_A, ITEM_B, ITEM_C}, 1},
+        {"save on the last line", 2, C::save_rating_button, {ITEM_A, ITEM_B, ITEM_C}, 2},
+        {"the saved item is listed elsewhere now", 0, C::save_rating_button, {ITEM_B, ITEM_C, ITEM_A}, 2},
+        {"remove the first line", 0, C::remove_from_collection_button, {ITEM_B, ITEM_C}, 0},
+        {"remove the middle line", 1, C::remove_from_collection_button, {ITEM_A, ITEM_C}, 1},
+        {"remove the last line", 2, C::remove_from_collection_button, {ITEM_A, ITEM_B}, 1},
+        {"the list became empty", 0, C::remove_from_collection_button, {}, 0},
+    };
+    open_signed_in();
+    ui.set_current_page(2);
+    for (const Case& c : cases) {
+        service.answer("GET", path + "0/releases", json_answer(releases({ITEM_A, ITEM_B, ITEM_C})));
+        ui.click(C::refresh_collection_button);
+        ASSERT_EQ(ui.selection_of(C::collection_items_list), 0u) << c.name << ": a refresh starts at line 1";
+        ui.user_select(C::collection_items_list, c.selected);
+        service.answer("GET", path + "0/releases", json_answer(releases(c.after)));
+        ui.click(c.action);
+        ASSERT_EQ(ui.items_of(C::collection_items_list).size(), c.after.size()) << c.name;
+        const auto expected = c.after.empty() ? std::nullopt : std::optional<std::size_t>(c.expected);
+        EXPECT_EQ(ui.selection_of(C::collection_items_list), expected) << c.name;
+        if (expected) {
+            EXPECT_EQ(text(C::collection_editor_box).substr(0, 20),
+                      ui.items_of(C::collection_items_list)[*expected].substr(0, 20))
+                << c.name << ": the editor shows the selected item";
+        }
+    }
+}
+
+TEST_F(CollectionTest, AMoveOutOfTheFolderShownSelectsTheLineThatTookItsPlace) {
+    service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({ITEM_B, ITEM_C})));
+    service.answer("POST", "/users/me/collection/folders/7/releases/100/instances/12", no_content());
+    open_collection();
+    ui.user_select(C::folder_combo, 2);
+    ui.user_select(C::collection_items_list, 0);
+    ui.user_select(C::move_to_folder_combo, 1);
+    service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({ITEM_C})));
+    ui.click(C::save_rating_button);
+
+    EXPECT_EQ(service.requests().back().path, "/users/me/collection/folders/7/releases");
+    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(LINE_C)});
+    EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
+    EXPECT_EQ(ui.selection_of(C::folder_combo), 2u) << "the folder shown stays";
+}
+
+TEST_F(CollectionTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
+    open_collection();
+    ui.user_select(C::collection_field_combo, 1);
+    ui.user_type(C::field_value_box, "half typed");
+    ui.user_select(C::collection_rating_combo, 5);
+    ui.user_select(C::move_to_folder_combo, 2);
+    ui.set_current_page(4);
+    ui.user_select(C::language_combo, 1);
+    ui.click(C::save_settings_button);
+
+    EXPECT_EQ(status(), polish("StatusSettingsSaved"));
+    EXPECT_EQ(ui.selection_of(C::collection_field_combo), 1u);
+    EXPECT_EQ(text(C::field_value_box), "half typed");
+    EXPECT_EQ(ui.selection_of(C::collection_rating_combo), 5u);
+    EXPECT_EQ(ui.selection_of(C::move_to_folder_combo), 2u);
+    EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
+    // The editor's own texts are in the new language.
+    EXPECT_NE(text(C::collection_editor_box).find(polish("RatingLabel") + ": 3"), std::string::npos)
+        << text(C::collection_editor_box);
+    EXPECT_NE(text(C::collection_editor_box).find(polish("CollectionFieldLabel") + ":"), std::string::npos);
+}
+
+TEST_F(AddToCollectionTest, WhileBrowsingAnotherUserTheirFolderIsNeverUsed) {
+    service.answer("GET", "/users/crate%20digger/collection/folders",
+                   json_answer(R"({"folders": [{"id": 0, "count": 1, "name": "All"},
+                                  {"id": 555, "count": 1, "name": "Their Jazz"}]})"));
+    service.answer("GET", "/users/crate%20digger/collection/folders/555/releases",
+                   json_answer(releases({ITEM_B})));
+    service.answer("GET", "/users/crate%20digger/collection/folders/0/releases",
+                   json_answer(releases({ITEM_B})));
+    service.answer("POST", "/users/me/collection/folders/1/releases/42", no_content());
+    open_signed_in();
+    ui.set_current_page(2);
+    ui.user_type(C::collection_user_input, "crate digger");
+    ui.click(C::refresh_collection_button);
+    ui.user_select(C::folder_combo, 1);
+    ASSERT_EQ(ui.items_of(C::collection_items_list).size(), 1u);
+    search_release();
+    service.clear_requests();
+    ui.click(C::search_add_to_collection_button);
+
+    ASSERT_FALSE(service.requests().empty());
+    EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/42");
+    EXPECT_EQ(status(), "Loaded 2 collection item(s).") << "the own collection is shown after the add";
 }
 
 }  // namespace

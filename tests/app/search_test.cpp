@@ -248,6 +248,15 @@ TEST_F(SearchTest, OnlyWebAddressesReachTheBrowser) {
     ui.user_type(C::link_input, "HTTPS://www.discogs.com/label/1");
     ui.click(C::open_in_browser_button);
     EXPECT_EQ(platform.opened_urls, std::vector<std::string>{"HTTPS://www.discogs.com/label/1"});
+
+    // The text checked is the text opened: trimmed once, and refused when white space is left inside.
+    ui.user_type(C::link_input, "  https://www.discogs.com/label/2\t");
+    ui.click(C::open_in_browser_button);
+    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/label/2");
+    ui.user_type(C::link_input, " https://www.discogs.com/label/3 -x");
+    ui.click(C::open_in_browser_button);
+    EXPECT_EQ(status(), "Error: Only http and https addresses can be opened in the browser.");
+    EXPECT_EQ(platform.opened_urls.size(), 2u);
 }
 
 TEST_F(SearchTest, CopyLinkOnTheSettingsPageUsesTheLinkBox) {

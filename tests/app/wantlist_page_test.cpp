@@ -207,7 +207,8 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
     using Items = std::vector<std::pair<ControlId, bool>>;
     EXPECT_EQ(ui.shown_menus().back().enabled, (Items{{C::wantlist_open_details_item, true},
                                                       {C::wantlist_save_item, false},
-                                                      {C::wantlist_remove_item, false}}));
+                                                      {C::wantlist_remove_item, false},
+                                                      {C::wantlist_load_more_item, false}}));
 }
 
 TEST_F(WantlistTest, ChangesWithoutASelectionDoNothing) {
@@ -296,6 +297,68 @@ TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedEntrysAddress) {
     ui.user_type(C::link_input, "https://www.discogs.com/release/7");
     run_action(*app, "copy-link");
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/7");
+}
+
+}  // namespace
+}  // namespace cw::test
+
+namespace cw::test {
+namespace {
+
+using C = ControlId;
+
+constexpr std::string_view WANT_C = R"({"rating": 2, "id": 300, "notes": "",
+    "basic_information": {"id": 300, "title": "Mingus Ah Um", "artists": [{"name": "Charles Mingus"}]}})";
+
+TEST_F(WantlistTest, ChangesKeepTheUsersPlace) {
+    service.answer_all([](const RecordedRequest&) { return no_content(); });
+    struct Case {
+        std::string name;
+        std::size_t selected;
+        ControlId action;
+        std::vector<std::string_view> after;
+        std::size_t expected;
+    };
+    const std::vector<Case> cases{
+        {"save on the first line", 0, C::save_wantlist_button, {WANT_A, WANT_B, WANT_C}, 0},
+        {"save on the middle line", 1, C::save_wantlist_button, {WANT_A, WANT_B, WANT_C}, 1},
+        {"save on the last line", 2, C::save_wantlist_button, {WANT_A, WANT_B, WANT_C}, 2},
+        {"the saved entry is listed elsewhere now", 2, C::save_wantlist_button, {WANT_C, WANT_A, WANT_B}, 0},
+        {"remove the first line", 0, C::remove_wantlist_button, {WANT_B, WANT_C}, 0},
+        {"remove the middle line", 1, C::remove_wantlist_button, {WANT_A, WANT_C}, 1},
+        {"remove the last line", 2, C::remove_wantlist_button, {WANT_A, WANT_B}, 1},
+    };
+    open_signed_in();
+    ui.set_current_page(3);
+    for (const Case& c : cases) {
+        service.answer("GET", "/users/me/wants", json_answer(wants({WANT_A, WANT_B, WANT_C})));
+        ui.click(C::refresh_wantlist_button);
+        ASSERT_EQ(ui.selection_of(C::wantlist_items_list), 0u) << c.name << ": a refresh starts at line 1";
+        ui.user_select(C::wantlist_items_list, c.selected);
+        service.answer("GET", "/users/me/wants", json_answer(wants(c.after)));
+        ui.click(c.action);
+        ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), c.after.size()) << c.name;
+        EXPECT_EQ(ui.selection_of(C::wantlist_items_list), c.expected) << c.name;
+        EXPECT_EQ(text(C::wantlist_editor_box).substr(0, 20),
+                  ui.items_of(C::wantlist_items_list)[c.expected].substr(0, 20))
+            << c.name << ": the editor shows the selected entry";
+    }
+}
+
+TEST_F(WantlistTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
+    open_wantlist();
+    ui.user_select(C::wantlist_items_list, 1);
+    ui.user_type(C::wantlist_notes_box, "first pressing only");
+    ui.user_select(C::wantlist_rating_combo, 2);
+    ui.set_current_page(4);
+    ui.user_select(C::language_combo, 1);
+    ui.click(C::save_settings_button);
+
+    EXPECT_EQ(status(), polish("StatusSettingsSaved"));
+    EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 1u);
+    EXPECT_EQ(text(C::wantlist_notes_box), "first pressing only");
+    EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 2u);
+    EXPECT_EQ(text(C::wantlist_editor_box), std::string(LINE_B) + "\r\n\r\n" + polish("RatingLabel") + ": 9");
 }
 
 }  // namespace

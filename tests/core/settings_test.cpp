@@ -230,7 +230,8 @@ TEST_F(SettingsFile, FolderThatCannotBeCreated) {
     auto store = SettingsStore::load(scratch_ / "plain", protector_, kDefaultManifest);
     auto saved = store.save();
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().message(), "failed to create " + (scratch_ / "plain" / "CratewiseClient").string());
+    EXPECT_EQ(saved.error().message(),
+              "failed to create " + (scratch_ / "plain" / "CratewiseClient").string());
 }
 
 TEST_F(SettingsFile, FolderNamedLikeTheFileCannotBeReplaced) {
@@ -353,6 +354,56 @@ TEST(RecordJson, NestingLimitAppliesToKeptMembers) {
     for (const auto& c : cases) {
         EXPECT_EQ(parse_record_json(nested(c.member, c.levels), only_x_is_unknown).ok(), c.ok)
             << c.member << " " << c.levels;
+    }
+}
+
+// The grammar allows numbers beyond the double range and unpaired surrogate escapes; the parser refuses them.
+// Inside a member the reader skips they cost nothing; anywhere else they are still an error.
+TEST(RecordJson, UnknownMembersAreSkippedWhateverValidJsonTheyHold) {
+    const std::vector<std::string> odd_values{
+        "1e400",
+        "-1E+999",
+        "1" + std::string(400, '0'),
+        "0.5e99999",
+        R"("\uD800")",
+        R"("a\uDC00b")",
+        R"("\uD800\u0041 \uDBFF")",
+        R"({"deep": [1, {"x": 1e400, "\uD800": "\uDFFF"}]})",
+    };
+    for (const std::string& value : odd_values) {
+        const std::string known = R"("language_code": "pl", "known_username": "ann")";
+        for (const std::string& text :
+             {"{\"unknown\": " + value + ", " + known + "}", "{" + known + ", \"unknown\": [" + value + "]}",
+              "{" + known +
+                  R"(, "search_history": [{"query": "q", "mode": "All", "last_used_utc": "t", "extra": )" +
+                  value + "}]}"}) {
+            auto settings = parse_settings(text, "https://m.example/latest.json");
+            ASSERT_TRUE(settings.ok()) << text << ": " << settings.error().message();
+            EXPECT_EQ(settings->language_code, "pl") << text;
+            EXPECT_EQ(settings->known_username, "ann") << text;
+        }
+    }
+    // A member name with an unpaired surrogate is an unknown member too.
+    auto odd_name = parse_settings(R"({"\uD800": 1, "known_username": "ann"})", "");
+    ASSERT_TRUE(odd_name.ok()) << odd_name.error().message();
+    EXPECT_EQ(odd_name->known_username, "ann");
+
+    // Where the value is read, it is refused as before; numbers that only lose precision are fine.
+    auto kept = [](const std::string& text) {
+        return parse_record_json(text, [](const JsonPath& path) { return path.back() == "skip"; });
+    };
+    for (const char* text :
+         {R"({"kept": 1e400})", R"({"kept": [-1e400]})", R"({"kept": "\uD800"})",
+          R"({"kept": {"\uDC00": 1}})", R"({"skip": 1e400, "kept": "x\uDBFFy"})", R"(["\uD800"])", "1e400"}) {
+        EXPECT_FALSE(kept(text).ok()) << text;
+    }
+    auto fine = kept(R"({"kept": [1e-400, 123456789012345678901234567890, "\uD83D\uDE00", "\u00e9"]})");
+    ASSERT_TRUE(fine.ok()) << fine.error().message();
+    EXPECT_EQ((*fine)["kept"][2], "\U0001F600");
+    EXPECT_EQ((*fine)["kept"][3], "\u00e9");
+    // The replacement never turns a broken document into a valid one.
+    for (const char* text : {R"({"skip": 01e400})", R"({"skip": "\uD800)", R"({"skip": 1e400,})"}) {
+        EXPECT_FALSE(kept(text).ok()) << text;
     }
 }
 

@@ -11,7 +11,9 @@ TEST(Shortcuts, ActionTable) {
     EXPECT_EQ(SHORTCUT_ACTIONS.front().id, "search");
     EXPECT_EQ(SHORTCUT_ACTIONS[6].id, "copy-link");
     EXPECT_EQ(SHORTCUT_ACTIONS[7].label_key, "ShortcutRefreshStatsAction");
-    EXPECT_EQ(SHORTCUT_ACTIONS.back().id, "save-settings");
+    EXPECT_EQ(SHORTCUT_ACTIONS[17].id, "save-settings");
+    // Later actions go at the end, so that the earlier ones keep their places.
+    EXPECT_EQ(SHORTCUT_ACTIONS.back().id, "load-more");
     // Every label has an English text.
     Localizer english("en");
     for (const auto& action : SHORTCUT_ACTIONS) {

@@ -280,9 +280,11 @@ def open_results_menu_from_keyboard(window):
     key("Menu")
     items = wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
     names = [name for name, _ in items]
-    check(names == ["Open Details", "Add To Collection", "Add To Wantlist", "Copy Link", "Open In Browser"],
-          "menu items %r" % names)
-    check(all(enabled for _, enabled in items), "a release result leaves a menu item disabled: %r" % items)
+    check(names == ["Open Details", "Add To Collection", "Add To Wantlist", "Copy Link", "Open In Browser",
+                    "Load more"], "menu items %r" % names)
+    check(all(enabled for name, enabled in items if name != "Load more"),
+          "a release result leaves a menu item disabled: %r" % items)
+    check(not dict(items)["Load more"], "Load more is offered for results that fit on one page: %r" % items)
     key("Escape")
     pump(0.3)
     window.wait_focus("results_list")

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/scratch_folder.hpp"
+#include "core/web_address/web_address.hpp"
 #include "platform/linux/url_opener.hpp"
 
 namespace cw {
@@ -16,23 +17,6 @@ namespace {
 using testing::read_file;
 using testing::ScratchFolder;
 using testing::write_file;
-
-TEST(BrowserUrl, OnlyAbsoluteWebAddressesPass) {
-    for (const char* good : {"https://www.discogs.com/release/1", "http://example.com",
-                             "HTTPS://Example.com/a?b=c#d", "https://example.com/a?x=$(id);y=`id`&z=|"}) {
-        EXPECT_TRUE(check_browser_url(good).ok()) << good;
-    }
-    for (const char* bad :
-         {"", "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com", "-h",
-          "--help https://example.com", "www.discogs.com", "https://", "http:///etc/passwd",
-          "https://example.com/a b", "https://example.com/\n-x", "xdg-open https://a.b",
-          "mailto:x@example.com", " https://example.com"}) {
-        auto checked = check_browser_url(bad);
-        ASSERT_FALSE(checked.ok()) << bad;
-        EXPECT_EQ(checked.error().message(),
-                  "only http:// and https:// web addresses can be opened in the browser");
-    }
-}
 
 // A stand-in for xdg-open that records its arguments and its process id, then exits.
 class FakeOpener {
@@ -82,14 +66,21 @@ TEST(UrlOpener, HandsTheAddressOverVerbatimWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+TEST(UrlOpener, OpensTheTrimmedAddressItChecked) {
+    FakeOpener fake;
+    UrlOpener opener(fake.script().string());
+    ASSERT_TRUE(opener.open(" \thttps://example.com/x\n").ok());
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(fake.args()); }));
+    EXPECT_EQ(read_file(fake.args()), "https://example.com/x\n");
+}
+
 TEST(UrlOpener, RefusedAddressStartsNothing) {
     FakeOpener fake;
     UrlOpener opener(fake.script().string());
-    for (const char* bad : {"/etc/passwd", "-x", "file:///etc/passwd"}) {
+    for (const char* bad : {"/etc/passwd", "-x", "file:///etc/passwd", "https://example.com/a b"}) {
         auto opened = opener.open(bad);
         ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(opened.error().message(),
-                  "only http:// and https:// web addresses can be opened in the browser");
+        EXPECT_EQ(opened.error().message(), NOT_WEB_ADDRESS_MESSAGE);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(fake.pid()));

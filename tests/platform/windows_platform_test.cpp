@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/web_address/web_address.hpp"
 #include "platform/windows/dpapi_token_protector.hpp"
 #include "platform/windows/known_folders.hpp"
 #include "platform/windows/ui_languages.hpp"
@@ -92,48 +93,11 @@ TEST(UserPreferredUiLanguages, AreLanguageNames) {
     }
 }
 
-TEST(CheckWebUrl, AcceptsOnlyAbsoluteWebAddresses) {
-    const std::vector<std::string> accepted = {
-        "https://www.discogs.com/release/249504",
-        "HTTP://example.com",
-        "https://example.com/a?b=c#d",
-        "https://user@example.com:8443/x",
-    };
-    for (const auto& url : accepted) {
-        EXPECT_TRUE(check_web_url(url).ok()) << url;
-    }
-    const std::vector<std::string> refused = {
-        "",
-        "calc.exe",
-        "C:\\Windows\\System32\\calc.exe",
-        "\\\\server\\share\\setup.exe",
-        "file:///C:/Windows/System32/calc.exe",
-        "ms-settings:privacy",
-        "javascript:alert(1)",
-        "mailto:someone@example.com",
-        "http://",
-        "https:///C:/x",
-        "http:\\\\example.com",
-        "http://\\\\server\\x",
-        "https://example.com/a b",
-        "https://example.com/\ncalc",
-        " https://example.com",
-        "www.discogs.com/release/1",
-    };
-    for (const auto& url : refused) {
-        auto checked = check_web_url(url);
-        ASSERT_FALSE(checked.ok()) << url;
-        EXPECT_EQ(checked.error().message(),
-                  "only http:// and https:// web addresses can be opened in the browser");
-    }
-}
-
 TEST(WindowsPlatform, OpenUrlRefusesWhatIsNoWebAddress) {
     WindowsPlatform platform;
     auto opened = platform.open_url("C:\\Windows\\System32\\calc.exe");
     ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().message(),
-              "only http:// and https:// web addresses can be opened in the browser");
+    EXPECT_EQ(opened.error().message(), NOT_WEB_ADDRESS_MESSAGE);
 }
 
 TEST(WindowsPlatform, ProtectsTokensThroughThePort) {

@@ -123,8 +123,22 @@ Result<std::vector<CollectionField>> fetch_collection_fields(const DiscogsClient
 
 Result<std::vector<CollectionItem>> fetch_folder_items(const DiscogsClient& client, std::string_view user,
                                                        std::int64_t folder_id, const AccessToken& token) {
-    return fetch_list(client, releases_path(user, folder_id), {{"per_page", "100"}}, token, "releases",
-                      collection_item_from_json);
+    auto first = fetch_folder_page(client, user, folder_id, 1, token);
+    if (!first)
+        return first.error();
+    return std::move(first->items);
+}
+
+Result<Paged<CollectionItem>> fetch_folder_page(const DiscogsClient& client, std::string_view user,
+                                                std::int64_t folder_id, std::int64_t page,
+                                                const AccessToken& token) {
+    QueryParams params{{"per_page", "100"}};
+    add_page_param(params, page);
+    auto answer = client.request_json("GET", releases_path(user, folder_id), params, token);
+    if (!answer)
+        return answer.error();
+    return Paged<CollectionItem>{read_json_array(json_member(*answer, "releases"), collection_item_from_json),
+                                 pagination_from_answer(*answer)};
 }
 
 Result<std::string> fetch_collection_value(const DiscogsClient& client, std::string_view user,

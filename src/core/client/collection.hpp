@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/client/discogs_client.hpp"
+#include "core/client/paging.hpp"
 #include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
 
@@ -81,6 +82,10 @@ Result<std::vector<CollectionField>> fetch_collection_fields(const DiscogsClient
 // The first page of 100 instances of a folder, in the service's order.
 Result<std::vector<CollectionItem>> fetch_folder_items(const DiscogsClient& client, std::string_view user,
                                                        std::int64_t folder_id, const AccessToken& token);
+// One page of 100 instances of a folder with its pagination; page 1 is the request above.
+Result<Paged<CollectionItem>> fetch_folder_page(const DiscogsClient& client, std::string_view user,
+                                                std::int64_t folder_id, std::int64_t page,
+                                                const AccessToken& token);
 Result<std::string> fetch_collection_value(const DiscogsClient& client, std::string_view user,
                                            const AccessToken& token);
 

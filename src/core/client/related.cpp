@@ -35,12 +35,22 @@ std::vector<SearchResult> related_items_from_answer(const Json& answer) {
 
 Result<std::vector<SearchResult>> fetch_related_items(const DiscogsClient& client, std::string_view path,
                                                       const AccessToken& token) {
+    auto first = fetch_related_page(client, path, 1, token);
+    if (!first)
+        return first.error();
+    return std::move(first->items);
+}
+
+Result<Paged<SearchResult>> fetch_related_page(const DiscogsClient& client, std::string_view path,
+                                               std::int64_t page, const AccessToken& token) {
     if (text::is_blank(path))
-        return std::vector<SearchResult>{};
-    auto answer = client.request_json("GET", path, {{"per_page", "50"}}, token);
+        return Paged<SearchResult>{};
+    QueryParams params{{"per_page", "50"}};
+    add_page_param(params, page);
+    auto answer = client.request_json("GET", path, params, token);
     if (!answer)
         return answer.error();
-    return related_items_from_answer(*answer);
+    return Paged<SearchResult>{related_items_from_answer(*answer), pagination_from_answer(*answer)};
 }
 
 }  // namespace cw

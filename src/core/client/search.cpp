@@ -106,12 +106,27 @@ std::vector<SearchResult> search_results_from_answer(const Json& answer) {
 
 Result<std::vector<SearchResult>> search(const DiscogsClient& client, std::string_view query, SearchMode mode,
                                          const AccessToken& token) {
-    if (mode == SearchMode::UserProfile)
-        return search_user_profile(client, query, token);
-    auto answer = client.request_json("GET", "database/search", search_params(query, mode), token);
+    auto first = search_results_page(client, query, mode, 1, token);
+    if (!first)
+        return first.error();
+    return std::move(first->items);
+}
+
+Result<Paged<SearchResult>> search_results_page(const DiscogsClient& client, std::string_view query,
+                                                SearchMode mode, std::int64_t page,
+                                                const AccessToken& token) {
+    if (mode == SearchMode::UserProfile) {
+        auto profile = search_user_profile(client, query, token);
+        if (!profile)
+            return profile.error();
+        return Paged<SearchResult>{std::move(profile.value()), std::nullopt};
+    }
+    QueryParams params = search_params(query, mode);
+    add_page_param(params, page);
+    auto answer = client.request_json("GET", "database/search", params, token);
     if (!answer)
         return answer.error();
-    return search_results_from_answer(*answer);
+    return Paged<SearchResult>{search_results_from_answer(*answer), pagination_from_answer(*answer)};
 }
 
 }  // namespace cw

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/client/discogs_client.hpp"
+#include "core/client/paging.hpp"
 #include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
 
@@ -57,5 +58,9 @@ std::vector<SearchResult> search_results_from_answer(const Json& answer);
 // it looks up the trimmed query as an exact user name and yields exactly one result or an error.
 Result<std::vector<SearchResult>> search(const DiscogsClient& client, std::string_view query, SearchMode mode,
                                          const AccessToken& token);
+// One page of 50 hits with its pagination; page 1 is the request above. A user profile is one result on
+// one page, without pagination.
+Result<Paged<SearchResult>> search_results_page(const DiscogsClient& client, std::string_view query,
+                                                SearchMode mode, std::int64_t page, const AccessToken& token);
 
 }  // namespace cw

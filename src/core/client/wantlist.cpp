@@ -42,10 +42,21 @@ WantlistItem wantlist_item_from_json(const Json& want) {
 
 Result<std::vector<WantlistItem>> fetch_wantlist(const DiscogsClient& client, std::string_view user,
                                                  const AccessToken& token) {
-    auto answer = client.request_json("GET", wants_path(user), {{"per_page", "100"}}, token);
+    auto first = fetch_wantlist_page(client, user, 1, token);
+    if (!first)
+        return first.error();
+    return std::move(first->items);
+}
+
+Result<Paged<WantlistItem>> fetch_wantlist_page(const DiscogsClient& client, std::string_view user,
+                                                std::int64_t page, const AccessToken& token) {
+    QueryParams params{{"per_page", "100"}};
+    add_page_param(params, page);
+    auto answer = client.request_json("GET", wants_path(user), params, token);
     if (!answer)
         return answer.error();
-    return read_json_array(json_member(*answer, "wants"), wantlist_item_from_json);
+    return Paged<WantlistItem>{read_json_array(json_member(*answer, "wants"), wantlist_item_from_json),
+                               pagination_from_answer(*answer)};
 }
 
 Result<void> add_to_wantlist(const DiscogsClient& client, std::string_view user, std::int64_t release_id,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/client/discogs_client.hpp"
+#include "core/client/paging.hpp"
 #include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
 
@@ -32,6 +33,9 @@ WantlistItem wantlist_item_from_json(const Json& want);
 // The first page of 100 entries, in the service's order.
 Result<std::vector<WantlistItem>> fetch_wantlist(const DiscogsClient& client, std::string_view user,
                                                  const AccessToken& token);
+// One page of 100 entries with its pagination; page 1 is the request above.
+Result<Paged<WantlistItem>> fetch_wantlist_page(const DiscogsClient& client, std::string_view user,
+                                                std::int64_t page, const AccessToken& token);
 // Blank notes are not sent; the rating always is. The changes succeed on any successful answer, an empty
 // one included.
 Result<void> add_to_wantlist(const DiscogsClient& client, std::string_view user, std::int64_t release_id,

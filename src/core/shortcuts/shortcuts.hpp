@@ -20,7 +20,7 @@ struct ShortcutAction {
 };
 
 // In the order of the Settings tab list, of matching key presses and of validation.
-inline constexpr std::array<ShortcutAction, 18> SHORTCUT_ACTIONS{{
+inline constexpr std::array<ShortcutAction, 19> SHORTCUT_ACTIONS{{
     {"search", "ShortcutSearchAction"},
     {"open-link", "ShortcutOpenLinkAction"},
     {"open-in-browser", "ShortcutOpenInBrowserAction"},
@@ -39,6 +39,7 @@ inline constexpr std::array<ShortcutAction, 18> SHORTCUT_ACTIONS{{
     {"validate-token", "ShortcutValidateTokenAction"},
     {"check-updates", "ShortcutCheckUpdatesAction"},
     {"save-settings", "ShortcutSaveSettingsAction"},
+    {"load-more", "ShortcutLoadMoreAction"},
 }};
 
 // A parsed shortcut.

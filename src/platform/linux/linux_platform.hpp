@@ -29,7 +29,7 @@ class LinuxPlatform : public Platform {
     std::filesystem::path app_data_folder() override;
     TokenProtector& token_protector() override;
     std::vector<std::string> preferred_ui_languages() override;
-    // Refuses anything but an absolute http:// or https:// address; see check_browser_url.
+    // Refuses anything but an absolute http:// or https:// address; see checked_web_address.
     Result<void> open_url(const std::string& url) override;
     std::chrono::system_clock::time_point now() override;
 

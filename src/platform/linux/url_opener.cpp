@@ -7,52 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/web_address/web_address.hpp"
+
 extern char** environ;
 
 namespace cw {
-
-namespace {
-
-bool starts_with_ascii_ci(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-Result<void> check_browser_url(std::string_view url) {
-    const Error refused("only http:// and https:// web addresses can be opened in the browser");
-    std::size_t rest = 0;
-    if (starts_with_ascii_ci(url, "http://")) {
-        rest = 7;
-    } else if (starts_with_ascii_ci(url, "https://")) {
-        rest = 8;
-    } else {
-        return refused;
-    }
-    // A host must follow the scheme: "http:///etc/passwd" or "https://?x" name no web page.
-    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') {
-        return refused;
-    }
-    for (char c : url) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) {
-            return refused;
-        }
-    }
-    return success();
-}
 
 UrlOpener::~UrlOpener() {
     reap_finished();
@@ -69,9 +28,11 @@ void UrlOpener::reap_finished() {
 
 Result<void> UrlOpener::open(std::string_view url) {
     reap_finished();
-    if (auto checked = check_browser_url(url); !checked) {
-        return checked;
+    auto checked = checked_web_address(url);
+    if (!checked) {
+        return checked.error();
     }
+    const std::string& address = *checked;
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
@@ -81,8 +42,8 @@ Result<void> UrlOpener::open(std::string_view url) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
     std::string program = program_;
-    std::string address(url);
-    char* argv[] = {program.data(), address.data(), nullptr};
+    std::string argument = address;
+    char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -10,15 +10,11 @@
 
 namespace cw {
 
-// Only absolute http:// and https:// addresses with a host and without white space or control characters go
-// to the browser; a file path, another scheme or anything that could read as an option is refused with
-// an error saying so.
-Result<void> check_browser_url(std::string_view url);
-
 // Hands web addresses to the desktop's default browser through an opener program (xdg-open), started
 // directly with posix_spawn: no command interpreter ever sees the address. The opener is not waited for;
 // finished openers are reaped without blocking at the next call and when the object goes, so they never
 // pile up as zombies, and no SIGCHLD handler is touched.
+// Only what checked_web_address accepts is opened, the address it returns.
 class UrlOpener {
   public:
     // `program` is looked up in PATH unless it contains a "/".

@@ -1,31 +1,16 @@
 #include "platform/windows/url_opener.hpp"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdint>
 
+#include "core/web_address/web_address.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace cw {
 
 namespace {
-
-bool starts_with_ascii_ci(std::string_view text, std::string_view lower_prefix) {
-    if (text.size() < lower_prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != lower_prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // ShellExecuteW reports failure as a small number, partly its own codes rather than system error codes.
 DWORD shell_error_code(INT_PTR result) {
@@ -50,34 +35,12 @@ DWORD shell_error_code(INT_PTR result) {
 
 }  // namespace
 
-Result<void> check_web_url(std::string_view url) {
-    const Error refused("only http:// and https:// web addresses can be opened in the browser");
-    std::size_t rest = 0;
-    if (starts_with_ascii_ci(url, "http://")) {
-        rest = 7;
-    } else if (starts_with_ascii_ci(url, "https://")) {
-        rest = 8;
-    } else {
-        return refused;
-    }
-    // A host must follow the scheme: "http:///C:/x" or "https://?x" name no web page.
-    if (rest >= url.size() || url[rest] == '/' || url[rest] == '\\' || url[rest] == '?' || url[rest] == '#') {
-        return refused;
-    }
-    for (char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) {
-            return refused;
-        }
-    }
-    return success();
-}
-
 Result<void> open_web_url(std::string_view url) {
-    if (auto checked = check_web_url(url); !checked) {
-        return checked;
+    const auto checked = checked_web_address(url);
+    if (!checked) {
+        return checked.error();
     }
-    const auto wide = utf8_to_wide(url);
+    const auto wide = utf8_to_wide(*checked);
     if (!wide) {
         return Error("the web address is not valid UTF-8");
     }
