@@ -184,7 +184,9 @@ step "silent uninstall keeps the settings" silent_uninstall
 
 portable_zip() {
     local unpacked=$scratch/portable
-    mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$portable") || return 1
+    local zip
+    zip=$(realpath "$portable")
+    mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip") || return 1
     local file
     for file in cratewise.exe LICENSE.txt licenses/README.txt licenses/wxWidgets.txt licenses/wxWidgets-LGPL.txt \
         licenses/curl.txt licenses/PCRE2.txt licenses/utf8proc.txt licenses/zlib.txt licenses/nlohmann-json.txt; do

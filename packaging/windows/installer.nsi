@@ -4,7 +4,8 @@
 ; Installs for the current user by default, with no administrator prompt, into the user's programs folder.
 ; Started as administrator it offers an installation for every user of the computer (also /AllUsers).
 ; Only standard dialog pages, so a screen reader reads every one of them.
-Unicode true
+; A 64-bit installer for the 64-bit program: it sees the same Program Files folder and registry view.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
