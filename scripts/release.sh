@@ -20,15 +20,20 @@ bash scripts/deps.sh build package
 
 version=$(sed -n 's/^project(cratewise VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 maker=$(sed -n 's/.*kMakerUrl = "\(.*\)";.*/\1/p' src/core/client/product.hpp)
-[ -n "$version" ] && [ -n "$maker" ] || { echo "cannot read the version or the maker's address" >&2; exit 1; }
+if [ -z "$version" ] || [ -z "$maker" ]; then
+    echo "cannot read the version or the maker's address" >&2
+    exit 1
+fi
 [ -n "$notes" ] || notes="Cratewise Client $version for Windows and Debian/Ubuntu."
 # The release time is the time of the commit it is built from, so building it twice gives the same dates.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 
 echo "== release $version: Debian package"
-# -O2: GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string.
+# Debian's hardening flags; -O2 also because GCC 12 at -O3 reports false -Wrestrict overlaps in std::string.
+hardened="-O2 -DNDEBUG -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security"
 cmake -S . -B build/package-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATEWISE_TESTS=OFF \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+    -DCMAKE_C_FLAGS_RELEASE="$hardened" -DCMAKE_CXX_FLAGS_RELEASE="$hardened" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
 cmake --build build/package-linux -j "$(nproc)"
 rm -f build/package-linux/*.deb
 (cd build/package-linux && cpack -G DEB >/dev/null)

@@ -8,7 +8,7 @@
 # Ends with the line "N passed, N failed".
 # Usage: scripts/test-packages.sh [--packages DIR]   (DIR: packages made earlier by release.sh; no new release)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 bash scripts/deps.sh build test e2e windows package
 
 passed=0
@@ -90,8 +90,8 @@ package_contents() {
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    for lib in libwx_gtk3u_core libcurl libpcre2-8 libutf8proc libsodium libsecret libc6; do
-        grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib (shlibdeps)"; return 1; }
+    for pkg in libwxgtk3.2 libcurl4 libpcre2-8 libutf8proc libsodium libsecret-1 libc6; do
+        grep -q "$pkg" <<<"$depends" || { echo "Depends lacks $pkg (shlibdeps)"; return 1; }
     done
     # cmake --install lays out exactly the files of the package.
     local installed=$scratch/cmake-root
@@ -117,7 +117,8 @@ for _ in $(seq 50); do
     [ -s "$scratch/display" ] && break
     sleep 0.1
 done
-export DISPLAY=:$(head -n1 "$scratch/display")
+DISPLAY=:$(head -n1 "$scratch/display")
+export DISPLAY
 export WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -150,8 +151,11 @@ silent_install() {
     local entry
     entry=$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
     echo "$entry"
-    grep -q "DisplayVersion.*$version" <<<"$entry" && grep -q "Publisher.*Cratewise Client developers" <<<"$entry" &&
-        grep -q 'UninstallString.*uninstall.exe' <<<"$entry" || { echo "the uninstall entry is incomplete"; return 1; }
+    local value
+    for value in "DisplayName.*Cratewise Client" "DisplayVersion.*$version" "Publisher.*Cratewise Client developers" \
+        'UninstallString.*uninstall.exe' "InstallLocation.*CratewiseClient"; do
+        grep -q "$value" <<<"$entry" || { echo "the uninstall entry lacks $value"; return 1; }
+    done
 }
 step "silent install" silent_install
 

@@ -1,5 +1,6 @@
 """The program of the unpacked Debian package starts in the virtual display, shows its main window to the
-accessibility bus, and ends with status 0 when the window is closed. Runs with the system Python inside tests/e2e/session.sh.
+accessibility bus, and ends with status 0 when the window is closed. Runs with the system Python inside
+tests/e2e/session.sh.
 
 Usage: deb_smoke.py PROGRAM SCRATCH_FOLDER
 """

@@ -1,6 +1,6 @@
 // The manifest a release writes, read by the program's own update check from a loopback server. Run by
-// scripts/test-packages.sh with CRATEWISE_RELEASE_MANIFEST naming the latest.json that scripts/release.sh made
-// and CRATEWISE_RELEASE_INSTALLER the installer it describes.
+// scripts/test-packages.sh with CRATEWISE_RELEASE_MANIFEST naming the latest.json that scripts/release.sh
+// made and CRATEWISE_RELEASE_INSTALLER the installer it describes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/client/product.hpp"
 #include "core/update/update.hpp"
@@ -29,7 +30,8 @@ class ReleaseManifest : public ::testing::Test {
         const char* manifest_path = std::getenv("CRATEWISE_RELEASE_MANIFEST");
         const char* installer_path = std::getenv("CRATEWISE_RELEASE_INSTALLER");
         if (manifest_path == nullptr || installer_path == nullptr) {
-            GTEST_SKIP() << "CRATEWISE_RELEASE_MANIFEST and CRATEWISE_RELEASE_INSTALLER name a release's files";
+            GTEST_SKIP()
+                << "CRATEWISE_RELEASE_MANIFEST and CRATEWISE_RELEASE_INSTALLER name a release's files";
         }
         manifest_text_ = read_file(manifest_path);
         ASSERT_FALSE(manifest_text_.empty()) << manifest_path;
@@ -53,8 +55,8 @@ TEST_F(ReleaseManifest, SameVersionHasNoUpdate) {
     ASSERT_TRUE(result.ok()) << result.error().full_text();
     EXPECT_FALSE(result->update_available);
     EXPECT_EQ(result->message, "You already have the latest version.");
-    const std::string page = std::string(product::kMakerUrl) + "/cratewise/releases/" +
-                             std::string(CURRENT_VERSION) + "/";
+    const std::string page =
+        std::string(product::kMakerUrl) + "/cratewise/releases/" + std::string(CURRENT_VERSION) + "/";
     EXPECT_EQ(result->download_url, page);
 }
 
@@ -85,7 +87,7 @@ TEST_F(ReleaseManifest, MembersInTheOrderAndFormTheCheckReads) {
         members.push_back(name);
     }
     EXPECT_EQ(members, (std::vector<std::string>{"version", "download_url", "package_url", "notes", "sha256",
-                                                  "file_size", "released_at"}));
+                                                 "file_size", "released_at"}));
 }
 
 }  // namespace
