@@ -46,33 +46,9 @@ portable=build/windows/CratewiseClient-$version-portable.zip
 
 mkdir -p "$output"
 cp "$deb" "$installer" "$portable" "$output/"
-installer_name=$(basename "$installer")
-sha256=$(sha256sum "$installer" | cut -d' ' -f1)
-size=$(stat -c %s "$installer")
 released_at=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)
-page="$maker/cratewise/releases/$version/"
+python3 packaging/write_manifest.py "$output/latest.json" "$installer" "$version" "$maker" "$notes" "$released_at"
 
-# The members in the order the update check declares them.
-python3 - "$output/latest.json" "$version" "$page" "$page$installer_name" "$notes" "$sha256" "$size" \
-    "$released_at" <<'PY'
-import json
-import sys
-
-path, version, page, package, notes, sha256, size, released_at = sys.argv[1:]
-manifest = {
-    "version": version,
-    "download_url": page,
-    "package_url": package,
-    "notes": notes,
-    "sha256": sha256,
-    "file_size": int(size),
-    "released_at": released_at,
-}
-with open(path, "w", encoding="utf-8") as out:
-    json.dump(manifest, out, indent=2, ensure_ascii=False)
-    out.write("\n")
-PY
-
-(cd "$output" && sha256sum "$(basename "$deb")" "$installer_name" "$(basename "$portable")" latest.json >SHA256SUMS)
+(cd "$output" && sha256sum "$(basename "$deb")" "$(basename "$installer")" "$(basename "$portable")" latest.json >SHA256SUMS)
 echo "== release $version written to $output:"
 ls -l "$output"

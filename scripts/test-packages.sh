@@ -66,7 +66,7 @@ dpkg-deb -x "$deb" "$root"
 
 run_lintian() {
     # Errors fail; warnings and notes are shown.
-    lintian --fail-on error --no-tag-display-limit "$deb"
+    lintian --fail-on error --tag-display-limit 0 "$deb"
 }
 step "lintian" run_lintian
 step "desktop entry" desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
