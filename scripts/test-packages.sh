@@ -186,6 +186,31 @@ silent_uninstall() {
 }
 step "silent uninstall keeps the settings" silent_uninstall
 
+# Run by an administrator (as Wine's user is), /AllUsers installs into Program Files for everyone.
+all_users_install() {
+    local program_files common_menu machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\CratewiseClient'
+    program_files=$(win_folder ProgramFiles)/CratewiseClient
+    common_menu="$(win_folder ProgramData)/Microsoft/Windows/Start Menu/Programs"
+    wine "$installer" /S /AllUsers && wineserver -w || return 1
+    [ -f "$program_files/cratewise.exe" ] || { echo "no program in $program_files"; return 1; }
+    [ -f "$common_menu/Cratewise Client.lnk" ] || { echo "no shortcut in the common Start menu"; return 1; }
+    wine reg query "$machine_key" /v DisplayVersion >/dev/null 2>&1 || { echo "no uninstall entry for all users"; return 1; }
+    wine "$program_files/uninstall.exe" /S && wineserver -w || return 1
+    for _ in $(seq 60); do
+        [ -e "$program_files" ] || break
+        sleep 0.5
+    done
+    if [ -e "$program_files" ] || [ -e "$common_menu/Cratewise Client.lnk" ]; then
+        echo "the program or its shortcut is left behind"
+        return 1
+    fi
+    if wine reg query "$machine_key" >/dev/null 2>&1; then
+        echo "the uninstall entry for all users is still there"
+        return 1
+    fi
+}
+step "all-users install and uninstall" all_users_install
+
 portable_zip() {
     local unpacked=$scratch/portable
     local zip
