@@ -160,7 +160,8 @@ silent_install() {
 step "silent install" silent_install
 
 installed_program_runs() {
-    bash scripts/windows/smoke.sh "$installed_dir/cratewise.exe" "$artifacts"
+    mkdir -p "$artifacts/installed"
+    bash scripts/windows/smoke.sh "$installed_dir/cratewise.exe" "$artifacts/installed"
 }
 step "installed program starts and closes" installed_program_runs
 
