@@ -52,32 +52,7 @@ const Keys ALL_KEYS = {
     "WantlistNotesLabel", "WantlistTab", "WantlistUserLabel", "WantlistUserMissingMessage",
 };
 
-// Held by every language.
-const Keys CORE_KEYS = {
-    "AddToCollectionButton", "AddToWantlistButton", "AppDescription", "ClearTokenButton",
-    "CollectionItemsLabel", "CollectionTab", "CollectionUserLabel", "CopyLinkButton", "CurrentUserLabel",
-    "DetailsCreditsLabel", "DetailsIdentifiersLabel", "DetailsNotesLabel", "DetailsStatsLabel",
-    "DetailsSummaryLabel", "DetailsTab", "DetailsTracklistLabel", "FolderLabel", "LanguageLabel",
-    "LoadLinkButton", "LoadLinkLabel", "OpenDetailsButton", "OpenInBrowserButton", "RefreshCollectionButton",
-    "RefreshWantlistButton", "ResultsLabel", "SaveSettingsButton", "SearchButton", "SearchLabel",
-    "SearchModeLabel", "SearchTab", "SelectionSummaryLabel", "SettingsTab", "SignInButton",
-    "WantlistItemsLabel", "WantlistTab", "WantlistUserLabel",
-};
-
-const Keys FRENCH_EXTRA_KEYS = {
-    "CheckUpdatesButton", "CollectionEditorLabel", "DetailsRawJsonLabel", "OpenDownloadButton",
-    "WantlistEditorLabel",
-};
-
-const Keys GERMAN_EXTRA_KEYS = {
-    "RefreshStatsButton", "SettingsTokenLabel", "UpdateManifestLabel", "UpdateStatusLabel",
-};
 // clang-format on
-
-Keys join(Keys a, const Keys& b) {
-    a.insert(b.begin(), b.end());
-    return a;
-}
 
 Keys keys_of(std::string_view code) {
     Keys keys;
@@ -112,22 +87,12 @@ std::vector<std::string> placeholders(std::string_view text) {
     return found;
 }
 
-TEST(Catalog, EveryLanguageHoldsExactlyItsKeySet) {
+TEST(Catalog, EveryLanguageHoldsEveryKey) {
     ASSERT_EQ(ALL_KEYS.size(), 131u);
-    const Keys french = join(CORE_KEYS, FRENCH_EXTRA_KEYS);
-    const Keys german = join(french, GERMAN_EXTRA_KEYS);
-    const struct {
-        std::string_view code;
-        const Keys& keys;
-        std::size_t pairs;
-    } cases[] = {
-        {"en", ALL_KEYS, 131}, {"pl", ALL_KEYS, 131}, {"de", german, 45},
-        {"fr", french, 41},    {"es", CORE_KEYS, 36}, {"it", CORE_KEYS, 36},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(keys_of(c.code), c.keys) << c.code;
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        EXPECT_EQ(keys_of(language.code), ALL_KEYS) << language.code;
         // The same size as the set: no key occurs twice.
-        EXPECT_EQ(catalog_table(c.code).size(), c.pairs) << c.code;
+        EXPECT_EQ(catalog_table(language.code).size(), ALL_KEYS.size()) << language.code;
     }
 }
 
@@ -139,21 +104,60 @@ TEST(Catalog, TranslationsKeepThePlaceholdersOfEnglish) {
             EXPECT_TRUE(text::is_valid_utf8(entry.text)) << language.code << " " << entry.key;
             EXPECT_FALSE(text::is_blank(entry.text)) << language.code << " " << entry.key;
             EXPECT_EQ(text::trim_view(entry.text), entry.text) << language.code << " " << entry.key;
+            // The names of the product and the service, the "..." of a running task and the shortcut syntax
+            // the parser reads stay as English has them.
+            for (const std::string_view kept : {"Cratewise Client", "Discogs", "...", "Ctrl+Shift+L", "F5"}) {
+                EXPECT_EQ(entry.text.find(kept) != std::string_view::npos,
+                          english.find(kept) != std::string_view::npos)
+                    << language.code << " " << entry.key << " " << kept;
+            }
+            EXPECT_EQ(entry.text.find("\u2026"), std::string_view::npos) << language.code << " " << entry.key;
         }
     }
 }
 
 TEST(Catalog, FixedTexts) {
-    const Localizer english("en");
-    EXPECT_EQ(english.text("SearchModeLabel"), "Mode");
-    EXPECT_EQ(english.text("SearchModeLabelType"), "Label");
-    EXPECT_EQ(english.text("ShortcutInvalidTemplate"), "Shortcut \"{0}\" is invalid for action \"{1}\".");
-    EXPECT_EQ(english.text("StatusLoading"), "Loading data...");
-
-    const Localizer polish("pl");
-    EXPECT_EQ(polish.text("AppTitle"), "Cratewise Client");
-    EXPECT_EQ(polish.text("ErrorPrefix"), "Błąd");
-    EXPECT_EQ(polish.text("ShortcutInvalidTemplate"), "Skrót „{0}” jest nieprawidłowy dla akcji „{1}”.");
+    const struct {
+        std::string_view code;
+        std::string_view key;
+        std::string_view expected;
+    } cases[] = {
+        {"en", "SearchModeLabel", "Mode"},
+        {"en", "SearchModeLabelType", "Label"},
+        {"en", "ShortcutInvalidTemplate", "Shortcut \"{0}\" is invalid for action \"{1}\"."},
+        {"en", "StatusLoading", "Loading data..."},
+        {"pl", "AppTitle", "Cratewise Client"},
+        {"pl", "ErrorPrefix", "Błąd"},
+        {"pl", "ShortcutInvalidTemplate", "Skrót „{0}” jest nieprawidłowy dla akcji „{1}”."},
+        {"de", "AppTitle", "Cratewise Client"},
+        {"de", "ErrorPrefix", "Fehler"},
+        {"de", "SearchModeLabel", "Modus"},
+        {"de", "StatusReady", "Bereit."},
+        {"de", "StatusSearching", "Discogs wird durchsucht..."},
+        {"de", "ShortcutInvalidTemplate", "Das Tastenkürzel „{0}“ ist für die Aktion „{1}“ ungültig."},
+        {"fr", "AppTitle", "Cratewise Client"},
+        {"fr", "ErrorPrefix", "Erreur"},
+        {"fr", "SearchModeAll", "Tout"},
+        {"fr", "StatusLoading", "Chargement des données..."},
+        {"fr", "StatusResultsLoadedTemplate", "Résultats chargés\u00A0: {0}."},
+        {"fr", "ShortcutInvalidTemplate",
+         "Le raccourci «\u00A0{0}\u00A0» n’est pas valide pour l’action «\u00A0{1}\u00A0»."},
+        {"es", "AppTitle", "Cratewise Client"},
+        {"es", "ErrorPrefix", "Error"},
+        {"es", "SearchModeLabelType", "Sello"},
+        {"es", "StatusReady", "Listo."},
+        {"es", "OpenUpdatePrompt", "¿Quieres abrir ahora la página de descarga?"},
+        {"es", "ShortcutInvalidTemplate", "El atajo «{0}» no es válido para la acción «{1}»."},
+        {"it", "AppTitle", "Cratewise Client"},
+        {"it", "ErrorPrefix", "Errore"},
+        {"it", "SearchModeLabelType", "Etichetta"},
+        {"it", "StatusSaved", "Salvato."},
+        {"it", "StatusSearching", "Ricerca su Discogs in corso..."},
+        {"it", "ShortcutInvalidTemplate", "La scorciatoia «{0}» non è valida per l’azione «{1}»."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Localizer(c.code).text(c.key), c.expected) << c.code << " " << c.key;
+    }
 }
 
 TEST(Catalog, UnknownCodeSelectsEnglish) {
@@ -162,17 +166,34 @@ TEST(Catalog, UnknownCodeSelectsEnglish) {
     EXPECT_EQ(catalog_table("PL").data(), catalog_table("en").data());
 }
 
-TEST(Localizer, MissingKeysYieldTheKeyItself) {
-    const Localizer german("de");
-    EXPECT_EQ(german.text("SearchButton"), "Suchen");
-    EXPECT_EQ(german.text("StatusReady"), "StatusReady");
-    EXPECT_EQ(german.text("NoSuchKey"), "NoSuchKey");
-    EXPECT_EQ(german.text(""), "");
+TEST(Localizer, UnknownKeysYieldTheKeyItself) {
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        const Localizer localizer(language.code);
+        EXPECT_EQ(localizer.text("NoSuchKey"), "NoSuchKey") << language.code;
+        EXPECT_EQ(localizer.text(""), "") << language.code;
+        EXPECT_EQ(localizer.text("statusready"), "statusready") << language.code;
+    }
+    EXPECT_EQ(Localizer("de").text("SearchButton"), "Suchen");
+    EXPECT_EQ(Localizer("en").text("StatusReady"), "Ready.");
+}
 
-    const Localizer english("en");
-    EXPECT_EQ(english.text("StatusReady"), "Ready.");
-    EXPECT_EQ(english.text("NoSuchKey"), "NoSuchKey");
-    EXPECT_EQ(english.text("statusready"), "statusready");
+TEST(Localizer, KeyMissingFromATranslationFallsBackToEnglish) {
+    // German with two keys taken out, as when a key is added to English before it is translated.
+    std::vector<CatalogEntry> german;
+    for (const CatalogEntry& entry : catalog_table("de")) {
+        if (entry.key != "StatusReady" && entry.key != "SignedInAsTemplate") {
+            german.push_back(entry);
+        }
+    }
+    ASSERT_EQ(german.size(), catalog_table("de").size() - 2);
+    const auto texts = merged_texts(german, catalog_table("en"));
+    EXPECT_EQ(texts.size(), catalog_table("en").size());
+    EXPECT_EQ(texts.at("StatusReady"), "Ready.");
+    EXPECT_EQ(texts.at("SignedInAsTemplate"), "Signed in as {0}.");
+    // The keys the translation holds keep its texts.
+    EXPECT_EQ(texts.at("SearchButton"), "Suchen");
+    EXPECT_EQ(texts.at("StatusSaved"), "Gespeichert.");
+    EXPECT_FALSE(texts.contains("NoSuchKey"));
 }
 
 TEST(Localizer, SetLanguageReplacesTheWholeTable) {
@@ -183,8 +204,7 @@ TEST(Localizer, SetLanguageReplacesTheWholeTable) {
     localizer.set_language("de-AT");
     EXPECT_EQ(localizer.language_code(), "de");
     EXPECT_EQ(localizer.text("SearchButton"), "Suchen");
-    // No Polish or English text survives for a key that German lacks.
-    EXPECT_EQ(localizer.text("StatusReady"), "StatusReady");
+    EXPECT_EQ(localizer.text("StatusReady"), "Bereit.");
 
     localizer.set_language("");
     EXPECT_EQ(localizer.language_code(), "en");
@@ -229,7 +249,11 @@ TEST(Localizer, FormatsInTheActiveLanguage) {
               "Skrót „Ctrl” jest nieprawidłowy dla akcji „Kopiuj bieżący link”.");
     EXPECT_EQ(polish.format("StatusResultsLoadedTemplate", {"12"}), "Wczytano wyniki: 12.");
     const Localizer german("de");
-    EXPECT_EQ(german.format("StatusResultsLoadedTemplate", {"12"}), "StatusResultsLoadedTemplate");
+    EXPECT_EQ(german.format("StatusResultsLoadedTemplate", {"12"}), "Ergebnisse geladen: 12.");
+    EXPECT_EQ(german.format("ShortcutDuplicateTemplate", {"F5"}),
+              "Das Tastenkürzel „F5“ ist mehreren Aktionen zugewiesen.");
+    const Localizer french("fr");
+    EXPECT_EQ(french.format("SignedInAsTemplate", {"crate_digger"}), "Connecté en tant que crate_digger.");
 }
 
 TEST(LanguageChoice, NormalizeLanguageCode) {

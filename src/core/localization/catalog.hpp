@@ -12,7 +12,8 @@ struct CatalogEntry {
 };
 
 // The built-in table of a language ("de", "en", "es", "fr", "it" or "pl"); any other code gives English.
-// Every table is sorted by key in byte order; English holds every key, the others a subset of it.
+// Every table is sorted by key in byte order; English holds every key, and so does each translation (a key
+// one of them still lacks is shown in English).
 std::span<const CatalogEntry> catalog_table(std::string_view code);
 
 }  // namespace cw

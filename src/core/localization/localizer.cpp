@@ -77,15 +77,23 @@ void Localizer::set_language(std::string_view code) {
     load(normalize_language_code(code));
 }
 
-void Localizer::load(std::string code) {
-    const std::span<const CatalogEntry> table = catalog_table(code);
+std::unordered_map<std::string_view, std::string_view> merged_texts(std::span<const CatalogEntry> table,
+                                                                    std::span<const CatalogEntry> fallback) {
     std::unordered_map<std::string_view, std::string_view> texts;
-    texts.reserve(table.size());
+    texts.reserve(fallback.size());
     for (const CatalogEntry& entry : table) {
         texts.emplace(entry.key, entry.text);
     }
+    // emplace keeps the entry already there, so only the keys the table lacks come from the fallback.
+    for (const CatalogEntry& entry : fallback) {
+        texts.emplace(entry.key, entry.text);
+    }
+    return texts;
+}
+
+void Localizer::load(std::string code) {
+    texts_ = merged_texts(catalog_table(code), catalog_table("en"));
     language_code_ = std::move(code);
-    texts_ = std::move(texts);
 }
 
 std::string Localizer::text(std::string_view key) const {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/localization/catalog.hpp"
+
 namespace cw {
 
 struct SupportedLanguage {
@@ -44,6 +46,11 @@ std::string detect_system_language(std::span<const std::string> preferred_ui_lan
 std::string normalize_language_code(std::optional<std::string_view> code,
                                     std::span<const std::string> preferred_ui_languages = {});
 
+// The texts of `table` by key, with each key that only `fallback` holds taking its text from there. The map
+// points into both tables.
+std::unordered_map<std::string_view, std::string_view> merged_texts(std::span<const CatalogEntry> table,
+                                                                    std::span<const CatalogEntry> fallback);
+
 // Looks interface texts up by key in the table of the active language.
 class Localizer {
   public:
@@ -57,7 +64,8 @@ class Localizer {
     // The active code: always one of the six codes of SUPPORTED_LANGUAGES.
     const std::string& language_code() const { return language_code_; }
 
-    // The text of `key` in the active language, or the key itself when the active table lacks it.
+    // The text of `key` in the active language; the English text when the active table lacks the key, and the
+    // key itself when no table holds it.
     std::string text(std::string_view key) const;
 
     // The text of `key` with every "{i}" replaced by args[i], for i = 0, 1, ... in turn; a placeholder

@@ -1,10 +1,16 @@
 #include "platform/linux/secret_service_key_store.hpp"
 
+#include <fcntl.h>
 #include <libsecret/secret.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace cw {
@@ -52,6 +58,8 @@ class BoundedCall {
     }
 
     GCancellable* cancellable() const { return cancellable_; }
+    // Whether the time-out cancelled the call.
+    bool timed_out() const { return g_cancellable_is_cancelled(cancellable_) != FALSE; }
     static void on_ready(GObject* /*source*/, GAsyncResult* result, gpointer self) {
         auto* call = static_cast<BoundedCall*>(self);
         call->result_ = G_ASYNC_RESULT(g_object_ref(result));
@@ -85,6 +93,65 @@ Error take_error(GError* error, const char* fallback) {
     return Error(message);
 }
 
+constexpr const char* kNoAnswer = "the keyring did not answer";
+
+// The lock file that serialises key creation among the user's instances: in the runtime folder when there is
+// one, else beside the key file.
+std::optional<std::filesystem::path> lock_file(const EnvironmentLookup& env) {
+    if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && !runtime->empty() && runtime->front() == '/') {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*runtime, ec)) {
+            return std::filesystem::path(*runtime) / "CratewiseClient-keyring.lock";
+        }
+    }
+    auto key_file = default_key_file(env);
+    if (!key_file) {
+        return std::nullopt;
+    }
+    return key_file->parent_path() / "keyring.lock";
+}
+
+// An exclusive flock() on a file, released when the object goes. flock() belongs to the open file, so two
+// stores of one process exclude each other as two processes do.
+class CreationLock {
+  public:
+    CreationLock() = default;
+    CreationLock(const CreationLock&) = delete;
+    CreationLock& operator=(const CreationLock&) = delete;
+    ~CreationLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);  // releases the lock
+        }
+    }
+
+    enum class Outcome { Held, TimedOut, Failed };
+
+    // Waits for the lock at most `limit`.
+    Outcome acquire(const std::filesystem::path& file, std::chrono::milliseconds limit) {
+        if (!make_private_folders(file.parent_path())) {
+            return Outcome::Failed;
+        }
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) {
+            return Outcome::Failed;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                return Outcome::Failed;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return Outcome::TimedOut;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return Outcome::Held;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 bool SecretServiceKeyStore::has_session_bus() const {
@@ -106,7 +173,7 @@ Result<void> SecretServiceKeyStore::connect() {
         return Error("no D-Bus session");
     }
     if (gave_up_) {
-        return Error("the keyring did not answer");
+        return Error(kNoAnswer);
     }
     BoundedCall call(timeouts_.connect);
     secret_service_get(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &BoundedCall::on_ready, &call);
@@ -114,19 +181,14 @@ Result<void> SecretServiceKeyStore::connect() {
     SecretService* service = secret_service_get_finish(call.wait(), &error);
     if (service == nullptr) {
         // A service that let the time-out pass is not asked again this run, so each token read stays quick.
-        if (g_cancellable_is_cancelled(call.cancellable())) {
-            gave_up_ = true;
-        }
-        return take_error(error, "the keyring did not answer");
+        gave_up_ = gave_up_ || call.timed_out();
+        return take_error(error, kNoAnswer);
     }
     g_object_unref(service);
     return success();
 }
 
-Result<std::optional<TokenKey>> SecretServiceKeyStore::find() {
-    if (cached_) {
-        return cached_;
-    }
+Result<std::optional<TokenKey>> SecretServiceKeyStore::lookup() {
     if (auto connected = connect(); !connected) {
         return connected.error();
     }
@@ -139,6 +201,8 @@ Result<std::optional<TokenKey>> SecretServiceKeyStore::find() {
         if (hex != nullptr) {
             secret_password_free(hex);
         }
+        // A lookup that stalls (an unlock prompt the user never finds) would stall every token read.
+        gave_up_ = gave_up_ || call.timed_out();
         return take_error(error, "keyring lookup failed");
     }
     if (hex == nullptr) {
@@ -152,34 +216,95 @@ Result<std::optional<TokenKey>> SecretServiceKeyStore::find() {
     if (rc != 0 || length != TokenKey::kSize) {
         return Error("damaged key in the keyring");
     }
-    cached_ = key;
-    return cached_;
+    return std::optional<TokenKey>(key);
 }
 
-Result<TokenKey> SecretServiceKeyStore::create(const TokenKey& fresh) {
-    auto existing = find();
-    if (!existing) {
-        return existing.error();
+Result<std::optional<TokenKey>> SecretServiceKeyStore::find() {
+    if (cached_) {
+        return cached_;
     }
-    if (existing->has_value()) {
-        return **existing;
+    if (known_absent_) {
+        return std::optional<TokenKey>();
     }
+    auto found = lookup();
+    if (!found) {
+        return found.error();
+    }
+    if (found->has_value()) {
+        cached_ = *found;
+    } else {
+        // A user of the key file would otherwise pay a D-Bus round trip on every request.
+        known_absent_ = true;
+    }
+    return found;
+}
+
+Result<void> SecretServiceKeyStore::store(const TokenKey& key) {
     char hex[TokenKey::kSize * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, fresh.data(), TokenKey::kSize);
+    sodium_bin2hex(hex, sizeof hex, key.data(), TokenKey::kSize);
     BoundedCall call(timeouts_.operation);
     secret_password_store(key_schema(), SECRET_COLLECTION_DEFAULT, kLabel, hex, call.cancellable(),
                           &BoundedCall::on_ready, &call, kAttribute, kAttributeValue, nullptr);
     sodium_memzero(hex, sizeof hex);
     GError* error = nullptr;
     if (!secret_password_store_finish(call.wait(), &error)) {
+        gave_up_ = gave_up_ || call.timed_out();
         return take_error(error, "keyring refused the key");
     }
-    cached_ = fresh;
-    return fresh;
+    return success();
+}
+
+Result<TokenKey> SecretServiceKeyStore::create(const TokenKey& fresh) {
+    if (cached_) {
+        return *cached_;
+    }
+    if (auto connected = connect(); !connected) {
+        return connected.error();
+    }
+    // libsecret's store replaces an item with the same attributes, and the Secret Service has no
+    // "create unless present": the check and the store are made one step by the lock.
+    CreationLock lock;
+    if (auto file = lock_file(env_)) {
+        switch (lock.acquire(*file, timeouts_.operation)) {
+            case CreationLock::Outcome::Held:
+                break;
+            case CreationLock::Outcome::TimedOut:
+                // Another instance is stuck in the keyring (an unlock prompt); so would this one be.
+                gave_up_ = true;
+                return Error(kNoAnswer);
+            case CreationLock::Outcome::Failed:
+                return Error("cannot lock " + file->string());
+        }
+    }
+    return create_locked(fresh);
+}
+
+Result<TokenKey> SecretServiceKeyStore::create_locked(const TokenKey& fresh) {
+    auto existing = lookup();
+    if (!existing) {
+        return existing.error();
+    }
+    if (!existing->has_value()) {
+        if (auto stored = store(fresh); !stored) {
+            return stored.error();
+        }
+        // Whatever the keyring now holds is the key, even if it is not the one just given to it.
+        existing = lookup();
+        if (!existing) {
+            return existing.error();
+        }
+        if (!existing->has_value()) {
+            return Error("the keyring did not keep the key");
+        }
+    }
+    cached_ = **existing;
+    known_absent_ = false;
+    return *cached_;
 }
 
 Result<void> SecretServiceKeyStore::remove() {
     cached_.reset();
+    known_absent_ = false;
     if (auto connected = connect(); !connected) {
         return connected.error();
     }
@@ -189,6 +314,7 @@ Result<void> SecretServiceKeyStore::remove() {
     GError* error = nullptr;
     secret_password_clear_finish(call.wait(), &error);
     if (error != nullptr) {
+        gave_up_ = gave_up_ || call.timed_out();
         return take_error(error, "keyring refused to remove the key");
     }
     return success();

@@ -10,9 +10,9 @@ namespace cw {
 
 // The key in the user's Secret Service keyring (GNOME Keyring, KWallet, ...) through libsecret. A missing
 // D-Bus session is noticed without touching D-Bus (no autolaunch), and every call is bounded by a time-out,
-// so a keyring that does not answer makes the store fail soon instead of hanging the window. The key, once
-// read, is kept in memory for the life of the store, so the keyring is asked (and may prompt to unlock)
-// at most once per run; a keyring that let the time-out pass is not asked again in the same run.
+// so a keyring that does not answer makes the store fail soon instead of hanging the window. Each answer is
+// kept for the life of the store, so the keyring is asked (and may prompt to unlock) at most once per run:
+// the key once read, that it holds no key, and that it let a time-out pass (it is not asked again).
 class SecretServiceKeyStore : public TokenKeyStore {
   public:
     struct Timeouts {
@@ -28,6 +28,9 @@ class SecretServiceKeyStore : public TokenKeyStore {
         : env_(std::move(env)), timeouts_(timeouts) {}
 
     Result<std::optional<TokenKey>> find() override;
+    // Never replaces a key that is there: creation is serialised with the other instances of the user by a
+    // lock file, the keyring is asked again under it, and the key returned is the one read back after
+    // storing.
     Result<TokenKey> create(const TokenKey& fresh) override;
 
     // Whether a session bus is there to ask; false means the keyring is not tried at all.
@@ -38,10 +41,15 @@ class SecretServiceKeyStore : public TokenKeyStore {
 
   private:
     Result<void> connect();
+    // Asks the keyring, whatever this store already knows.
+    Result<std::optional<TokenKey>> lookup();
+    Result<void> store(const TokenKey& key);
+    Result<TokenKey> create_locked(const TokenKey& fresh);
 
     EnvironmentLookup env_;
     Timeouts timeouts_;
     std::optional<TokenKey> cached_;
+    bool known_absent_ = false;
     bool gave_up_ = false;
 };
 

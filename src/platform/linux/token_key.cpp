@@ -51,24 +51,6 @@ class Descriptor {
     int fd_;
 };
 
-// Creates the missing folders of `folder`; the ones we create are private to the user.
-Result<void> make_private_folders(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> missing;
-    std::error_code ec;
-    for (auto p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path()) {
-            break;
-        }
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
-            return posix_error("cannot create " + it->string(), errno);
-        }
-    }
-    return success();
-}
-
 }  // namespace
 
 Result<std::optional<TokenKey>> KeyFileStore::find() {
@@ -122,6 +104,23 @@ Result<TokenKey> KeyFileStore::create(const TokenKey& fresh) {
         return Error("key file vanished " + file_.string());
     }
     return **stored;
+}
+
+Result<void> make_private_folders(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (auto p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) {
+            break;
+        }
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            return posix_error("cannot create " + it->string(), errno);
+        }
+    }
+    return success();
 }
 
 std::optional<std::filesystem::path> default_key_file(const EnvironmentLookup& env) {

@@ -57,6 +57,9 @@ class KeyFileStore : public TokenKeyStore {
     std::filesystem::path file_;
 };
 
+// Creates the missing folders of `folder`; the ones it creates are private to the user (0700).
+Result<void> make_private_folders(const std::filesystem::path& folder);
+
 // $XDG_DATA_HOME/CratewiseClient/token.key (default ~/.local/share): apart from the settings folder, so a
 // copied settings folder never carries the key with it.
 std::optional<std::filesystem::path> default_key_file(const EnvironmentLookup& env);
