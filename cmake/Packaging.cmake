@@ -14,8 +14,8 @@ set(CW_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(CW_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 
 # Reads the manifest of a release through the program's own update check; scripts/test-packages.sh runs it on
-# what scripts/release.sh wrote.
-if(CRATEWISE_TESTS AND TARGET cratewise_test_support)
+# what scripts/release.sh wrote, on the machine that made the release.
+if(CRATEWISE_TESTS AND TARGET cratewise_test_support AND NOT WIN32)
     add_executable(release_manifest_test ${CW_PACKAGING_DIR}/tests/release_manifest_test.cpp)
     target_link_libraries(release_manifest_test PRIVATE cratewise_test_support)
 endif()
