@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, bench, e2e, windows)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, bench, e2e, windows, package)
 set -euo pipefail
 
 packages_for() {
@@ -12,6 +12,7 @@ packages_for() {
         e2e) echo "xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3-pyatspi imagemagick orca speech-dispatcher" ;;
         windows) echo "cmake ninja-build make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix nlohmann-json3-dev googletest
                        wine wine64 fonts-wine xvfb xauth xdotool imagemagick" ;;
+        package) echo "nsis lintian desktop-file-utils appstream librsvg2-bin python3 fakeroot dpkg-dev file" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;
     esac
 }

@@ -14,7 +14,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-for extra in scripts/test-e2e.sh scripts/test-windows.sh; do
+for extra in scripts/test-e2e.sh scripts/test-windows.sh scripts/test-packages.sh; do
     if [ -f "$extra" ]; then
         bash "$extra"
     fi
