@@ -37,7 +37,7 @@ std::string gzip(const std::string& data) {
 }
 
 // The limits shortened so that a stall shows within a second; a trickle still moves faster than that.
-const http::Limits kShortLimits{.connect_timeout = 1000ms, .stall_limit = 1000ms};
+const http::Limits kShortLimits{.connect_timeout = 1000ms, .stall_limit = 1000ms, .trusted_certificates = {}};
 
 class HostileServiceTest : public test::FakeServiceTest {
   protected:
@@ -90,7 +90,8 @@ TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
         const char* message;
         const char* cause;  // the start of the cause's text; empty: any
     } cases[] = {
-        {"stall", stall, "Discogs request failed: stall", "Operation too slow. No data received for 1 second"},
+        {"stall", stall, "Discogs request failed: stall",
+         "Operation too slow. No data received for 1 second"},
         {"silence", stall_before_body, "Discogs request failed: silence", "Operation too slow"},
         {"reset", reset, "failed to read Discogs response body", ""},
         {"bomb", bomb, "failed to read Discogs response body", "response body exceeds 10485760 bytes"},
@@ -127,14 +128,17 @@ TEST(HostileService, AConnectionThatNeverStandsTimesOut) {
     ASSERT_EQ(listen(listener, 4), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
 
-    DiscogsClient client("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
-                         http::Limits{.connect_timeout = 300ms, .stall_limit = 60s});
+    DiscogsClient client(
+        "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
+        http::Limits{.connect_timeout = 300ms, .stall_limit = 60s, .trusted_certificates = {}});
     auto failed = client.request_json("GET", "releases/1");
     close(listener);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), "Discogs request failed: releases/1");
     ASSERT_NE(failed.error().cause(), nullptr);
-    EXPECT_NE(failed.error().cause()->message().find("timed out"), std::string::npos)
+    // curl says "Connection timed out after ..." or, during the handshake, "SSL connection timeout".
+    const std::string& cause = failed.error().cause()->message();
+    EXPECT_TRUE(cause.find("timed out") != std::string::npos || cause.find("timeout") != std::string::npos)
         << failed.error().full_text();
 }
 #endif

@@ -50,7 +50,8 @@ TEST(HttpSession, TlsCallsShareOneConnectionAndOneHandshake) {
     env.clear_proxies();
     FakeService service(FakeServiceOptions{.tls = true});
     service.answer_all([](const test::RecordedRequest&) { return json_answer("[]"); });
-    DiscogsClient client(service.base_url(), http::Limits{.trusted_certificates = service.certificate_file()});
+    DiscogsClient client(service.base_url(),
+                         http::Limits{.trusted_certificates = service.certificate_file()});
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(outcome_text(client.request_json("GET", "releases/" + std::to_string(i))), "[]");
     EXPECT_EQ(service.connection_count(), 1u);
@@ -96,10 +97,8 @@ TEST(HttpSession, AFailedCallDoesNotSpoilTheNext) {
         const char* path;
         const char* message;
     } cases[] = {
-        {"missing", "Discogs request failed: missing"},
-        {"huge", "failed to read Discogs response body"},
-        {"latin1", "failed to read Discogs response body"},
-        {"cut", "failed to read Discogs response body"},
+        {"missing", "Discogs request failed: missing"},     {"huge", "failed to read Discogs response body"},
+        {"latin1", "failed to read Discogs response body"}, {"cut", "failed to read Discogs response body"},
         {"broken", "failed to parse Discogs response"},
     };
     for (const auto& c : cases) {

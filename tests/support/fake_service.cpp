@@ -53,7 +53,8 @@ struct CertificateDeleter {
 };
 
 // A throwaway self-signed certificate for 127.0.0.1; the key never leaves memory.
-std::pair<std::unique_ptr<X509, CertificateDeleter>, std::unique_ptr<EVP_PKEY, KeyDeleter>> make_credentials() {
+std::pair<std::unique_ptr<X509, CertificateDeleter>, std::unique_ptr<EVP_PKEY, KeyDeleter>>
+make_credentials() {
     std::unique_ptr<EVP_PKEY, KeyDeleter> key(EVP_EC_gen("P-256"));
     std::unique_ptr<X509, CertificateDeleter> certificate(X509_new());
     if (!key || !certificate)
@@ -90,9 +91,9 @@ int count_handshake(SSL*, int*, void* count) {
 }
 #endif
 
-// Closes the connection to `remote_port` with a reset instead of an orderly end: the server closes it when
-// the content provider gives up, and with a zero linger time that close sends RST.
-void arm_reset([[maybe_unused]] int local_port, [[maybe_unused]] int remote_port) {
+// Resets the connection to `remote_port` (RST instead of an orderly FIN): a TCP socket that is "connected"
+// to AF_UNSPEC is aborted at once. The server's own close afterwards finds it already gone.
+void reset_connection([[maybe_unused]] int local_port, [[maybe_unused]] int remote_port) {
 #ifndef _WIN32
     for (int fd = 3; fd < 4096; ++fd) {
         sockaddr_in local{};
@@ -100,11 +101,13 @@ void arm_reset([[maybe_unused]] int local_port, [[maybe_unused]] int remote_port
         socklen_t local_size = sizeof local;
         socklen_t peer_size = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 || local.sin_family != AF_INET)
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
+            local.sin_family != AF_INET)
             continue;
         if (ntohs(local.sin_port) == local_port && ntohs(peer.sin_port) == remote_port) {
-            linger abort{1, 0};
-            setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            sockaddr unspecified{};
+            unspecified.sa_family = AF_UNSPEC;
+            connect(fd, &unspecified, sizeof unspecified);
             return;
         }
     }
@@ -194,7 +197,7 @@ void FakeService::send(const CannedAnswer& answer, int remote_port, httplib::Res
                 if (stall) {
                     wait_or_stop(std::chrono::hours(1));
                 } else {
-                    arm_reset(port_, remote_port);
+                    reset_connection(port_, remote_port);
                 }
                 return false;
             }
@@ -232,7 +235,8 @@ FakeService::FakeService(FakeServiceOptions options) : tls_(options.tls) {
         server_ = std::move(server);
         static std::atomic<int> serial{0};
         certificate_file_ = (std::filesystem::temp_directory_path() /
-                             ("fake-service-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++serial) + ".pem"))
+                             ("fake-service-" + std::to_string(std::random_device{}()) + "-" +
+                              std::to_string(++serial) + ".pem"))
                                 .string();
         FILE* file = std::fopen(certificate_file_.c_str(), "w");
         if (file == nullptr || PEM_write_X509(file, certificate.get()) == 0)
@@ -247,6 +251,8 @@ FakeService::FakeService(FakeServiceOptions options) : tls_(options.tls) {
         server_ = std::make_unique<httplib::Server>();
     }
     server_->new_task_queue = [count = connections_] { return new CountingQueue(count); };
+    // Like the real service, keep a connection for many requests (the library's default is five).
+    server_->set_keep_alive_max_count(1000);
     if (options.close_after_each_answer)
         server_->set_keep_alive_timeout(0);
     fallback_ = [](const RecordedRequest&) {

@@ -326,8 +326,8 @@ Outcome Session::send(const Request& request) {
 
     auto curl_cause = [&] { return Error(error_text[0] != '\0' ? error_text : curl_easy_strerror(code)); };
     if (transfer.stalled) {
-        return Failure{Stage::Send,
-                       Error("Operation too slow. No data received for " + duration_text(limits_.stall_limit))};
+        return Failure{Stage::Send, Error("Operation too slow. No data received for " +
+                                          duration_text(limits_.stall_limit))};
     }
     switch (code) {
         case CURLE_OK:
