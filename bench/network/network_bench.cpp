@@ -44,17 +44,16 @@ void answer_like_the_service(FakeService& service) {
     service.answer("GET", base + "/folders",
                    json_answer(R"({"folders": [{"id": 0, "name": "All", "count": 100},)"
                                R"( {"id": 1, "name": "Uncategorized", "count": 100}]})"));
-    service.answer("GET", base + "/fields",
-                   json_answer(R"({"fields": [{"id": 1, "name": "Media Condition", "type": "dropdown",)"
-                               R"( "options": ["Mint (M)", "Good (G)"], "position": 1, "public": true
-},)"
-                               R"( {"id": 3, "name": "Notes", "type": "textarea", "position": 3, "public": false}]})"));
-service.answer("GET", base + "/value",
-               json_answer(R"({"minimum": "€1,210.00", "median": "€2,480.50", "maximum": "€4,900.00"})"));
-service.answer("GET", base + "/folders/0/releases", json_answer(items));
-cw::test::CannedAnswer no_content;
-no_content.status = 204;
-service.answer("POST", base + "/folders/1/releases/2000001/instances/90000001", no_content);
+    service.answer("GET", base + "/fields", json_answer(R"json({"fields": [
+        {"id": 1, "name": "Media Condition", "type": "dropdown", "options": ["Mint (M)", "Good (G)"],
+         "position": 1, "public": true},
+        {"id": 3, "name": "Notes", "type": "textarea", "position": 3, "public": false}]})json"));
+    service.answer("GET", base + "/value",
+                   json_answer(R"({"minimum": "€1,210.00", "median": "€2,480.50", "maximum": "€4,900.00"})"));
+    service.answer("GET", base + "/folders/0/releases", json_answer(items));
+    cw::test::CannedAnswer no_content;
+    no_content.status = 204;
+    service.answer("POST", base + "/folders/1/releases/2000001/instances/90000001", no_content);
 }
 
 // Hands out the client for each request: the same one, or a new one every time.

@@ -36,8 +36,8 @@ std::string gzip(const std::string& data) {
     return out;
 }
 
-// The limits shortened so that a stall shows within a second; a trickle still moves faster than that.
-const http::Limits kShortLimits{.connect_timeout = 1000ms, .stall_limit = 1000ms, .trusted_certificates = {}};
+// The limits shortened so that a stall shows within seconds; a trickle still moves faster than that.
+const http::Limits kShortLimits{.connect_timeout = 1500ms, .stall_limit = 1500ms, .trusted_certificates = {}};
 
 class HostileServiceTest : public test::FakeServiceTest {
   protected:
@@ -53,12 +53,12 @@ class HostileServiceTest : public test::FakeServiceTest {
 };
 
 TEST_F(HostileServiceTest, AnAnswerThatTricklesCompletes) {
-    CannedAnswer trickle = json_answer(R"([1,2])");
-    trickle.byte_interval = 400ms;  // the whole body takes twice the stall limit
+    CannedAnswer trickle = json_answer(R"([1,2,3])");
+    trickle.byte_interval = 300ms;  // the whole body takes longer than the stall limit
     service.answer("GET", "/trickle", trickle);
     auto answer = hostile_client.request_json("GET", "trickle");
     ASSERT_TRUE(answer) << answer.error().full_text();
-    EXPECT_EQ(answer->dump(), "[1,2]");
+    EXPECT_EQ(answer->dump(), "[1,2,3]");
 }
 
 TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
@@ -91,7 +91,7 @@ TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
         const char* cause;  // the start of the cause's text; empty: any
     } cases[] = {
         {"stall", stall, "Discogs request failed: stall",
-         "Operation too slow. No data received for 1 second"},
+         "Operation too slow. No data received for 1500 milliseconds"},
         {"silence", stall_before_body, "Discogs request failed: silence", "Operation too slow"},
         {"reset", reset, "failed to read Discogs response body", ""},
         {"bomb", bomb, "failed to read Discogs response body", "response body exceeds 10485760 bytes"},

@@ -72,8 +72,10 @@ TEST(HttpSession, AServerThatDropsIdleConnectionsStillAnswersEveryCall) {
     DiscogsClient client(service.base_url());
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(outcome_text(client.request_json("GET", "releases/" + std::to_string(i))), "{}") << i;
-        // Gives the server time to drop the connection the client keeps.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The next call finds the connection it keeps closed by the server.
+        for (int wait = 0; wait < 1000 && service.open_connection_count() > 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(service.open_connection_count(), 0u);
     }
     EXPECT_EQ(service.request_count(), 4u);
     EXPECT_EQ(service.connection_count(), 4u);

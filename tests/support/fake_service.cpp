@@ -28,19 +28,23 @@
 namespace cw::test {
 namespace {
 
-// Counts the connections the server accepts: it hands each one to its task queue.
+// Counts the connections the server accepts (it hands each one to its task queue) and those it has closed.
 class CountingQueue : public httplib::TaskQueue {
   public:
-    explicit CountingQueue(std::shared_ptr<std::atomic<size_t>> count)
-        : count_(std::move(count)), pool_(CPPHTTPLIB_THREAD_POOL_COUNT) {}
+    CountingQueue(std::shared_ptr<std::atomic<size_t>> accepted, std::shared_ptr<std::atomic<size_t>> closed)
+        : accepted_(std::move(accepted)), closed_(std::move(closed)), pool_(CPPHTTPLIB_THREAD_POOL_COUNT) {}
     void enqueue(std::function<void()> fn) override {
-        ++*count_;
-        pool_.enqueue(std::move(fn));
+        ++*accepted_;
+        pool_.enqueue([fn = std::move(fn), closed = closed_] {
+            fn();
+            ++*closed;
+        });
     }
     void shutdown() override { pool_.shutdown(); }
 
   private:
-    std::shared_ptr<std::atomic<size_t>> count_;
+    std::shared_ptr<std::atomic<size_t>> accepted_;
+    std::shared_ptr<std::atomic<size_t>> closed_;
     httplib::ThreadPool pool_;
 };
 
@@ -250,7 +254,9 @@ FakeService::FakeService(FakeServiceOptions options) : tls_(options.tls) {
     } else {
         server_ = std::make_unique<httplib::Server>();
     }
-    server_->new_task_queue = [count = connections_] { return new CountingQueue(count); };
+    server_->new_task_queue = [accepted = connections_, closed = closed_connections_] {
+        return new CountingQueue(accepted, closed);
+    };
     // Like the real service, keep a connection for many requests (the library's default is five).
     server_->set_keep_alive_max_count(1000);
     if (options.close_after_each_answer)

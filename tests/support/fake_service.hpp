@@ -115,6 +115,8 @@ class FakeService {
     // TCP connections accepted so far, and TLS handshakes begun on them (full or resumed).
     size_t connection_count() const { return connections_->load(); }
     size_t handshake_count() const { return handshakes_->load(); }
+    // Accepted connections the server has not closed yet.
+    size_t open_connection_count() const { return connections_->load() - closed_connections_->load(); }
 
   private:
     void send(const CannedAnswer& answer, int remote_port, httplib::Response& response);
@@ -122,6 +124,7 @@ class FakeService {
     bool wait_or_stop(std::chrono::milliseconds pause);
 
     std::shared_ptr<std::atomic<size_t>> connections_ = std::make_shared<std::atomic<size_t>>(0);
+    std::shared_ptr<std::atomic<size_t>> closed_connections_ = std::make_shared<std::atomic<size_t>>(0);
     std::shared_ptr<std::atomic<size_t>> handshakes_ = std::make_shared<std::atomic<size_t>>(0);
     std::string certificate_file_;
     bool tls_ = false;
