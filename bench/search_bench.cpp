@@ -1,11 +1,13 @@
-// From the raw bytes of a search answer as large as the read limit allows to the finished list lines. This
-// runs on the UI thread while the window waits, so the whole path counts.
+// From the raw bytes of a search answer to the finished list lines, for a typical answer of 50 hits and for
+// one as large as the read limit allows. This runs on the UI thread while the window waits, so the whole
+// path counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "answers.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/search.hpp"
 #include "core/http/transport.hpp"
@@ -15,49 +17,16 @@ namespace {
 
 using cw::Json;
 
-Json hit(int i) {
-    std::string id = std::to_string(1000000 + i);
-    return Json{
-        {"style", {"Deep House", "Minimal", "Tech House"}},
-        {"thumb", "https://i.discogs.example/R-90-" + id + "-1298624566.jpeg"},
-        {"format", {"Vinyl", "12\"", "33 ⅓ RPM", i % 3 ? "EP" : "vinyl"}},
-        {"country", i % 4 ? "Germany" : "Österreich"},
-        {"barcode", {"4 012345 " + id, "LC " + std::to_string(i % 9000)}},
-        {"uri", "/Night-Shift-Static-Rooms-Part-" + std::to_string(i) + "/release/" + id},
-        {"community", {{"have", i % 500}, {"want", i % 700}}},
-        {"label", {"Kreis Records", "KREIS RECORDS", "Nachtmusik Tonträger"}},
-        {"catno", "KR " + std::to_string(i % 1000)},
-        {"year", std::to_string(1990 + i % 30)},
-        {"genre", {"Electronic"}},
-        {"title", "Night Shift - Static Rooms Part " + std::to_string(i)},
-        {"resource_url", "https://api.discogs.com/releases/" + id},
-        {"type", i % 5 ? "release" : "master"},
-        {"id", 1000000 + i},
-    };
-}
-
-// A search answer of hits shaped like the service's, just under the 10 MiB read limit.
-const std::string& answer_bytes() {
-    static const std::string bytes = [] {
-        const size_t room = cw::http::kMaxBodyBytes - 200;  // leaves room for the pagination member
-        Json results = Json::array();
-        size_t size = 0;
-        for (int i = 0;; ++i) {
-            Json next = hit(i);
-            size += next.dump().size() + 1;
-            if (size > room)
-                break;
-            results.push_back(std::move(next));
-        }
-        Json answer = {
-            {"pagination", {{"per_page", 50}, {"items", results.size()}, {"page", 1}, {"pages", 1}}},
-            {"results", std::move(results)}};
-        std::string dumped = answer.dump();
-        if (dumped.size() > cw::http::kMaxBodyBytes)
-            std::abort();
-        return dumped;
-    }();
-    return bytes;
+// The worst case: a search answer as large as the read limit allows; an argument above 0 is a typical answer
+// of that many hits.
+const std::string& answer_bytes(int hits = 0) {
+    static const std::string worst = cw::bench::search_answer(0);
+    static const std::string typical = cw::bench::search_answer(50);
+    if (hits == 0)
+        return worst;
+    if (hits != 50)
+        std::abort();
+    return typical;
 }
 
 std::vector<std::string> to_lines(const Json& answer) {
@@ -68,14 +37,15 @@ std::vector<std::string> to_lines(const Json& answer) {
     return lines;
 }
 
-void count_bytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer_bytes().size()));
-    state.counters["answer_bytes"] = static_cast<double>(answer_bytes().size());
+void count_bytes(benchmark::State& state, int hits = 0) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer_bytes(hits).size()));
+    state.counters["answer_bytes"] = static_cast<double>(answer_bytes(hits).size());
 }
 
 // The whole path: UTF-8 check (done by the transport), parse, records, lines.
 void BM_SearchAnswerToLines(benchmark::State& state) {
-    const std::string& bytes = answer_bytes();
+    const int wanted = static_cast<int>(state.range(0));
+    const std::string& bytes = answer_bytes(wanted);
     size_t hits = 0;
     for (auto _ : state) {
         if (!cw::text::is_valid_utf8(bytes)) {
@@ -92,9 +62,9 @@ void BM_SearchAnswerToLines(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.data());
     }
     state.counters["hits"] = static_cast<double>(hits);
-    count_bytes(state);
+    count_bytes(state, wanted);
 }
-BENCHMARK(BM_SearchAnswerToLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAnswerToLines)->Arg(50)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_SearchAnswerUtf8Check(benchmark::State& state) {
     for (auto _ : state)

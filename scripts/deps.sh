@@ -7,8 +7,8 @@ packages_for() {
     case "$1" in
         build) echo "build-essential cmake ninja-build pkg-config nlohmann-json3-dev libcurl4-openssl-dev
                      libpcre2-dev libutf8proc-dev libsecret-1-dev libsodium-dev libwxgtk3.2-dev libgtk-3-dev" ;;
-        test) echo "libgtest-dev libgmock-dev libcpp-httplib-dev zlib1g-dev dbus gnome-keyring python3-dbus python3-gi" ;;
-        bench) echo "libbenchmark-dev" ;;
+        test) echo "libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev zlib1g-dev dbus gnome-keyring python3-dbus python3-gi" ;;
+        bench) echo "libbenchmark-dev libsimdjson-dev" ;;
         e2e) echo "xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3-pyatspi imagemagick orca speech-dispatcher" ;;
         windows) echo "cmake ninja-build make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix nlohmann-json3-dev googletest
                        wine wine64 fonts-wine xvfb xauth xdotool imagemagick" ;;

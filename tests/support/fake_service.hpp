@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +22,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+}  // namespace httplib
 
 namespace cw::test {
 
@@ -33,6 +38,12 @@ struct CannedAnswer {
     // When set above the body's size, "Content-Length" announces this many bytes, the body is sent and the
     // connection is closed: a broken transfer.
     std::optional<size_t> declared_length;
+    // Above zero: the body goes out one byte at a time, each after this pause.
+    std::chrono::milliseconds byte_interval{0};
+    // After this many bytes of the body nothing more is sent until the service is destroyed.
+    std::optional<size_t> stall_after;
+    // After this many bytes of the body the connection is reset (closed with RST, not FIN).
+    std::optional<size_t> reset_after;
 };
 
 // A JSON answer with the given status (200 by default).
@@ -60,6 +71,13 @@ struct RecordedRequest {
     std::optional<std::string> header(std::string_view name) const;
 };
 
+struct FakeServiceOptions {
+    // HTTPS with a certificate for 127.0.0.1 made at start (see `certificate_file`).
+    bool tls = false;
+    // Drops each connection as soon as an answer is sent, without saying so in the answer.
+    bool close_after_each_answer = false;
+};
+
 // A loopback HTTP server that plays the Discogs service for tests. It listens on 127.0.0.1 at an
 // ephemeral port from construction to destruction, answers from canned answers registered per method and
 // raw path, and records every request. Unregistered requests get 404 with a service-style "message".
@@ -68,14 +86,18 @@ class FakeService {
   public:
     using Handler = std::function<CannedAnswer(const RecordedRequest&)>;
 
-    FakeService();
+    FakeService() : FakeService(FakeServiceOptions{}) {}
+    explicit FakeService(FakeServiceOptions options);
     ~FakeService();
     FakeService(const FakeService&) = delete;
     FakeService& operator=(const FakeService&) = delete;
 
-    // "http://127.0.0.1:<port>/", to be used as a client's base URL.
+    // "http://127.0.0.1:<port>/" (https with TLS), to be used as a client's base URL.
     std::string base_url() const;
     int port() const { return port_; }
+    // With TLS: a PEM file holding the service's self-signed certificate (no key), for the client to trust.
+    // It is removed with the service.
+    const std::string& certificate_file() const { return certificate_file_; }
 
     // Answers `method` on `path` (raw form with leading "/", no query, e.g. "/users/a%20b/wants").
     // A later registration for the same method and path replaces the earlier one.
@@ -90,7 +112,25 @@ class FakeService {
     RecordedRequest last_request() const;
     void clear_requests();
 
+    // TCP connections accepted so far, and TLS handshakes begun on them (full or resumed).
+    size_t connection_count() const { return connections_->load(); }
+    size_t handshake_count() const { return handshakes_->load(); }
+    // Accepted connections the server has not closed yet.
+    size_t open_connection_count() const { return connections_->load() - closed_connections_->load(); }
+
   private:
+    void send(const CannedAnswer& answer, int remote_port, httplib::Response& response);
+    // Waits for `pause`, or less when the service is being destroyed; true in that case.
+    bool wait_or_stop(std::chrono::milliseconds pause);
+
+    std::shared_ptr<std::atomic<size_t>> connections_ = std::make_shared<std::atomic<size_t>>(0);
+    std::shared_ptr<std::atomic<size_t>> closed_connections_ = std::make_shared<std::atomic<size_t>>(0);
+    std::shared_ptr<std::atomic<size_t>> handshakes_ = std::make_shared<std::atomic<size_t>>(0);
+    std::string certificate_file_;
+    bool tls_ = false;
+    std::mutex stop_mutex_;
+    std::condition_variable stop_signal_;
+    bool stopping_ = false;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;

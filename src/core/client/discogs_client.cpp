@@ -158,7 +158,7 @@ Result<Json> DiscogsClient::request(std::string_view method, std::string_view pa
         request.headers.emplace_back("Authorization", "Discogs token=" + text::trim(*token));
     }
 
-    http::Outcome outcome = http::send(request);
+    http::Outcome outcome = session_->send(request);
     if (auto* failure = std::get_if<http::Failure>(&outcome)) {
         switch (failure->stage) {
             case http::Stage::Build:

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/error/error.hpp"
+#include "core/http/transport.hpp"
 #include "core/json/json_helpers.hpp"
 
 namespace cw {
@@ -40,15 +42,18 @@ inline constexpr std::string_view kReadFailedMessage = "failed to read Discogs r
 inline constexpr std::string_view kParseFailedMessage = "failed to parse Discogs response";
 inline constexpr std::string_view kServiceMessagePrefix = "Discogs API: ";
 
-// The Discogs service client. It holds no token, connection or cache: every call starts afresh, and
-// one instance may be shared read-only for the life of the program.
+// The Discogs service client. It holds no token and no cached answer; its calls share connections, TLS
+// sessions and DNS answers for its whole life (copies share them too), so that a request after the first
+// costs one round trip.
 class DiscogsClient {
   public:
-    DiscogsClient() : base_url_(kDiscogsApiBaseUrl) {}
-    // Another origin, e.g. a loopback test server; give it with its trailing "/".
-    explicit DiscogsClient(std::string base_url) : base_url_(std::move(base_url)) {}
+    DiscogsClient() : DiscogsClient(std::string(kDiscogsApiBaseUrl)) {}
+    // Another origin, e.g. a loopback test server; give it with its trailing "/". Tests shorten the limits.
+    explicit DiscogsClient(std::string base_url, http::Limits limits = {})
+        : base_url_(std::move(base_url)), session_(std::make_shared<http::Session>(std::move(limits))) {}
 
     const std::string& base_url() const { return base_url_; }
+    const http::Limits& limits() const { return session_->limits(); }
 
     // One request, no body; every parameter travels in the query string. Returns the parsed JSON value
     // or an error chain whose outermost message names the failing stage (see the messages above).
@@ -65,6 +70,7 @@ class DiscogsClient {
                          const AccessToken& token, bool empty_body_ok) const;
 
     std::string base_url_;
+    std::shared_ptr<http::Session> session_;
 };
 
 }  // namespace cw

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -74,10 +75,17 @@ std::optional<std::string> url_problem(const std::string& url) {
     return std::nullopt;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
     CURL* handle = nullptr;
     std::string body;
     bool too_large = false;
+    // When the last byte arrived (or the call began), and the raw body bytes counted by then.
+    Clock::time_point last_byte = Clock::now();
+    curl_off_t received = 0;
+    Clock::duration stall_limit{};
+    bool stalled = false;
     // The headers of the answer that is read (not a redirect or an interim answer) have all arrived.
     bool final_headers = false;
     bool block_has_location = false;
@@ -86,6 +94,7 @@ struct Transfer {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     size_t n = size * count;
+    transfer->last_byte = Clock::now();
     if (n > kMaxBodyBytes - transfer->body.size()) {
         transfer->too_large = true;
         return 0;  // makes curl stop with CURLE_WRITE_ERROR
@@ -97,6 +106,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     size_t n = size * count;
+    transfer->last_byte = Clock::now();
     std::string_view line(data, n);
     if (line.substr(0, 5) == "HTTP/") {
         transfer->block_has_location = false;
@@ -113,7 +123,87 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// curl's own low-speed check averages over a few seconds and would cut off an answer that trickles a byte
+// a second; this ends a call only when nothing at all has arrived for the whole limit. Compressed bytes count
+// even before they inflate to anything.
+int on_progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    Clock::time_point now = Clock::now();
+    if (downloaded != transfer->received) {
+        transfer->received = downloaded;
+        transfer->last_byte = now;
+    }
+    if (now - transfer->last_byte >= transfer->stall_limit) {
+        transfer->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+std::string duration_text(std::chrono::milliseconds limit) {
+    bool whole_seconds = limit.count() % 1000 == 0;
+    long long count = whole_seconds ? limit.count() / 1000 : limit.count();
+    std::string unit = whole_seconds ? " second" : " millisecond";
+    return std::to_string(count) + unit + (count == 1 ? "" : "s");
+}
+
+long http_version() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info != nullptr && (info->features & CURL_VERSION_HTTP2) != 0)
+        return CURL_HTTP_VERSION_2TLS;  // HTTP/2 over TLS when the server offers it, else HTTP/1.1
+    return CURL_HTTP_VERSION_1_1;
+}
+
+// Schannel fails every request by default where the certificate revocation servers cannot be reached; a
+// certificate that is known to be revoked still fails.
+void set_revocation_mode([[maybe_unused]] CURL* handle) {
+#ifdef _WIN32
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info != nullptr && info->ssl_version != nullptr &&
+        std::string_view(info->ssl_version).find("Schannel") != std::string_view::npos) {
+        curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+        curl_easy_setopt(handle, CURLOPT_PROXY_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+    }
+#endif
+}
+
 }  // namespace
+
+// The share handle with one lock per kind of data, so that threads may share a session.
+struct Session::Shared {
+    CURLSH* share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+
+    Shared() {
+        ensure_curl_initialised();
+        share = curl_share_init();
+        if (share == nullptr)
+            return;
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~Shared() {
+        if (share != nullptr)
+            curl_share_cleanup(share);
+    }
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<Shared*>(user)->locks.at(static_cast<size_t>(data)).lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user) {
+        static_cast<Shared*>(user)->locks.at(static_cast<size_t>(data)).unlock();
+    }
+};
+
+Session::Session(Limits limits) : limits_(std::move(limits)), shared_(std::make_unique<Shared>()) {}
+
+Session::~Session() = default;
 
 std::optional<std::string> process_environment(const char* name) {
     const char* value = std::getenv(name);
@@ -144,6 +234,11 @@ ProxyChoice proxy_for_url(std::string_view url, const EnvLookup& lookup) {
 }
 
 Outcome send(const Request& request) {
+    Session session;
+    return session.send(request);
+}
+
+Outcome Session::send(const Request& request) {
     ensure_curl_initialised();
 
     if (!is_token(request.method))
@@ -177,6 +272,7 @@ Outcome send(const Request& request) {
 
     Transfer transfer;
     transfer.handle = h;
+    transfer.stall_limit = limits_.stall_limit;
     char error_text[CURL_ERROR_SIZE] = {};
     ProxyChoice proxy = proxy_for_url(request.url, process_environment);
 
@@ -184,7 +280,9 @@ Outcome send(const Request& request) {
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    if (shared_->share != nullptr)
+        curl_easy_setopt(h, CURLOPT_SHARE, shared_->share);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, http_version());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -197,6 +295,13 @@ Outcome send(const Request& request) {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    if (!limits_.trusted_certificates.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, limits_.trusted_certificates.c_str());
+    set_revocation_mode(h);
 
     if (request.method == "GET") {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -220,6 +325,10 @@ Outcome send(const Request& request) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
     auto curl_cause = [&] { return Error(error_text[0] != '\0' ? error_text : curl_easy_strerror(code)); };
+    if (transfer.stalled) {
+        return Failure{Stage::Send, Error("Operation too slow. No data received for " +
+                                          duration_text(limits_.stall_limit))};
+    }
     switch (code) {
         case CURLE_OK:
             break;

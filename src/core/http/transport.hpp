@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +13,11 @@
 
 #include "core/error/error.hpp"
 
-// One synchronous HTTP exchange over libcurl. Every call sets up a fresh handle: no connection, cookie or
-// cache survives from one call to the next. HTTP/1.1, up to 10 redirects, gzip answers decoded, the
-// platform's TLS roots, no time-outs of our own, proxies from the standard environment variables.
-// No request body is ever sent; parameters belong in the URL.
+// One synchronous HTTP exchange over libcurl. Every call sets up its own handle with its own options
+// (redirects, proxies, limits); what a session keeps from one call to the next is only its connections,
+// TLS sessions and DNS answers, never a cookie or a cached answer. HTTP/2 where libcurl and the server
+// offer it, else HTTP/1.1; up to 10 redirects, gzip answers decoded, the platform's TLS roots, proxies from
+// the standard environment variables. No request body is ever sent; parameters belong in the URL.
 namespace cw::http {
 
 // The largest body that is read; one byte more fails the read.
@@ -46,7 +49,38 @@ struct Failure {
 
 using Outcome = std::variant<Response, Failure>;
 
-// Sends `request` and reads the whole answer. Blocks the calling thread; safe to call from any thread.
+// How long a call may wait. A call that moves, however slowly, is never cut off.
+struct Limits {
+    // From the start of a call until the connection (with its TLS handshake) stands.
+    std::chrono::milliseconds connect_timeout{30'000};
+    // The longest time without one byte received; ends a call that the other side has left hanging.
+    std::chrono::milliseconds stall_limit{60'000};
+    // A PEM file of certificates to trust instead of the platform's roots, for a loopback test service;
+    // empty in the program.
+    std::string trusted_certificates;
+};
+
+// Calls that share connections, TLS sessions and DNS answers. Not copyable; calls on one session may come
+// from several threads, one at a time or at once.
+class Session {
+  public:
+    explicit Session(Limits limits = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const Limits& limits() const { return limits_; }
+
+    // Sends `request` and reads the whole answer. Blocks the calling thread.
+    Outcome send(const Request& request);
+
+  private:
+    struct Shared;
+    Limits limits_;
+    std::unique_ptr<Shared> shared_;
+};
+
+// One call on a session of its own that ends with it: nothing is kept.
 Outcome send(const Request& request);
 
 // The proxy choice for one URL, as `send` makes it from the environment.

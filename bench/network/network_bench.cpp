@@ -1,0 +1,175 @@
+// The user's waits on a real link: the real client talks to the TLS fake service through a relay that delays
+// every byte by half a round trip (and a new connection by one), for the requests behind a search, opening
+// an entity with its related list, a collection refresh and a change with its refresh. "Before" gives every
+// request a client of its own (a new connection and TLS handshake each time, as when nothing was shared);
+// "after" is one client for the whole session, as the program has it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answers.hpp"
+#include "core/client/collection.hpp"
+#include "core/client/entities.hpp"
+#include "core/client/related.hpp"
+#include "core/client/search.hpp"
+#include "latency_proxy.hpp"
+#include "support/fake_service.hpp"
+#include "support/scoped_environment.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using cw::DiscogsClient;
+using cw::test::FakeService;
+using cw::test::json_answer;
+
+const cw::AccessToken kToken = std::string("benchtoken");
+constexpr const char* kUser = "listener";
+
+void answer_like_the_service(FakeService& service) {
+    const std::string search = cw::bench::search_answer(50);
+    const std::string versions = cw::bench::search_answer(50);
+    const std::string master = cw::bench::release_answer(30);
+    const std::string items = cw::bench::collection_page(100);
+    const std::string base = std::string("/users/") + kUser + "/collection";
+    service.answer("GET", "/database/search", json_answer(search));
+    service.answer("GET", "/masters/77", json_answer(master));
+    service.answer("GET", "/masters/77/versions", json_answer(versions));
+    service.answer("GET", base + "/folders",
+                   json_answer(R"({"folders": [{"id": 0, "name": "All", "count": 100},)"
+                               R"( {"id": 1, "name": "Uncategorized", "count": 100}]})"));
+    service.answer("GET", base + "/fields", json_answer(R"json({"fields": [
+        {"id": 1, "name": "Media Condition", "type": "dropdown", "options": ["Mint (M)", "Good (G)"],
+         "position": 1, "public": true},
+        {"id": 3, "name": "Notes", "type": "textarea", "position": 3, "public": false}]})json"));
+    service.answer("GET", base + "/value",
+                   json_answer(R"({"minimum": "€1,210.00", "median": "€2,480.50", "maximum": "€4,900.00"})"));
+    service.answer("GET", base + "/folders/0/releases", json_answer(items));
+    cw::test::CannedAnswer no_content;
+    no_content.status = 204;
+    service.answer("POST", base + "/folders/1/releases/2000001/instances/90000001", no_content);
+}
+
+// Hands out the client for each request: the same one, or a new one every time.
+class Clients {
+  public:
+    Clients(std::string base_url, cw::http::Limits limits, bool shared)
+        : base_url_(std::move(base_url)), limits_(std::move(limits)), shared_(shared) {}
+    const DiscogsClient& next() {
+        if (!shared_ || !client_)
+            client_.emplace(base_url_, limits_);
+        return *client_;
+    }
+
+  private:
+    std::string base_url_;
+    cw::http::Limits limits_;
+    bool shared_;
+    std::optional<DiscogsClient> client_;
+};
+
+bool refresh_collection(Clients& clients) {
+    return cw::fetch_collection_folders(clients.next(), kUser, kToken).ok() &&
+           cw::fetch_collection_fields(clients.next(), kUser, kToken).ok() &&
+           cw::fetch_collection_value(clients.next(), kUser, kToken).ok() &&
+           cw::fetch_folder_items(clients.next(), kUser, 0, kToken).ok();
+}
+
+struct Step {
+    const char* name;
+    int requests;
+    std::function<bool(Clients&)> run;
+};
+
+const std::vector<Step>& steps() {
+    static const std::vector<Step> all = {
+        {"search", 1,
+         [](Clients& c) { return cw::search(c.next(), "static rooms", cw::SearchMode::All, kToken).ok(); }},
+        {"open entity + related list", 2,
+         [](Clients& c) {
+             auto master = cw::fetch_master(c.next(), 77, kToken);
+             return master.ok() && cw::fetch_related_items(c.next(), master->related_path, kToken).ok() &&
+                    !master->related_path.empty();
+         }},
+        {"collection refresh", 4, [](Clients& c) { return refresh_collection(c); }},
+        {"change + refresh", 5,
+         [](Clients& c) {
+             return cw::update_collection_instance(c.next(), kUser, 1, 2000001, 90000001, 4, std::nullopt,
+                                                   kToken)
+                        .ok() &&
+                    refresh_collection(c);
+         }},
+    };
+    return all;
+}
+
+struct Measure {
+    double millis = 0;
+    size_t connections = 0;
+    size_t handshakes = 0;
+};
+
+// One session: every step once, in order, on fresh connections; the figures of each step.
+std::vector<Measure> run_session(FakeService& service, cw::bench::LatencyProxy& proxy, bool shared) {
+    Clients clients("https://127.0.0.1:" + std::to_string(proxy.port()) + "/",
+                    cw::http::Limits{.trusted_certificates = service.certificate_file()}, shared);
+    std::vector<Measure> measures;
+    for (const Step& step : steps()) {
+        size_t connections = service.connection_count();
+        size_t handshakes = service.handshake_count();
+        Clock::time_point start = Clock::now();
+        if (!step.run(clients)) {
+            std::fprintf(stderr, "step failed: %s\n", step.name);
+            std::exit(1);
+        }
+        Measure m;
+        m.millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        m.connections = service.connection_count() - connections;
+        m.handshakes = service.handshake_count() - handshakes;
+        measures.push_back(m);
+    }
+    return measures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int sessions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    cw::test::ScopedEnvironment env;
+    env.clear_proxies();
+    FakeService service(cw::test::FakeServiceOptions{.tls = true});
+    answer_like_the_service(service);
+
+    std::printf("%d sessions per row, median; round trips = time / RTT\n\n", sessions);
+    std::printf(
+        "| RTT | client | step | requests | time ms | round trips | connections | TLS handshakes |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (auto rtt : {50ms, 150ms}) {
+        cw::bench::LatencyProxy proxy(service.port(), rtt);
+        for (bool shared : {false, true}) {
+            std::vector<std::vector<Measure>> runs;
+            for (int i = 0; i < sessions; ++i)
+                runs.push_back(run_session(service, proxy, shared));
+            for (size_t s = 0; s < steps().size(); ++s) {
+                std::vector<Measure> column;
+                for (const auto& run : runs)
+                    column.push_back(run[s]);
+                std::sort(column.begin(), column.end(),
+                          [](const Measure& a, const Measure& b) { return a.millis < b.millis; });
+                const Measure& median = column[column.size() / 2];
+                std::printf("| %lld ms | %s | %s | %d | %.0f | %.1f | %zu | %zu |\n",
+                            static_cast<long long>(rtt.count()), shared ? "after" : "before", steps()[s].name,
+                            steps()[s].requests, median.millis,
+                            median.millis / static_cast<double>(rtt.count()), median.connections,
+                            median.handshakes);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,153 @@
+// A service that misbehaves ends a call with the defined error, in bounded time, and the next call works.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <string>
+
+#ifndef _WIN32
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include "core/client/discogs_client.hpp"
+#include "support/fake_service.hpp"
+#include "support/scoped_environment.hpp"
+
+namespace cw {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CannedAnswer;
+using test::json_answer;
+
+std::string gzip(const std::string& data) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// The limits shortened so that a stall shows within seconds; a trickle still moves faster than that.
+const http::Limits kShortLimits{.connect_timeout = 1500ms, .stall_limit = 1500ms, .trusted_certificates = {}};
+
+class HostileServiceTest : public test::FakeServiceTest {
+  protected:
+    HostileServiceTest() { service.answer("GET", "/fine", json_answer(R"({"fine": true})")); }
+
+    // The next call on the same client is answered as usual.
+    void expect_next_call_works() {
+        auto next = hostile_client.request_json("GET", "fine");
+        EXPECT_TRUE(next) << next.error().full_text();
+    }
+
+    DiscogsClient hostile_client{service.base_url(), kShortLimits};
+};
+
+TEST_F(HostileServiceTest, AnAnswerThatTricklesCompletes) {
+    CannedAnswer trickle = json_answer(R"([1,2,3])");
+    trickle.byte_interval = 300ms;  // the whole body takes longer than the stall limit
+    service.answer("GET", "/trickle", trickle);
+    auto answer = hostile_client.request_json("GET", "trickle");
+    ASSERT_TRUE(answer) << answer.error().full_text();
+    EXPECT_EQ(answer->dump(), "[1,2,3]");
+}
+
+TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
+    std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    deep.insert(100'000, http::kMaxBodyBytes - deep.size(), ' ');
+
+    CannedAnswer stall = json_answer(R"({"results": [1, 2, 3]})");
+    stall.stall_after = 5;
+    CannedAnswer stall_before_body = json_answer("{}");
+    stall_before_body.stall_after = 0;
+    CannedAnswer reset = json_answer("[" + std::string(200'000, ' ') + "]");
+    reset.reset_after = 100'000;
+    CannedAnswer bomb = json_answer(gzip(std::string(20 * 1024 * 1024, ' ')));
+    bomb.headers = {{"Content-Encoding", "gzip"}};
+    CannedAnswer big_header = json_answer("{}");
+    big_header.headers = {{"X-Padding", std::string(1024 * 1024, 'a')}};
+    CannedAnswer loop;
+    loop.status = 302;
+    loop.headers = {{"Location", "/loop"}};
+    CannedAnswer other_scheme;
+    other_scheme.status = 301;
+    other_scheme.headers = {{"Location", "file:///etc/passwd"}};
+    CannedAnswer too_many = json_answer(R"({"message": "You are making requests too quickly."})", 429);
+    too_many.headers = {{"Retry-After", "60"}};
+
+    const struct {
+        const char* path;
+        CannedAnswer answer;
+        const char* message;
+        const char* cause;  // the start of the cause's text; empty: any
+    } cases[] = {
+        {"stall", stall, "Discogs request failed: stall",
+         "Operation too slow. No data received for 1500 milliseconds"},
+        {"silence", stall_before_body, "Discogs request failed: silence", "Operation too slow"},
+        {"reset", reset, "failed to read Discogs response body", ""},
+        {"bomb", bomb, "failed to read Discogs response body", "response body exceeds 10485760 bytes"},
+        {"header", big_header, "Discogs request failed: header", ""},
+        {"loop", loop, "Discogs request failed: loop", "Maximum (10) redirects followed"},
+        {"scheme", other_scheme, "Discogs request failed: scheme", ""},
+        {"deep", json_answer(deep), "failed to parse Discogs response", "nesting deeper than 128 levels"},
+        {"busy", too_many, "Discogs request failed: busy", "HTTP status 429"},
+    };
+    for (const auto& c : cases) {
+        service.answer("GET", std::string("/") + c.path, c.answer);
+        auto failed = hostile_client.request_json("GET", c.path);
+        ASSERT_FALSE(failed) << c.path;
+        EXPECT_EQ(failed.error().message(), c.message) << failed.error().full_text();
+        ASSERT_NE(failed.error().cause(), nullptr) << c.path;
+        EXPECT_FALSE(failed.error().cause()->message().empty()) << c.path;
+        EXPECT_EQ(failed.error().cause()->message().rfind(c.cause, 0), 0u) << failed.error().full_text();
+        expect_next_call_works();
+    }
+}
+
+#ifndef _WIN32
+// A port that takes connections (the system completes them) but never speaks: the TLS handshake never ends.
+TEST(HostileService, AConnectionThatNeverStandsTimesOut) {
+    test::ScopedEnvironment env;
+    env.clear_proxies();
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+
+    DiscogsClient client(
+        "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
+        http::Limits{.connect_timeout = 300ms, .stall_limit = 60s, .trusted_certificates = {}});
+    auto failed = client.request_json("GET", "releases/1");
+    close(listener);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), "Discogs request failed: releases/1");
+    ASSERT_NE(failed.error().cause(), nullptr);
+    // curl says "Connection timed out after ..." or, during the handshake, "SSL connection timeout".
+    const std::string& cause = failed.error().cause()->message();
+    EXPECT_TRUE(cause.find("timed out") != std::string::npos || cause.find("timeout") != std::string::npos)
+        << failed.error().full_text();
+}
+#endif
+
+TEST(HostileService, TheProgramsLimitsAreThirtyAndSixtySeconds) {
+    DiscogsClient client;
+    EXPECT_EQ(client.limits().connect_timeout, 30s);
+    EXPECT_EQ(client.limits().stall_limit, 60s);
+}
+
+}  // namespace
+}  // namespace cw
