@@ -33,6 +33,12 @@ void set_accessible_name(wxWindow& control, const wxString& name) {
     }
 }
 
+void set_accessible_description(wxWindow& control, const wxString& description) {
+    if (AtkObject* accessible = accessible_of(control)) {
+        atk_object_set_description(accessible, description.utf8_str().data());
+    }
+}
+
 void relate_label(wxWindow& label, wxWindow& control) {
     AtkObject* label_accessible = accessible_of(label);
     AtkObject* control_accessible = accessible_of(control);
@@ -58,10 +64,16 @@ void set_accessible_id(wxWindow& control, const std::string& id) {
 
 #else
 
-void set_accessible_name(wxWindow&, const wxString&) {}
 void relate_label(wxWindow&, wxWindow&) {}
 void make_notification(wxWindow&) {}
 void set_accessible_id(wxWindow&, const std::string&) {}
+
+#endif
+
+#if !defined(__WXGTK__) && !defined(__WXMSW__)
+
+void set_accessible_name(wxWindow&, const wxString&) {}
+void set_accessible_description(wxWindow&, const wxString&) {}
 
 #endif
 

@@ -8,12 +8,15 @@
 namespace cw::wx {
 
 // What a screen reader hears for a control. wxGTK leaves the accessible name of inputs, lists and
-// drop-downs empty (a drop-down even reads its selected item as its name), so the adapter names every
-// control after its label itself. On Windows the native controls take their names from the label
-// before them, and these calls do nothing.
+// drop-downs empty (a drop-down even reads its selected item as its name), and the native Windows rule
+// names a control only after a label right before it, so the adapter names every control itself.
+// The Windows side of the name and description lives in its own file.
 
 // Sets the accessible name of a control.
 void set_accessible_name(wxWindow& control, const wxString& name);
+
+// Sets the accessible description of a control (the help text that belongs to it).
+void set_accessible_description(wxWindow& control, const wxString& description);
 
 // Ties a label and the control it names together both ways (labelled-by and label-for).
 void relate_label(wxWindow& label, wxWindow& control);
