@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/collection_page.hpp"
+#include "app/details_page.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "app/settings_page.hpp"
@@ -289,6 +290,7 @@ void apply_texts(App& app) {
         details_text = compose_details_text(state->current_details, state->localizer);
     }
     app.ui.set_text(C::details_text_box, details_text);
+    name_details_text(app);
     update_selection_summary(app);
     // Only the texts: what the user typed or chose and has not saved stays.
     show_collection_texts(app);

@@ -8,15 +8,22 @@
 namespace cw::wx {
 
 // What a screen reader hears for a control. wxGTK leaves the accessible name of inputs, lists and
-// drop-downs empty (a drop-down even reads its selected item as its name), so the adapter names every
-// control after its label itself. On Windows the native controls take their names from the label
-// before them, and these calls do nothing.
+// drop-downs empty (a drop-down even reads its selected item as its name), and the native Windows rule
+// names a control only after a label right before it, so the adapter names every control itself.
+// The Windows side of the name and description lives in its own file.
 
 // Sets the accessible name of a control.
 void set_accessible_name(wxWindow& control, const wxString& name);
 
-// Ties a label and the control it names together both ways (labelled-by and label-for).
+// Sets the accessible description of a control (the help text that belongs to it).
+void set_accessible_description(wxWindow& control, const wxString& description);
+
+// Ties a label and the control it names together both ways (labelled-by and label-for); the label is
+// then the only one the control is labelled by.
 void relate_label(wxWindow& label, wxWindow& control);
+
+// Ties a help text and the control it describes together both ways (described-by and description-for).
+void relate_description(wxWindow& help, wxWindow& control);
 
 // Gives a label the notification role, so that screen readers speak it when it is shown again.
 void make_notification(wxWindow& label);
