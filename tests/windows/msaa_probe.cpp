@@ -2,9 +2,10 @@
 // (AccessibleObjectFromWindow), while driving it from the keyboard. Starts the test host itself.
 //   msaa_probe --host EXE --service URL --settings FOLDER [--screenshot FILE.bmp] [--program EXE]
 // Prints one line per check and a closing line "N passed, N failed"; exits non-zero when a check failed.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <oleacc.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <functional>

@@ -1,8 +1,9 @@
 #include "platform/windows/uia_notify.hpp"
 
+#include <windows.h>
+
 #include <oleauto.h>
 #include <uiautomationcore.h>
-#include <windows.h>
 
 namespace cw {
 
