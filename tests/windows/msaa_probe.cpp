@@ -183,15 +183,16 @@ void key(WORD virtual_key, std::vector<WORD> modifiers = {}) {
     send_keys(inputs);
 }
 
+// Typed key by key with the keyboard layout's keys, as a user types.
 void type_text(std::wstring_view text) {
     for (wchar_t c : text) {
-        INPUT down{};
-        down.type = INPUT_KEYBOARD;
-        down.ki.wScan = c;
-        down.ki.dwFlags = KEYEVENTF_UNICODE;
-        INPUT up = down;
-        up.ki.dwFlags |= KEYEVENTF_KEYUP;
-        send_keys({down, up});
+        const SHORT scan = VkKeyScanW(c);
+        check(scan != -1, "no key types the character " + std::to_string(static_cast<int>(c)));
+        std::vector<WORD> modifiers;
+        if ((scan & 0x100) != 0) {
+            modifiers.push_back(VK_SHIFT);
+        }
+        key(static_cast<WORD>(scan & 0xFF), modifiers);
     }
 }
 
@@ -347,11 +348,19 @@ class Probe {
         // Each control's Windows control id is a fixed base plus its place in the window table; the tab
         // strip, the only tab control, tells the base.
         for (HWND child : children_) {
-            if (class_of(child) == WC_TABCONTROLW) {
+            // wxWidgets registers the native tab control under its own name, "_wx_SysTabCtl32".
+            if (class_of(child).find(L"SysTabC") != std::wstring::npos) {
                 id_base_ = GetDlgCtrlID(child) - static_cast<int>(ControlId::tabs);
             }
         }
-        check(id_base_.has_value(), "no tab control in the window");
+        if (!id_base_) {
+            std::string classes;
+            for (HWND child : children_) {
+                classes += " " + narrow(class_of(child)) + "#" + std::to_string(GetDlgCtrlID(child));
+            }
+            check(false, "no tab control among the window's " + std::to_string(children_.size()) +
+                             " children:" + classes.substr(0, 600));
+        }
         for (HWND child : children_) {
             const int index = GetDlgCtrlID(child) - *id_base_;
             if (index >= 0 && index < static_cast<int>(cw::CONTROL_ID_COUNT)) {
@@ -397,12 +406,19 @@ class Probe {
             "the focus in " + std::string(cw::control_name(id)) + " (it is in " + focused_name() + ")");
     }
 
-    void tab_to(ControlId id) const {
-        for (int i = 0; i < 60 && focused() != id; ++i) {
-            key(VK_TAB);
+    // Moves the focus with Tab (or Shift+Tab) until it reaches `id`.
+    void tab_to(ControlId id, bool backwards = false) const {
+        std::string visited;
+        for (int i = 0; i < 40 && focused() != id; ++i) {
+            key(VK_TAB, backwards ? std::vector<WORD>{VK_SHIFT} : std::vector<WORD>{});
+            Sleep(40);
+            visited += " " + focused_name();
         }
-        wait_focus(id);
+        check(focused() == id, "Tab never reached " + std::string(cw::control_name(id)) + ":" + visited);
     }
+
+    // On Windows Tab goes round the controls of the page; the tab strip comes before the first of them.
+    void to_tab_strip() const { tab_to(ControlId::tabs, /*backwards=*/true); }
 
     int page() const { return static_cast<int>(SendMessageW(window(ControlId::tabs), TCM_GETCURSEL, 0, 0)); }
 
@@ -410,7 +426,7 @@ class Probe {
         if (page() == target) {
             return;
         }
-        tab_to(ControlId::tabs);
+        to_tab_strip();
         for (int i = 0; i < 8 && page() != target; ++i) {
             key(page() < target ? VK_RIGHT : VK_LEFT);
             Sleep(150);
@@ -421,7 +437,7 @@ class Probe {
     // Tabs once round the page from the tab strip and checks what each stop reads.
     void check_tab_stops(int index, const Page& page) const {
         go_to_page(index);
-        tab_to(ControlId::tabs);
+        to_tab_strip();
         std::vector<std::string> problems;
         std::vector<std::string> visited;
         for (const TabStop& stop : page.stops) {
