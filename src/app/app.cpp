@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/collection_page.hpp"
+#include "app/details_page.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "app/settings_page.hpp"
@@ -283,6 +284,7 @@ void apply_texts(App& app) {
         details_text = compose_details_text(state->current_details, state->localizer);
     }
     app.ui.set_text(C::details_text_box, details_text);
+    name_details_text(app);
     update_selection_summary(app);
     show_collection_item(app);
     show_wantlist_item(app);

@@ -14,7 +14,6 @@ namespace {
 using C = ControlId;
 
 constexpr std::string_view CRLF = "\r\n";
-constexpr std::size_t DETAILS_PAGE = 1;
 // The service files a release into this folder when no other is known.
 constexpr std::int64_t UNCATEGORIZED_FOLDER = 1;
 // Folder 0 is the service's "All" view: it lists every instance but cannot receive one.
@@ -347,7 +346,7 @@ void open_collection_item(App& app) {
         return;
     }
     show_details(app, std::move(entity.value()));
-    app.ui.set_current_page(DETAILS_PAGE);
+    present_details(app);
     set_status(app, ui_text(app, "StatusLoaded"));
 }
 

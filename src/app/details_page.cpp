@@ -61,7 +61,7 @@ void open_search_result_details(App& app) {
         return;
     }
     show_details(app, std::move(entity.value()));
-    app.ui.set_current_page(DETAILS_PAGE);
+    present_details(app);
     set_status(app, ui_text(app, "StatusLoaded"));
 }
 
@@ -92,7 +92,7 @@ void open_pasted_link(App& app) {
         return;
     }
     show_details(app, std::move(entity.value()));
-    app.ui.set_current_page(DETAILS_PAGE);
+    present_details(app);
     set_status(app, ui_text(app, "StatusLoaded"));
 }
 
@@ -125,6 +125,7 @@ void show_details(App& app, EntityDetails entity) {
     app.ui.set_text(C::details_title_label, title);
     app.ui.set_text(C::details_kind_label, kind_label);
     app.ui.set_text(C::details_text_box, details_text(app));
+    name_details_text(app);
     app.ui.set_text(C::raw_json_box, raw);
     if (!text::is_blank(web_url)) {
         app.ui.set_text(C::link_input, web_url);
@@ -133,6 +134,32 @@ void show_details(App& app, EntityDetails entity) {
                     text::is_blank(related_title) ? ui_text(app, "DetailsRelatedLabel") : related_title);
     app.ui.set_items(C::related_list, lines);
     app.ui.set_selection(C::related_list, lines.empty() ? std::nullopt : std::optional<std::size_t>(0));
+}
+
+void present_details(App& app) {
+    // The page first: selecting a page moves the focus into it.
+    app.ui.set_current_page(DETAILS_PAGE);
+    app.ui.set_focus(C::details_text_box);
+}
+
+void name_details_text(App& app) {
+    std::string kind;
+    std::string title;
+    if (auto state = app.state.read()) {
+        kind = state->current_details.kind_label;
+        title = state->current_details.title;
+    }
+    std::string name;
+    if (text::is_blank(kind) && text::is_blank(title)) {
+        name = ui_text(app, "DetailsTab");
+    } else if (text::is_blank(title)) {
+        name = kind;
+    } else if (text::is_blank(kind)) {
+        name = title;
+    } else {
+        name = kind + ": " + title;
+    }
+    app.ui.set_accessible_name(C::details_text_box, name);
 }
 
 void open_related_item(App& app) {
@@ -146,6 +173,7 @@ void open_related_item(App& app) {
         return;
     }
     show_details(app, std::move(entity.value()));
+    present_details(app);
     set_status(app, ui_text(app, "StatusLoaded"));
 }
 

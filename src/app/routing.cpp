@@ -97,6 +97,17 @@ constexpr std::array ROUTES{
           [](App& app) { set_history_sort(app, SearchHistorySortOrder::NewestFirst); }},
 };
 
+// Enter in a single-line input runs the handler of the button beside it. Multi-line boxes keep Enter as
+// a line break, and the shortcut input records keys instead.
+constexpr std::array ENTER_ROUTES{
+    Route{E::key_down, C::search_query_input, run_search},
+    Route{E::key_down, C::link_input, open_pasted_link},
+    Route{E::key_down, C::collection_user_input, refresh_collection},
+    Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
+    Route{E::key_down, C::token_input, validate_token},
+    Route{E::key_down, C::update_manifest_input, check_for_updates},
+};
+
 struct ActionRoute {
     std::string_view id;
     Handler handler;
@@ -124,6 +135,7 @@ constexpr std::array ACTIONS{
     ActionRoute{"save-settings", save_settings},
 };
 
+constexpr std::uint32_t VK_RETURN = 0x0D;
 constexpr std::uint32_t VK_F1 = 0x70;
 constexpr std::uint32_t VK_F24 = 0x87;
 
@@ -131,6 +143,11 @@ constexpr std::uint32_t VK_F24 = 0x87;
 bool is_text_field(ControlId id) {
     const ControlKind kind = control_spec(id).kind;
     return kind == ControlKind::input || kind == ControlKind::text_box;
+}
+
+bool is_plain_enter(const ToolkitEvent& event) {
+    return event.kind == EventKind::key_down && event.virtual_key == VK_RETURN &&
+           event.modifiers == KeyModifiers{};
 }
 
 std::optional<std::string> non_blank(std::string text) {
@@ -157,6 +174,14 @@ std::optional<std::string> item_link(App& app, const std::string& uri) {
 }  // namespace
 
 void route_event(App& app, const ToolkitEvent& event) {
+    if (is_plain_enter(event)) {
+        for (const Route& route : ENTER_ROUTES) {
+            if (route.control == event.control) {
+                route.handler(app);
+                return;
+            }
+        }
+    }
     for (const Route& route : ROUTES) {
         if (route.kind == event.kind && route.control == event.control) {
             route.handler(app);
@@ -172,6 +197,11 @@ void dispatch_key(App& app, const ToolkitEvent& event) {
     const KeyModifiers mods = event.modifiers;
     const bool function_key = event.virtual_key >= VK_F1 && event.virtual_key <= VK_F24;
     if (!function_key && !mods.control && !mods.alt && !mods.shift && is_text_field(event.control)) {
+        return;
+    }
+    // Enter on a list opens its item (the toolkit reports that as the list's activation); a shortcut
+    // bound to Enter must not run a second action for the same key press.
+    if (is_plain_enter(event) && control_spec(event.control).kind == ControlKind::list) {
         return;
     }
     // Named keys with their held modifiers, in canonical form; none for a key without a name.

@@ -220,6 +220,12 @@ struct ControlSpec {
     bool wrap = false;         // text_box
     bool masked = false;       // input
     bool takes_focus = false;  // input
+    // Tab stops: the label whose text is the control's accessible name; buttons are named by their own
+    // caption. `label_when_blank` names the control while `label` reads blank. `help` is the label whose
+    // text is the control's accessible description.
+    std::optional<ControlId> label = std::nullopt;
+    std::optional<ControlId> label_when_blank = std::nullopt;
+    std::optional<ControlId> help = std::nullopt;
 };
 
 // The default font for every control created afterwards. `height` 0 means the face's default height;
@@ -306,6 +312,9 @@ class Toolkit {
 
     // 5. Moves the keyboard focus to a control.
     virtual void set_focus(ControlId id) = 0;
+    // The accessible name of a control whose name says what it shows rather than what it is for; it
+    // replaces the name its label would give. Screen readers speak it when the control takes the focus.
+    virtual void set_accessible_name(ControlId id, std::string_view name) = 0;
 
     // 6./7. List box or drop-down: replaces all items (the selection becomes none). Raises no event.
     virtual void set_items(ControlId id, const std::vector<std::string>& items) = 0;

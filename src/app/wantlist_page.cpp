@@ -11,8 +11,6 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::size_t DETAILS_PAGE = 1;
-
 std::string wantlist_user(App& app) {
     return text::trim(app.ui.text(C::wantlist_user_input));
 }
@@ -144,7 +142,7 @@ void open_wantlist_item(App& app) {
         return;
     }
     show_details(app, std::move(entity.value()));
-    app.ui.set_current_page(DETAILS_PAGE);
+    present_details(app);
     set_status(app, ui_text(app, "StatusLoaded"));
 }
 

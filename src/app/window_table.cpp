@@ -59,7 +59,7 @@ constexpr C COL = C::collection_tab;
 constexpr C W = C::wantlist_tab;
 constexpr C SET = C::settings_tab;
 
-constexpr std::array TABLE{
+constexpr std::array ROWS{
     window(C::main_window, {80, 60, 1460, 1010}, "Cratewise Client"),
     tabs(C::tabs, C::main_window, {10, 10, 1420, 930}),
     label(C::status_label, C::main_window, {10, 950, 1420, 24}, "Ready"),
@@ -197,6 +197,39 @@ constexpr std::array TABLE{
     text_box(C::submissions_box, SET, {450, 670, 880, 120}, READ_ONLY, NO_WRAP),
     button(C::save_settings_button, SET, {1170, 820, 160, 30}, "Save settings"),
 };
+
+// Pairs each tab stop with the label it is named by: the label in the row right before it on the same
+// page. Buttons speak their own caption, and the details text is named by what it shows. A help text
+// that belongs to a control is its description, not its name.
+constexpr std::array<ControlSpec, ROWS.size()> pair_labels(std::array<ControlSpec, ROWS.size()> rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        ControlSpec& row = rows[i];
+        const ControlSpec& before = rows[i - 1];
+        if (row.tab_stop && row.kind != K::button && before.kind == K::label && before.parent == row.parent) {
+            row.label = before.id;
+        }
+    }
+    for (ControlSpec& row : rows) {
+        switch (row.id) {
+            case C::shortcuts_list:
+                row.label = C::shortcuts_label;
+                row.help = C::shortcuts_help_label;
+                break;
+            case C::token_input:
+                row.help = C::token_help_label;
+                break;
+            case C::shortcut_input:
+                // The action label is blank until a shortcut is selected.
+                row.label_when_blank = C::shortcuts_label;
+                break;
+            default:
+                break;
+        }
+    }
+    return rows;
+}
+
+constexpr std::array TABLE = pair_labels(ROWS);
 
 static_assert(TABLE.size() == CONTROL_ID_COUNT, "every control has exactly one row");
 

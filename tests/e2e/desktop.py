@@ -213,6 +213,11 @@ class Window:
         accessible.clear_cache()
         return accessible.name
 
+    def description(self, identifier):
+        accessible = self.get(identifier)
+        accessible.clear_cache()
+        return accessible.description
+
     def role(self, identifier):
         return self.get(identifier).getRoleName()
 

@@ -1,11 +1,13 @@
 """A loopback stand-in for the Discogs API, shaped like its answers, for the end-to-end tests.
 
-It answers the database search and the entity lookups of the keyboard flow and remembers every request
-it saw, so that a test can tell which actions reached the service.
+It answers the database search, the entity lookups, the identity of the user "me", that user's collection
+and wantlist and the update manifest, accepts one collection change, and remembers every request it saw,
+so that a test can tell which actions reached the service and how often.
 """
 
 import json
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -85,6 +87,46 @@ VERSIONS = {
 }
 
 
+IDENTITY = {"id": 1, "username": "me", "resource_url": "http://127.0.0.1/users/me", "consumer_name": "Cratewise"}
+
+FOLDERS = {"folders": [{"id": 0, "count": 1, "name": "All"}, {"id": 1, "count": 1, "name": "Uncategorized"}]}
+
+COLLECTION_RELEASE = {
+    "id": 3003,
+    "title": "Northern Lights",
+    "artists": [{"name": "Gyp Heldbyg", "id": 77}],
+    "country": "Norway",
+    "year": 2005,
+    "uri": WEB + "/Gyp-Heldbyg-Northern-Lights/release/3003",
+}
+
+WANTED_RELEASE = {
+    "id": 4004,
+    "title": "Fjord Echoes",
+    "artists": [{"name": "Gyp Heldbyg", "id": 77}],
+    "country": "Norway",
+    "year": 2008,
+    "uri": WEB + "/Gyp-Heldbyg-Fjord-Echoes/release/4004",
+}
+
+COLLECTION_ITEMS = {
+    "pagination": {"per_page": 100, "items": 1, "page": 1, "pages": 1},
+    "releases": [{"id": 3003, "instance_id": 31, "folder_id": 1, "rating": 2,
+                  "basic_information": {"id": 3003, "title": "Northern Lights", "year": 2005,
+                                        "artists": [{"name": "Gyp Heldbyg"}],
+                                        "labels": [{"name": "Northbound", "catno": "NB 044"}]}}],
+}
+
+WANTS = {
+    "pagination": {"per_page": 100, "items": 1, "page": 1, "pages": 1},
+    "wants": [{"id": 4004, "rating": 0, "notes": "",
+               "basic_information": {"id": 4004, "title": "Fjord Echoes", "year": 2008,
+                                     "artists": [{"name": "Gyp Heldbyg"}]}}],
+}
+
+MANIFEST = {"version": "0.2.0", "download_url": "https://cratewise.example/download"}
+
+
 def search_answer(params):
     query = (params.get("q") or [""])[0].lower()
     if "lighthouse" in query:
@@ -99,32 +141,73 @@ def search_answer(params):
 
 ROUTES = {
     "/releases/1001": lambda params: RELEASE,
+    "/releases/3003": lambda params: COLLECTION_RELEASE,
+    "/releases/4004": lambda params: WANTED_RELEASE,
     "/masters/2002": lambda params: MASTER,
     "/masters/2002/versions": lambda params: VERSIONS,
     "/database/search": search_answer,
+    "/oauth/identity": lambda params: IDENTITY,
+    "/users/me/collection/folders": lambda params: FOLDERS,
+    "/users/me/collection/fields": lambda params: {"fields": []},
+    "/users/me/collection/value": lambda params: {"minimum": "$1.00", "median": "$2.00", "maximum": "$3.00"},
+    "/users/me/collection/folders/0/releases": lambda params: COLLECTION_ITEMS,
+    "/users/me/wants": lambda params: WANTS,
+    "/cratewise/latest.json": lambda params: MANIFEST,
+}
+
+# Changes the service accepts with 204 and no body.
+CHANGES = {
+    ("POST", "/users/me/collection/folders/1/releases/3003/instances/31"),
 }
 
 
 class FakeService:
     def __init__(self):
         self.requests = []
+        self.delay = 0.0  # seconds before each answer
         self._lock = threading.Lock()
         service = self
 
         class Handler(BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
 
-            def do_GET(self):
+            def _record(self, method):
                 parsed = urllib.parse.urlsplit(self.path)
                 params = urllib.parse.parse_qs(parsed.query)
                 with service._lock:
-                    service.requests.append({"method": "GET", "path": parsed.path, "params": params,
+                    service.requests.append({"method": method, "path": parsed.path, "params": params,
                                              "headers": dict(self.headers)})
-                route = ROUTES.get(parsed.path)
+                    delay = service.delay
+                # As slow as the real service, so that the window is seen blocked in a request.
+                if delay:
+                    time.sleep(delay)
+                return parsed.path, params
+
+            def do_GET(self):
+                path, params = self._record("GET")
+                route = ROUTES.get(path)
                 if route is None:
                     self._answer(404, {"message": "The requested resource was not found."})
                 else:
                     self._answer(200, route(params))
+
+            def _change(self, method):
+                path, _ = self._record(method)
+                if (method, path) in CHANGES:
+                    self.send_response(204)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                else:
+                    self._answer(404, {"message": "The requested resource was not found."})
+
+            def do_POST(self):
+                self._change("POST")
+
+            def do_PUT(self):
+                self._change("PUT")
+
+            def do_DELETE(self):
+                self._change("DELETE")
 
             def _answer(self, status, value):
                 body = json.dumps(value).encode("utf-8")
@@ -155,6 +238,10 @@ class FakeService:
     def paths(self):
         with self._lock:
             return [r["path"] for r in self.requests]
+
+    def count(self, path, method="GET"):
+        with self._lock:
+            return sum(1 for r in self.requests if r["path"] == path and r["method"] == method)
 
     def searches(self):
         with self._lock:

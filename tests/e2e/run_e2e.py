@@ -84,8 +84,7 @@ TAB_STOPS = {
         ("sign_in_button", "push button", "Validate Token"),
         ("clear_token_button", "push button", "Clear Token"),
         ("language_combo", "combo box", "Language"),
-        ("shortcuts_list", "table",
-         "Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action."),
+        ("shortcuts_list", "table", "Keyboard Shortcuts"),
         ("shortcut_input", "text", None),
         ("update_manifest_input", "text", "Update Manifest URL"),
         ("check_updates_button", "push button", "Check For Updates"),
@@ -94,6 +93,14 @@ TAB_STOPS = {
         ("submissions_box", "text", "Database Submission Support"),
         ("save_settings_button", "push button", "Save Settings"),
     ],
+}
+
+# Help texts that belong to a control are its accessible description.
+DESCRIPTIONS = {
+    "shortcuts_list":
+        "Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.",
+    "token_input": "The token is stored with Windows user-level encryption. For private collection or wantlist "
+                   "access the token must belong to the owner.",
 }
 
 READ_ONLY_BOXES = {"selection_summary_box", "details_text_box", "raw_json_box", "collection_stats_box",
@@ -189,6 +196,13 @@ def check_accessible_tree(window):
     for editable in ("field_value_box", "wantlist_notes_box"):
         if not window.is_editable(editable):
             problems.append("%s: read only, expected editable" % editable)
+    # Before anything is shown the details text is named by its page.
+    if window.name("details_text_box") != "Details":
+        problems.append("details_text_box: name %r, expected 'Details'" % window.name("details_text_box"))
+    for identifier, description in DESCRIPTIONS.items():
+        actual = window.description(identifier)
+        if actual != description:
+            problems.append("%s: description %r, expected %r" % (identifier, actual, description))
     check(window.role("status_label") == "notification",
           "status_label has role %r, expected notification" % window.role("status_label"))
     check(not window.is_focusable("status_label"), "status_label is focusable")
@@ -340,6 +354,101 @@ def bind_and_use_shortcut(window, service):
     check(window.text("search_query_input") == "lighthouse", "F5 changed the query text")
 
 
+def retype(text):
+    key("ctrl+a")
+    type_text(text)
+
+
+def enter_in_inputs(window, service):
+    """Enter in a single-line input runs the handler of the button beside it, once."""
+    cases = [
+        ("Settings", "token_input", "tok", "/oauth/identity", "Signed in as me."),
+        ("Search", "search_query_input", "quiet", "/database/search", "Loaded 2 result(s)."),
+        ("Collection", "collection_user_input", "me", "/users/me/collection/folders",
+         "Loaded 1 collection item(s)."),
+        ("Wantlist", "wantlist_user_input", "me", "/users/me/wants", "Loaded 1 wantlist item(s)."),
+        ("Search", "link_input", "https://www.discogs.com/release/1001", "/releases/1001", "Loaded."),
+    ]
+    for page, identifier, text, path, outcome in cases:
+        go_to_page(window, page)
+        window.tab_to(identifier)
+        retype(text)
+        pump(0.2)
+        before = service.count(path)
+        key("Return")
+        wait_until(lambda: service.count(path) > before, 10, "Enter in %s to reach %s" % (identifier, path))
+        window.wait_status(outcome)
+        pump(0.5)
+        check(service.count(path) == before + 1,
+              "Enter in %s made %d requests of %s" % (identifier, service.count(path) - before, path))
+    # The link opened the release: the key that did it went no further than the link input.
+    window.wait_focus("details_text_box")
+    check(window.name("details_text_box") == "Release: Quiet Harbour",
+          "the details text is named %r" % window.name("details_text_box"))
+
+
+def _message_boxes(window):
+    window.app.clear_cache()
+    return [top for top in window.app
+            if top is not None and top.getRoleName() in ("alert", "dialog") and
+            top.getState().contains(pyatspi.STATE_SHOWING)]
+
+
+def update_check_from_enter(window, service):
+    go_to_page(window, "Settings")
+    window.tab_to("update_manifest_input")
+    retype(service.base_url + "cratewise/latest.json")
+    pump(0.2)
+    before = service.count("/cratewise/latest.json")
+    key("Return")
+    boxes = wait_until(lambda: _message_boxes(window), 10, "the update message box")
+    # Named by its title, not by its icon.
+    check(boxes[0].name == "Update check", "the message box is named %r" % boxes[0].name)
+    key("Return")
+    wait_until(lambda: not _message_boxes(window), 5, "the message box to close")
+    pump(0.3)
+    check(service.count("/cratewise/latest.json") == before + 1,
+          "Enter made %d manifest requests" % (service.count("/cratewise/latest.json") - before))
+
+
+def enter_opens_list_items(window, service):
+    """Enter on an item of each list opens it with one request; the focus lands on the named details text,
+    and the key goes no further (it once pressed a button of the Details page as well)."""
+
+    def open_with_enter(page, identifier, path, name, rows_down=0):
+        go_to_page(window, page)
+        window.tab_to(identifier)
+        for _ in range(rows_down):
+            key("Down")
+        if rows_down:
+            pump(0.3)
+        pump(0.3)
+        before = len(service.requests)
+        key("Return")
+        window.wait_focus("details_text_box", timeout=10)
+        pump(0.8)
+        made = [(r["method"], r["path"]) for r in service.requests[before:]]
+        check(made[:1] == [("GET", path)], "Enter on %s requested %r" % (identifier, made))
+        if path.startswith("/releases/"):
+            check(len(made) == 1, "Enter on %s made the requests %r" % (identifier, made))
+        check(window.page() == "Details", "Enter on %s shows the %s page" % (identifier, window.page()))
+        check(window.focused() == "details_text_box", "the focus went on to %r" % window.focused())
+        check(window.name("details_text_box") == name,
+              "after Enter on %s the details text is named %r" % (identifier, window.name("details_text_box")))
+
+    go_to_page(window, "Search")
+    window.tab_to("search_query_input")
+    retype("quiet")
+    key("Return")
+    window.wait_status("Loaded 2 result(s).")
+    open_with_enter("Search", "results_list", "/releases/1001", "Release: Quiet Harbour")
+    check(window.status() == "Loaded.", "the status reads %r" % window.status())
+    open_with_enter("Search", "results_list", "/masters/2002", "Master release: Quiet Harbour", rows_down=1)
+    open_with_enter("Details", "related_list", "/releases/1001", "Release: Quiet Harbour")
+    open_with_enter("Collection", "collection_items_list", "/releases/3003", "Release: Northern Lights")
+    open_with_enter("Wantlist", "wantlist_items_list", "/releases/4004", "Release: Fjord Echoes")
+
+
 def switch_language_from_keyboard(window, artifacts):
     go_to_page(window, "Settings")
     window.tab_to("language_combo")
@@ -354,6 +463,12 @@ def switch_language_from_keyboard(window, artifacts):
           "save button reads %r" % window.name("save_settings_button"))
     check(window.name("search_query_input") == "Szukaj w Discogs",
           "search input reads %r" % window.name("search_query_input"))
+    check(window.name("shortcuts_list") == "Skróty klawiszowe",
+          "the shortcut list is named %r" % window.name("shortcuts_list"))
+    check(window.description("shortcuts_list").startswith("Wpisz skróty"),
+          "the shortcut list is described %r" % window.description("shortcuts_list"))
+    check(window.name("details_text_box") == "Release: Fjord Echoes",
+          "the details text is named %r" % window.name("details_text_box"))
     for page, stops in TAB_STOPS.items():
         for identifier, role, english in stops:
             if role == "push button" or english is None:
@@ -383,6 +498,9 @@ def close_box_ends_the_program(run):
 def orca_flow(run):
     orca = Orca(run.workdir)
     window = None
+    # The real service takes its time; the window is blocked while a request runs, and every status
+    # text must have been announced before that.
+    run.service.delay = 0.4
     try:
         mark = orca.mark()
         window = run.start_window("orca")
@@ -400,10 +518,28 @@ def orca_flow(run):
         orca.wait_for("Results", since=mark)
         orca.wait_for("table with 2 rows", since=mark)
         orca.wait_for("Release. Gyp Heldbyg - Quiet Harbour", since=mark)
+
+        # A change of the collection: its outcome, then the reload, each heard in turn.
+        go_to_page(window, "Settings")
+        window.tab_to("token_input")
+        type_text("tok")
+        key("Return")
+        window.wait_status("Signed in as me.")
+        go_to_page(window, "Collection")
+        window.tab_to("collection_user_input")
+        retype("me")
+        key("Return")
+        window.wait_status("Loaded 1 collection item(s).")
+        window.tab_to("save_rating_button")
+        pump(0.5)
+        mark = orca.mark()
+        key("space")
+        orca.wait_for("Loaded 1 collection item(s).", since=mark, timeout=10)
     finally:
         if window is not None:
             window.close()
         orca.close()
+        run.service.delay = 0.0
         if os.path.exists(orca.log_path):
             shutil.copy(orca.log_path, os.path.join(run.artifacts, "orca-debug.log"))
 
@@ -438,6 +574,11 @@ def main():
             run.test("keyboard flow: open details", open_details_from_keyboard, window, run.service)
             run.test("keyboard flow: results menu", open_results_menu_from_keyboard, window)
             run.test("keyboard flow: bind a shortcut and use it", bind_and_use_shortcut, window, run.service)
+            run.test("Enter in each input runs its button once", enter_in_inputs, window, run.service)
+            run.test("Enter in the manifest input checks for updates; the box is named by its title",
+                     update_check_from_enter, window, run.service)
+            run.test("Enter on each list opens its item once, focus on the named details text",
+                     enter_opens_list_items, window, run.service)
             run.test("language switch renames every control", switch_language_from_keyboard, window,
                      run.artifacts)
             window.close()

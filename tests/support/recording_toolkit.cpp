@@ -36,7 +36,7 @@ Result<void> RecordingToolkit::create_control(const ControlSpec& spec) {
         ADD_FAILURE() << "parent missing for " << control_name(spec.id);
         return Error("parent missing");
     }
-    Control control{spec, {}, {}, {}, true, false, {}};
+    Control control{spec, {}, {}, {}, true, false, {}, {}};
     if (spec.kind == ControlKind::drop_down) {
         if (!spec.text.empty()) {
             control.items.emplace_back(spec.text);
@@ -74,6 +74,9 @@ void RecordingToolkit::set_text(ControlId id, std::string_view text) {
     Control& c = mutable_control(id);
     c.text = std::string(text);
     c.text_history.push_back(c.text);
+    if (id == ControlId::status_label) {
+        journal_.push_back("status: " + c.text);
+    }
     if (c.spec.kind == ControlKind::input) {
         raise(EventKind::input_text_change, id);
     }
@@ -86,7 +89,43 @@ std::string RecordingToolkit::text(ControlId id) {
 void RecordingToolkit::set_focus(ControlId id) {
     if (exists(id)) {
         focus_ = id;
+        journal_.push_back("focus " + std::string(control_name(id)));
     }
+}
+
+void RecordingToolkit::set_accessible_name(ControlId id, std::string_view name) {
+    if (!exists(id)) {
+        ADD_FAILURE() << "set_accessible_name on a missing control: " << control_name(id);
+        return;
+    }
+    mutable_control(id).accessible_name = std::string(name);
+    journal_.push_back("name " + std::string(control_name(id)) + ": " + std::string(name));
+}
+
+void RecordingToolkit::set_current_page(std::size_t index) {
+    page_ = index;
+    journal_.push_back("page " + std::to_string(index));
+}
+
+std::string RecordingToolkit::accessible_name_of(ControlId id) const {
+    const Control& c = control(id);
+    if (c.accessible_name) {
+        return *c.accessible_name;
+    }
+    if (c.spec.kind == ControlKind::button) {
+        return c.text;
+    }
+    for (const auto& label : {c.spec.label, c.spec.label_when_blank}) {
+        if (label && exists(*label) && !control(*label).text.empty()) {
+            return control(*label).text;
+        }
+    }
+    return {};
+}
+
+std::string RecordingToolkit::accessible_description_of(ControlId id) const {
+    const Control& c = control(id);
+    return c.spec.help && exists(*c.spec.help) ? control(*c.spec.help).text : std::string();
 }
 
 void RecordingToolkit::set_items(ControlId id, const std::vector<std::string>& items) {

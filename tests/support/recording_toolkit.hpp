@@ -26,6 +26,8 @@ class RecordingToolkit : public Toolkit {
         bool checked = false;
         // Every text set by the program, in order (the creation text not included).
         std::vector<std::string> text_history;
+        // Set by set_accessible_name; it replaces the name the control's label gives.
+        std::optional<std::string> accessible_name;
     };
     struct ShownMenu {
         ControlId menu;
@@ -47,11 +49,12 @@ class RecordingToolkit : public Toolkit {
     void set_text(ControlId id, std::string_view text) override;
     std::string text(ControlId id) override;
     void set_focus(ControlId id) override;
+    void set_accessible_name(ControlId id, std::string_view name) override;
     void set_items(ControlId id, const std::vector<std::string>& items) override;
     std::optional<std::size_t> selection(ControlId id) override;
     void set_selection(ControlId id, std::optional<std::size_t> index) override;
     std::size_t current_page() override { return page_; }
-    void set_current_page(std::size_t index) override { page_ = index; }
+    void set_current_page(std::size_t index) override;
     void set_enabled(ControlId item, bool enabled) override;
     void set_checked(ControlId item, bool checked) override;
     void show_menu(ControlId menu, Point screen_position) override;
@@ -76,6 +79,13 @@ class RecordingToolkit : public Toolkit {
     bool checked_of(ControlId id) const { return control(id).checked; }
     const std::vector<ControlId>& creation_order() const { return creation_order_; }
     std::optional<ControlId> focus() const { return focus_; }
+    // What a screen reader reads for a control: its own accessible name, else the text of the label the
+    // window table pairs it with (a button: its caption), and the text of its help label.
+    std::string accessible_name_of(ControlId id) const;
+    std::string accessible_description_of(ControlId id) const;
+    // What the program did to the window, in order: "page N", "focus NAME", "name NAME: TEXT" and
+    // "status: TEXT" (texts of status_label).
+    const std::vector<std::string>& journal() const { return journal_; }
     const std::optional<FontSpec>& default_font() const { return font_; }
     bool initialised() const { return initialised_; }
     bool quit_posted() const { return quit_posted_; }
@@ -129,6 +139,7 @@ class RecordingToolkit : public Toolkit {
     std::vector<ShownMenu> shown_menus_;
     std::vector<ShownMessageBox> message_boxes_;
     std::vector<std::string> clipboard_;
+    std::vector<std::string> journal_;
 };
 
 }  // namespace cw::test

@@ -2,6 +2,8 @@
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+
+#include <vector>
 #endif
 
 namespace cw::wx {
@@ -45,9 +47,40 @@ void relate_label(wxWindow& label, wxWindow& control) {
     if (label_accessible == nullptr || control_accessible == nullptr) {
         return;
     }
-    // The calls ignore a relation that already exists (wxGTK adds one of them on its own).
+    // wxGTK relates the static text right before a control on its own, which is not always the
+    // control's label (a help text may sit between them).
+    AtkRelationSet* relations = atk_object_ref_relation_set(control_accessible);
+    if (relations != nullptr) {
+        AtkRelation* labelled_by = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+        std::vector<AtkObject*> others;
+        if (labelled_by != nullptr) {
+            GPtrArray* targets = atk_relation_get_target(labelled_by);
+            for (guint i = 0; targets != nullptr && i < targets->len; ++i) {
+                auto* target = static_cast<AtkObject*>(g_ptr_array_index(targets, i));
+                if (target != label_accessible) {
+                    others.push_back(target);
+                }
+            }
+        }
+        g_object_unref(relations);
+        for (AtkObject* other : others) {
+            atk_object_remove_relationship(control_accessible, ATK_RELATION_LABELLED_BY, other);
+            atk_object_remove_relationship(other, ATK_RELATION_LABEL_FOR, control_accessible);
+        }
+    }
+    // The calls ignore a relation that already exists.
     atk_object_add_relationship(control_accessible, ATK_RELATION_LABELLED_BY, label_accessible);
     atk_object_add_relationship(label_accessible, ATK_RELATION_LABEL_FOR, control_accessible);
+}
+
+void relate_description(wxWindow& help, wxWindow& control) {
+    AtkObject* help_accessible = accessible_of(help);
+    AtkObject* control_accessible = accessible_of(control);
+    if (help_accessible == nullptr || control_accessible == nullptr) {
+        return;
+    }
+    atk_object_add_relationship(control_accessible, ATK_RELATION_DESCRIBED_BY, help_accessible);
+    atk_object_add_relationship(help_accessible, ATK_RELATION_DESCRIPTION_FOR, control_accessible);
 }
 
 void make_notification(wxWindow& label) {
@@ -65,6 +98,7 @@ void set_accessible_id(wxWindow& control, const std::string& id) {
 #else
 
 void relate_label(wxWindow&, wxWindow&) {}
+void relate_description(wxWindow&, wxWindow&) {}
 void make_notification(wxWindow&) {}
 void set_accessible_id(wxWindow&, const std::string&) {}
 

@@ -18,8 +18,12 @@ void set_accessible_name(wxWindow& control, const wxString& name);
 // Sets the accessible description of a control (the help text that belongs to it).
 void set_accessible_description(wxWindow& control, const wxString& description);
 
-// Ties a label and the control it names together both ways (labelled-by and label-for).
+// Ties a label and the control it names together both ways (labelled-by and label-for); the label is
+// then the only one the control is labelled by.
 void relate_label(wxWindow& label, wxWindow& control);
+
+// Ties a help text and the control it describes together both ways (described-by and description-for).
+void relate_description(wxWindow& help, wxWindow& control);
 
 // Gives a label the notification role, so that screen readers speak it when it is shown again.
 void make_notification(wxWindow& label);

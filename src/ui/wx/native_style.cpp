@@ -4,6 +4,8 @@
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+
+#include <cstring>
 #endif
 
 namespace cw::wx {
@@ -61,6 +63,31 @@ void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_righ
 
 namespace {
 
+// GTK names a message box after its icon ("Information"); a screen reader should say what it is about.
+gboolean name_message_box(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+    if (widget != nullptr && GTK_IS_MESSAGE_DIALOG(widget)) {
+        const gchar* title = gtk_window_get_title(GTK_WINDOW(widget));
+        AtkObject* accessible = gtk_widget_get_accessible(widget);
+        if (title != nullptr && accessible != nullptr) {
+            atk_object_set_name(accessible, title);
+        }
+    }
+    return TRUE;  // stay installed
+}
+
+}  // namespace
+
+void name_message_boxes_by_title() {
+    // Before the box is shown, so the name is there when the screen reader first reads it.
+    const guint realize = g_signal_lookup("realize", GTK_TYPE_WIDGET);
+    if (realize != 0) {
+        g_signal_add_emission_hook(realize, 0, name_message_box, nullptr, nullptr);
+    }
+}
+
+namespace {
+
 GLogWriterOutput drop_log_entry(GLogLevelFlags, const GLogField*, gsize, gpointer) {
     return G_LOG_WRITER_HANDLED;
 }
@@ -72,9 +99,34 @@ void silence_toolkit_diagnostics() {
     g_log_set_writer_func(drop_log_entry, nullptr, nullptr);
 }
 
+namespace {
+
+// While the window is taken apart, the accessible objects of the notebook's page tabs still ask for the
+// tab labels of pages that are gone; GTK reports each call as a critical message. They say nothing about
+// the program, so they are dropped; every other message goes on as before.
+void drop_closing_notebook_messages(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                                    gpointer) {
+    if (message != nullptr && std::strstr(message, "gtk_notebook_get_tab_label") != nullptr) {
+        return;
+    }
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
+}  // namespace
+
+ClosingWindowMessages::ClosingWindowMessages()
+    : handler_(g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, drop_closing_notebook_messages, nullptr)) {}
+
+ClosingWindowMessages::~ClosingWindowMessages() {
+    g_log_remove_handler("Gtk", handler_);
+}
+
 #else
 
 void silence_toolkit_diagnostics() {}
+void name_message_boxes_by_title() {}
+ClosingWindowMessages::ClosingWindowMessages() = default;
+ClosingWindowMessages::~ClosingWindowMessages() = default;
 void keep_drop_down_focusable(wxWindow&) {}
 void on_drop_down_right_click(wxWindow&, std::function<void()>) {}
 

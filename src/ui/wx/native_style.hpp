@@ -17,7 +17,24 @@ void keep_drop_down_focusable(wxWindow& drop_down);
 // the drop-down's inner button, which wx does not see, so no context-menu event would come otherwise.
 void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_right_click);
 
+// Names each message box by its title for screen readers (GTK names it after its icon). Once per
+// process, after the toolkit is initialised.
+void name_message_boxes_by_title();
+
 // Drops the diagnostics that GTK and GLib would print on the standard error stream.
 void silence_toolkit_diagnostics();
+
+// While it lives, the critical messages GTK reports when a window with tab pages is taken apart are
+// dropped (its page tabs' accessible objects ask for labels of pages already removed).
+class ClosingWindowMessages {
+  public:
+    ClosingWindowMessages();
+    ~ClosingWindowMessages();
+    ClosingWindowMessages(const ClosingWindowMessages&) = delete;
+    ClosingWindowMessages& operator=(const ClosingWindowMessages&) = delete;
+
+  private:
+    [[maybe_unused]] unsigned handler_ = 0;
+};
 
 }  // namespace cw::wx

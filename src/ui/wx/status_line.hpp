@@ -7,8 +7,8 @@ namespace cw::wx {
 
 // The status label below the pages. Each new text is also handed to the screen reader: on Windows as
 // a UI Automation notification; on Linux the label has the notification role and is hidden, given the
-// text and shown again on the next turn of the loop, which is what Orca speaks (it ignores text changes
-// of a label that does not have the focus).
+// text and shown again, which is what Orca speaks (it ignores text changes of a label that does not have
+// the focus), and the events go out on the accessibility bus before the handler goes on.
 class StatusLine {
   public:
     explicit StatusLine(wxStaticText& label);
@@ -18,7 +18,6 @@ class StatusLine {
 
   private:
     wxStaticText& label_;
-    bool show_pending_ = false;
 };
 
 }  // namespace cw::wx

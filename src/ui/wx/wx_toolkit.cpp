@@ -80,10 +80,7 @@ bool is_blank(const wxString& text) {
     return wxString(text).Trim(true).Trim(false).empty();
 }
 
-bool is_named_by_label(ControlKind kind) {
-    return kind == ControlKind::input || kind == ControlKind::text_box || kind == ControlKind::list ||
-           kind == ControlKind::drop_down;
-}
+constexpr int kVirtualKeyReturn = 0x0D;
 
 struct ProgrammaticChange {
     explicit ProgrammaticChange(int& counter) : counter_(counter) { ++counter_; }
@@ -105,6 +102,7 @@ WxToolkit::~WxToolkit() {
         // The loop has ended, so nothing of the frame is on the stack: it can go at once. Hidden first,
         // so that screen readers let go of its pages before they are taken apart.
         frame_->Hide();
+        const ClosingWindowMessages closing;
         delete frame_;
         frame_ = nullptr;
     }
@@ -133,6 +131,7 @@ Result<void> WxToolkit::initialise() {
     }
     wx_started_ = true;
     wxTheApp->SetExitOnFrameDelete(false);
+    name_message_boxes_by_title();
     return success();
 }
 
@@ -334,13 +333,14 @@ void WxToolkit::finish_control(const ControlSpec& spec, wxWindow& window) {
         status_line_ = std::make_unique<StatusLine>(static_cast<wxStaticText&>(window));
     }
 
-    const ControlId parent = spec.parent.value_or(ControlId::main_window);
-    std::vector<ControlId>& labels = labels_of_parent_[static_cast<std::size_t>(parent)];
+    // Every tab stop is named explicitly: the native rule (the static text right before a control) does
+    // not pair each control with its own label, and is not the same on every platform.
+    control.label = spec.label;
+    control.label_when_blank = spec.label_when_blank;
+    control.help = spec.help;
     if (spec.kind == ControlKind::label) {
-        labels.push_back(spec.id);
-    } else if (is_named_by_label(spec.kind) && !labels.empty()) {
-        control.name_labels.assign(labels.rbegin(), labels.rend());
-        relate_label(*window_of(labels.back()), window);
+        refresh_accessible_names(spec.id);
+    } else if (spec.tab_stop) {
         apply_accessible_name(spec.id);
     }
 
@@ -349,25 +349,49 @@ void WxToolkit::finish_control(const ControlSpec& spec, wxWindow& window) {
     }
 }
 
+wxString WxToolkit::label_text(std::optional<ControlId> label) {
+    if (!label) {
+        return {};
+    }
+    wxWindow* window = window_of(*label);
+    return window == nullptr ? wxString() : static_cast<wxControl*>(window)->GetLabelText();
+}
+
 void WxToolkit::apply_accessible_name(ControlId id) {
     Control& control = at(id);
-    for (ControlId label : control.name_labels) {
-        wxWindow* label_window = window_of(label);
-        if (label_window == nullptr) {
-            continue;
+    if (control.window == nullptr) {
+        return;
+    }
+    wxString name;
+    if (control.own_name) {
+        name = *control.own_name;
+    } else if (control.kind == ControlKind::button) {
+        name = static_cast<wxControl*>(control.window)->GetLabelText();
+    } else {
+        name = label_text(control.label);
+        if (is_blank(name)) {
+            name = label_text(control.label_when_blank);
         }
-        const wxString text = static_cast<wxControl*>(label_window)->GetLabelText();
-        if (!is_blank(text)) {
-            set_accessible_name(*control.window, text);
-            return;
+    }
+    wx::set_accessible_name(*control.window, name);
+    if (control.label) {
+        if (wxWindow* label = window_of(*control.label)) {
+            relate_label(*label, *control.window);
+        }
+    }
+    if (control.help) {
+        if (wxWindow* help = window_of(*control.help)) {
+            relate_description(*help, *control.window);
+            set_accessible_description(*control.window, label_text(control.help));
         }
     }
 }
 
 void WxToolkit::refresh_accessible_names(ControlId changed_label) {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const std::vector<ControlId>& labels = controls_[i].name_labels;
-        if (std::find(labels.begin(), labels.end(), changed_label) != labels.end()) {
+        const Control& control = controls_[i];
+        if (control.created && (control.label == changed_label || control.label_when_blank == changed_label ||
+                                control.help == changed_label)) {
             apply_accessible_name(static_cast<ControlId>(i));
         }
     }
@@ -441,9 +465,33 @@ void WxToolkit::on_char_hook(wxKeyEvent& event) {
     key.kind =
         (key.modifiers.alt || key.virtual_key == kF10) ? EventKind::system_key_down : EventKind::key_down;
     key.control = control_of(event).value_or(ControlId::main_window);
+    const std::size_t page_before = current_page();
+    const wxWindow* focus_before = wxWindow::FindFocus();
     raise(key);
-    // The control gets every key as usual, whatever a shortcut did.
+    if (activate_list(event, key.control)) {
+        return;
+    }
+    // One key press, one action: a key whose handler moved the focus or switched pages must not reach
+    // the control that has the focus now. Otherwise the control gets every key as usual.
+    if (current_page() != page_before || wxWindow::FindFocus() != focus_before) {
+        return;
+    }
     event.Skip();
+}
+
+// Enter on a list opens its item. A Windows list box does not turn Enter into an activation, and the
+// GTK one would do it after the key has gone on; both are left out and the activation is raised here,
+// for every list alike. The key is used up: it never reaches whatever the activation shows next.
+bool WxToolkit::activate_list(const wxKeyEvent& event, ControlId focused) {
+    if (windows_key_code(event) != kVirtualKeyReturn || event.HasAnyModifiers() || event.ShiftDown()) {
+        return false;
+    }
+    const Control& control = at(focused);
+    if (!control.created || control.kind != ControlKind::list) {
+        return false;
+    }
+    raise(EventKind::list_double_click, focused);
+    return true;
 }
 
 void WxToolkit::raise(EventKind kind, ControlId control) {
@@ -501,6 +549,7 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
             break;
         case ControlKind::button:
             static_cast<wxButton*>(control.window)->SetLabelText(to_wx(text));
+            apply_accessible_name(id);
             break;
         case ControlKind::input:
             // SetValue reports the change (input_text_change) before it returns, as a native input does.
@@ -547,6 +596,15 @@ void WxToolkit::set_focus(ControlId id) {
     if (wxWindow* window = window_of(id)) {
         window->SetFocus();
     }
+}
+
+void WxToolkit::set_accessible_name(ControlId id, std::string_view name) {
+    Control& control = at(id);
+    if (!control.created || control.window == nullptr) {
+        return;
+    }
+    control.own_name = to_wx(name);
+    apply_accessible_name(id);
 }
 
 void WxToolkit::set_items(ControlId id, const std::vector<std::string>& items) {
@@ -671,6 +729,10 @@ Result<void> WxToolkit::set_clipboard_text(std::string_view text) {
     wxTheClipboard->Clear();
     const bool stored = wxTheClipboard->SetData(new wxTextDataObject(to_wx(text)));
     wxTheClipboard->Close();
+    // The text stays on the clipboard after the program ends (the clipboard manager takes it over).
+    if (stored) {
+        wxTheClipboard->Flush();
+    }
     if (!stored) {
         return Error("Cannot put the text on the clipboard.");
     }

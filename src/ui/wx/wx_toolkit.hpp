@@ -44,6 +44,7 @@ class WxToolkit final : public Toolkit {
     void set_text(ControlId id, std::string_view text) override;
     std::string text(ControlId id) override;
     void set_focus(ControlId id) override;
+    void set_accessible_name(ControlId id, std::string_view name) override;
 
     void set_items(ControlId id, const std::vector<std::string>& items) override;
     std::optional<std::size_t> selection(ControlId id) override;
@@ -74,9 +75,11 @@ class WxToolkit final : public Toolkit {
         wxWindow* window = nullptr;  // windows, pages and controls
         wxMenu* menu = nullptr;      // popup menus; for a menu item, its menu
         wxMenuItem* item = nullptr;  // menu items
-        // Labels that name this control, nearest first: the label created just before it, then the
-        // earlier ones of the same page as fallbacks while a nearer one is blank.
-        std::vector<ControlId> name_labels;
+        // The labels the window table pairs it with (see ControlSpec), and a name the shell gave it.
+        std::optional<ControlId> label;
+        std::optional<ControlId> label_when_blank;
+        std::optional<ControlId> help;
+        std::optional<wxString> own_name;
     };
     struct Binding {
         std::uint64_t registration;
@@ -92,6 +95,7 @@ class WxToolkit final : public Toolkit {
     void finish_control(const ControlSpec& spec, wxWindow& window);
     void refresh_accessible_names(ControlId changed_label);
     void apply_accessible_name(ControlId control);
+    wxString label_text(std::optional<ControlId> label);
     void bind_window_events();
 
     void raise(const ToolkitEvent& event);
@@ -101,6 +105,7 @@ class WxToolkit final : public Toolkit {
     void on_text(wxCommandEvent& event);
     void on_context_menu(wxContextMenuEvent& event);
     void on_char_hook(wxKeyEvent& event);
+    bool activate_list(const wxKeyEvent& event, ControlId focused);
 
     bool keep_toolkit_diagnostics_ = false;
     bool wx_started_ = false;
@@ -110,8 +115,6 @@ class WxToolkit final : public Toolkit {
     std::optional<wxFont> font_;
     std::array<Control, CONTROL_ID_COUNT> controls_{};
     std::vector<ControlId> page_order_;
-    // The labels created so far under each parent, in creation order.
-    std::array<std::vector<ControlId>, CONTROL_ID_COUNT> labels_of_parent_{};
     wxFrame* frame_ = nullptr;
     wxPanel* root_ = nullptr;
     wxNotebook* notebook_ = nullptr;

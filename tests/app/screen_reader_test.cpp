@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/window_table.hpp"
+#include "pages_fixture.hpp"
+
+namespace cw::test {
+namespace {
+
+using C = ControlId;
+
+constexpr std::uint32_t VK_RETURN = 0x0D;
+
+constexpr std::string_view RELEASE_1001 = R"json({"id": 1001, "title": "Quiet Harbour",
+    "uri": "https://www.discogs.com/release/1001-Quiet-Harbour"})json";
+constexpr std::string_view MASTER_5 = R"json({"id": 5, "title": "Blue Train",
+    "uri": "https://www.discogs.com/master/5-Blue-Train"})json";
+constexpr std::string_view VERSIONS_5 = R"json({"versions": [{"id": 11, "title": "Blue Train (Mono)"}]})json";
+constexpr std::string_view RELEASE_11 = R"json({"id": 11, "title": "Blue Train (Mono)"})json";
+constexpr std::string_view RELEASE_2002 = R"json({"id": 2002, "title": "Information Chase"})json";
+constexpr std::string_view RELEASE_3003 = R"json({"id": 3003, "title": "Year Zero"})json";
+
+constexpr std::string_view FOLDERS = R"({"folders": [{"id": 0, "count": 1, "name": "All"}]})";
+constexpr std::string_view COLLECTION = R"({"pagination": {"pages": 1, "page": 1, "items": 1}, "releases": [
+    {"id": 2002, "instance_id": 7, "folder_id": 1, "rating": 0,
+     "basic_information": {"id": 2002, "title": "Information Chase", "artists": [{"name": "Bit Shifter"}]}}]})";
+constexpr std::string_view WANTS = R"({"pagination": {"pages": 1, "page": 1, "items": 1}, "wants": [
+    {"id": 3003, "rating": 0, "basic_information": {"id": 3003, "title": "Year Zero",
+     "artists": [{"name": "Nine Inch Nails"}]}}]})";
+
+// The signed-in user "me" with one search result of each of two kinds, one collection item and one
+// wanted release loaded, on the Search page.
+class ScreenReaderTest : public SignedInTest {
+  protected:
+    void SetUp() override {
+        service.answer("GET", "/database/search",
+                       json_answer(search_answer(hit(1001, "release", "Gyp Heldbyg - Quiet Harbour") + ", " +
+                                                 hit(5, "master", "Blue Train"))));
+        service.answer("GET", "/releases/1001", json_answer(std::string(RELEASE_1001)));
+        service.answer("GET", "/masters/5", json_answer(std::string(MASTER_5)));
+        service.answer("GET", "/masters/5/versions", json_answer(std::string(VERSIONS_5)));
+        service.answer("GET", "/releases/11", json_answer(std::string(RELEASE_11)));
+        service.answer("GET", "/releases/2002", json_answer(std::string(RELEASE_2002)));
+        service.answer("GET", "/releases/3003", json_answer(std::string(RELEASE_3003)));
+        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(FOLDERS)));
+        service.answer("GET", "/users/me/collection/fields", json_answer(R"({"fields": []})"));
+        service.answer("GET", "/users/me/collection/value", json_answer("{}"));
+        service.answer("GET", "/users/me/collection/folders/0/releases",
+                       json_answer(std::string(COLLECTION)));
+        service.answer("GET", "/users/me/wants", json_answer(std::string(WANTS)));
+    }
+
+    void open_everything() {
+        open_signed_in();
+        ui.user_type(C::search_query_input, "harbour");
+        ui.click(C::search_button);
+        ASSERT_EQ(status(), "Loaded 2 result(s).");
+        ui.click(C::refresh_collection_button);
+        ui.click(C::refresh_wantlist_button);
+        ASSERT_EQ(status(), "Loaded 1 wantlist item(s).");
+        ui.set_current_page(0);
+        ui.set_focus(C::results_list);
+    }
+
+    std::string details_name() const { return ui.accessible_name_of(C::details_text_box); }
+};
+
+struct OpenCase {
+    std::string_view how;
+    std::size_t page;  // the page the user is on
+    std::function<void(RecordingToolkit&)> act;
+    std::string_view path;  // the entity requested
+    std::string_view name;  // what the details text is named afterwards
+};
+
+TEST_F(ScreenReaderTest, EveryOpenPutsTheFocusOnTheNamedDetailsText) {
+    const auto open_master = [](RecordingToolkit& ui) {
+        ui.user_select(C::results_list, 1);
+        ui.double_click(C::results_list);
+    };
+    const std::vector<OpenCase> cases{
+        {"results list", 0, [](RecordingToolkit& ui) { ui.double_click(C::results_list); }, "/releases/1001",
+         "Release: Quiet Harbour"},
+        {"results menu", 0, [](RecordingToolkit& ui) { ui.choose(C::results_open_details_item); },
+         "/releases/1001", "Release: Quiet Harbour"},
+        {"search page button", 0, [](RecordingToolkit& ui) { ui.click(C::search_open_details_button); },
+         "/releases/1001", "Release: Quiet Harbour"},
+        {"pasted link", 0,
+         [](RecordingToolkit& ui) {
+             ui.user_type(C::link_input, "https://www.discogs.com/release/1001");
+             ui.click(C::open_link_button);
+         },
+         "/releases/1001", "Release: Quiet Harbour"},
+        {"related list", 0,
+         [&](RecordingToolkit& ui) {
+             open_master(ui);
+             ui.set_focus(C::related_list);
+             ui.double_click(C::related_list);
+         },
+         "/releases/11", "Release: Blue Train (Mono)"},
+        {"related menu", 0,
+         [&](RecordingToolkit& ui) {
+             open_master(ui);
+             ui.choose(C::related_open_details_item);
+         },
+         "/releases/11", "Release: Blue Train (Mono)"},
+        {"collection list", 2, [](RecordingToolkit& ui) { ui.double_click(C::collection_items_list); },
+         "/releases/2002", "Release: Information Chase"},
+        {"collection menu", 2, [](RecordingToolkit& ui) { ui.choose(C::collection_open_details_item); },
+         "/releases/2002", "Release: Information Chase"},
+        {"collection button", 2, [](RecordingToolkit& ui) { ui.click(C::collection_open_details_button); },
+         "/releases/2002", "Release: Information Chase"},
+        {"wantlist list", 3, [](RecordingToolkit& ui) { ui.double_click(C::wantlist_items_list); },
+         "/releases/3003", "Release: Year Zero"},
+        {"wantlist menu", 3, [](RecordingToolkit& ui) { ui.choose(C::wantlist_open_details_item); },
+         "/releases/3003", "Release: Year Zero"},
+        {"wantlist button", 3, [](RecordingToolkit& ui) { ui.click(C::wantlist_open_details_button); },
+         "/releases/3003", "Release: Year Zero"},
+    };
+    open_everything();
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        ui.set_current_page(c.page);
+        ui.set_focus(C::search_query_input);
+        const std::size_t before = requests_to(std::string(c.path));
+        c.act(ui);
+        EXPECT_EQ(requests_to(std::string(c.path)), before + 1);
+        EXPECT_EQ(ui.current_page(), 1u);
+        EXPECT_EQ(ui.focus(), C::details_text_box);
+        EXPECT_EQ(details_name(), c.name);
+        // The page is shown before the focus goes into it, and the outcome is said last.
+        const auto& journal = ui.journal();
+        const auto page = std::find(journal.rbegin(), journal.rend(), "page 1");
+        const auto focus = std::find(journal.rbegin(), journal.rend(), "focus details_text_box");
+        ASSERT_NE(focus, journal.rend());
+        EXPECT_LT(focus, page) << "the focus moved before the page was shown";
+        EXPECT_EQ(journal.back(), "status: " + english("StatusLoaded"));
+    }
+}
+
+TEST_F(ScreenReaderTest, AFailedOpenLeavesTheFocusWhereItWas) {
+    open_everything();
+    service.answer("GET", "/releases/1001", json_answer(R"({"message": "Release not found."})", 404));
+    ui.set_focus(C::results_list);
+    const std::string name = details_name();
+    ui.double_click(C::results_list);
+    EXPECT_EQ(ui.focus(), C::results_list);
+    EXPECT_EQ(ui.current_page(), 0u);
+    EXPECT_EQ(details_name(), name);
+
+    ui.user_type(C::link_input, "not a link");
+    ui.click(C::open_link_button);
+    EXPECT_EQ(ui.focus(), C::link_input);
+    EXPECT_EQ(ui.current_page(), 0u);
+}
+
+TEST_F(ScreenReaderTest, TheDetailsTextIsNamedByThePageUntilAnEntityIsShownInEveryLanguage) {
+    open_signed_in();
+    EXPECT_EQ(details_name(), english("DetailsTab"));
+
+    ui.user_select(C::language_combo, 1);
+    ui.click(C::save_settings_button);
+    EXPECT_EQ(details_name(), polish("DetailsTab"));
+    EXPECT_NE(polish("DetailsTab"), english("DetailsTab"));
+
+    ui.user_type(C::search_query_input, "harbour");
+    ui.click(C::search_button);
+    ui.double_click(C::results_list);
+    EXPECT_EQ(details_name(), "Release: Quiet Harbour");
+    // A language switch renews the name; the entity's kind and title are the service's own words.
+    const std::size_t namings =
+        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour");
+    ui.user_select(C::language_combo, 0);
+    ui.click(C::save_settings_button);
+    EXPECT_EQ(
+        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour"),
+        static_cast<std::ptrdiff_t>(namings + 1));
+}
+
+struct EnterCase {
+    ControlId input;
+    std::string text;
+    std::string_view path;  // the one request the Enter key makes
+};
+
+TEST_F(ScreenReaderTest, EnterInAnInputRunsTheHandlerOfItsButtonOnce) {
+    service.answer("GET", "/cratewise/latest.json",
+                   json_answer(R"({"version": "0.2.0", "download_url": "https://cratewise.example/"})"));
+    const std::vector<EnterCase> cases{
+        {C::search_query_input, "harbour", "/database/search"},
+        {C::link_input, "https://www.discogs.com/release/1001", "/releases/1001"},
+        {C::collection_user_input, "me", "/users/me/collection/folders"},
+        {C::wantlist_user_input, "me", "/users/me/wants"},
+        {C::token_input, "tok", "/oauth/identity"},
+        {C::update_manifest_input, service.base_url() + "cratewise/latest.json", "/cratewise/latest.json"},
+    };
+    open_signed_in();
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(control_name(c.input));
+        ui.user_type(c.input, c.text);
+        const std::size_t before = requests_to(std::string(c.path));
+        ui.press_key(c.input, VK_RETURN);
+        EXPECT_EQ(requests_to(std::string(c.path)), before + 1);
+    }
+}
+
+TEST_F(ScreenReaderTest, EnterElsewhereKeepsItsOwnMeaning) {
+    open_signed_in(R"("keyboard_shortcuts": {"open-selection": "Enter"})");
+    ui.user_type(C::search_query_input, "harbour");
+    ui.click(C::search_button);
+    const std::size_t searches = requests_to("/database/search");
+    const auto statuses = status_mark();
+
+    // Modified Enter is no button's key; multi-line boxes take Enter as a line break, and the shortcut
+    // input records the keys typed into it.
+    ui.press_key(C::search_query_input, VK_RETURN, KeyModifiers{false, false, true});
+    ui.press_key(C::wantlist_notes_box, VK_RETURN);
+    ui.press_key(C::field_value_box, VK_RETURN);
+    ui.press_key(C::shortcut_input, VK_RETURN);
+    EXPECT_EQ(requests_to("/database/search"), searches);
+    EXPECT_EQ(statuses_since(statuses), std::vector<std::string>{});
+
+    // Enter on a list is the list's own activation, which the toolkit reports; a shortcut bound to
+    // Enter does not open the item a second time.
+    ui.press_key(C::results_list, VK_RETURN);
+    EXPECT_EQ(requests_to("/releases/1001"), 0u);
+    EXPECT_EQ(ui.current_page(), 0u);
+}
+
+TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
+    open_signed_in();
+    EXPECT_EQ(ui.accessible_name_of(C::shortcuts_list), english("ShortcutSettingsLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), english("ShortcutSettingsHelpText"));
+    EXPECT_EQ(ui.accessible_name_of(C::token_input), english("SettingsTokenLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::token_input), english("TokenHelpText"));
+    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), english("SearchHistoryHintText"));
+    // The shortcut input is named by the action it edits.
+    ui.user_select(C::shortcuts_list, 1);
+    EXPECT_EQ(ui.accessible_name_of(C::shortcut_input), text(C::shortcut_action_label));
+    EXPECT_EQ(text(C::shortcut_action_label), english("ShortcutOpenLinkAction"));
+
+    for (const ControlSpec& spec : main_window_table()) {
+        if (spec.tab_stop) {
+            EXPECT_FALSE(ui.accessible_name_of(spec.id).empty()) << control_name(spec.id) << " has no name";
+        }
+    }
+
+    ui.user_select(C::language_combo, 1);
+    ui.click(C::save_settings_button);
+    EXPECT_EQ(ui.accessible_name_of(C::shortcuts_list), polish("ShortcutSettingsLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), polish("ShortcutSettingsHelpText"));
+}
+
+}  // namespace
+}  // namespace cw::test
