@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build and its tests: cross-builds the program and the test suites with MinGW-w64, runs the
-# suites under Wine in a virtual X display, then starts the program itself once (smoke run). Ends with the
-# line "N passed, N failed" over its steps.
+# suites under Wine in a virtual X display, starts the program itself once (smoke run), then reads the real
+# window at 150 % scale through MSAA against the loopback fake service. Ends with the line
+# "N passed, N failed" over its steps.
 set -uo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$cw_repo"
@@ -45,7 +46,8 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3>"$run_dir/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$run_dir/xvfb.log" 2>&1 &
+# Large enough for the whole window at 150 % scale.
+Xvfb -displayfd 3 -screen 0 2560x1800x24 -nolisten tcp >"$run_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 50); do
@@ -77,6 +79,43 @@ if [ -f build/windows/cratewise.exe ]; then
     step "smoke run" bash scripts/windows/smoke.sh build/windows/cratewise.exe "$artifacts"
 else
     echo "== windows: no cratewise.exe in this tree yet; smoke run skipped"
+fi
+
+# The window as a Windows screen reader reads it: the probe starts the test host against the loopback fake
+# service and walks the window through MSAA, at 150 % scale (144 dpi) as low-vision users run it.
+accessibility_run() {
+    local dir=build/windows/tests/windows
+    local log=$artifacts/windows-msaa.log settings=$run_dir/msaa-settings status=0
+    mkdir -p "$settings"
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || return 1
+    python3 tests/windows/serve_fake_service.py "$run_dir/service-url" "$run_dir/requests" &
+    local service_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$run_dir/service-url" ] && break
+        sleep 0.1
+    done
+    wine "$dir/msaa_probe.exe" --host "$(winepath -w "$dir/cratewise_test_host.exe")" \
+        --service "$(cat "$run_dir/service-url")" --settings "$(winepath -w "$settings")" \
+        --screenshot "$(winepath -w "$run_dir/details-150.bmp")" \
+        --program "$(winepath -w build/windows/cratewise.exe)" 2>&1 | tr -d '\r' | tee "$log"
+    grep -q '^[0-9]* passed, 0 failed$' "$log" || status=1
+    kill "$service_pid" 2>/dev/null
+    wait "$service_pid" 2>/dev/null
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+    if [ -f "$run_dir/details-150.bmp" ]; then
+        convert "$run_dir/details-150.bmp" "$artifacts/windows-details-150.png"
+    fi
+    # One Enter, one action: the release was asked for once, and nothing of the Details page ran.
+    local opened
+    opened=$(grep -c '^/releases/1001$' "$run_dir/requests" || true)
+    if [ "$opened" != 1 ] || grep -q '^/releases/1001/stats$' "$run_dir/requests"; then
+        echo "requests after Enter on the result: $(tr '\n' ' ' <"$run_dir/requests")"
+        status=1
+    fi
+    return "$status"
+}
+if [ -f build/windows/tests/windows/msaa_probe.exe ]; then
+    step "window read through MSAA" accessibility_run
 fi
 
 finish

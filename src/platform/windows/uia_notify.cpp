@@ -1,6 +1,7 @@
 #include "platform/windows/uia_notify.hpp"
 
 #include <windows.h>
+
 #include <oleauto.h>
 #include <uiautomationcore.h>
 
@@ -10,7 +11,8 @@ namespace {
 
 // Not in every SDK's headers; the values are fixed by the UI Automation interface.
 enum class NotificationKind : int { Other = 4 };
-enum class NotificationProcessing : int { MostRecent = 3 };
+// Every text a handler sets is spoken, in order: "Searching..." is not dropped for the result that follows.
+enum class NotificationProcessing : int { ImportantAll = 0 };
 
 using HostProviderFromHwnd = HRESULT(WINAPI*)(HWND, IRawElementProviderSimple**);
 using RaiseNotificationEvent = HRESULT(WINAPI*)(IRawElementProviderSimple*, int kind, int processing,
@@ -42,14 +44,15 @@ struct UiaEntryPoints {
 
 // Frees a BSTR on every path out.
 class Bstr {
-public:
-    explicit Bstr(const std::wstring& text) : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+  public:
+    explicit Bstr(const std::wstring& text)
+        : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     ~Bstr() { SysFreeString(value_); }
     BSTR get() const { return value_; }
 
-private:
+  private:
     BSTR value_;
 };
 
@@ -71,8 +74,8 @@ bool announce_status(void* hwnd, const std::wstring& text) {
     const Bstr display(text);
     const Bstr activity(L"cratewise-status");
     const HRESULT result = entry_points.raise_notification(
-        provider, static_cast<int>(NotificationKind::Other), static_cast<int>(NotificationProcessing::MostRecent),
-        display.get(), activity.get());
+        provider, static_cast<int>(NotificationKind::Other),
+        static_cast<int>(NotificationProcessing::ImportantAll), display.get(), activity.get());
     provider->Release();
     return SUCCEEDED(result);
 }

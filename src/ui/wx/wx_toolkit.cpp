@@ -145,7 +145,8 @@ Result<void> WxToolkit::set_default_font(const FontSpec& spec) {
         font.SetFaceName(to_wx(spec.face));
     }
     if (spec.height != 0) {
-        font.SetPixelSize(wxSize(0, spec.height < 0 ? -spec.height : spec.height));
+        font.SetPixelSize(
+            wxSize(0, wxWindow::FromDIP(spec.height < 0 ? -spec.height : spec.height, nullptr)));
     }
     if (spec.weight > 0) {
         font.SetNumericWeight(spec.weight);
@@ -218,8 +219,10 @@ Result<void> WxToolkit::create_menu_item(const ControlSpec& spec) {
 
 Result<void> WxToolkit::create_window(const ControlSpec& spec) {
     const std::string name(control_name(spec.id));
-    const wxPoint position(spec.rect.x, spec.rect.y);
-    const wxSize size(spec.rect.width, spec.rect.height);
+    // The tables give pixels at the standard 96 dpi; a DPI-aware window on Windows scales them to the
+    // screen's (wxGTK scales by itself, and there these calls change nothing).
+    const wxPoint position = wxWindow::FromDIP(wxPoint(spec.rect.x, spec.rect.y), nullptr);
+    const wxSize size = wxWindow::FromDIP(wxSize(spec.rect.width, spec.rect.height), nullptr);
     const int id = wx_id(spec.id);
 
     if (spec.kind == ControlKind::window) {
@@ -294,7 +297,7 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
             break;
         case ControlKind::drop_down: {
             // The closed box keeps the platform's own height; the table's height is that of the open list.
-            auto* choice = new wxChoice(parent, id, position, wxSize(spec.rect.width, -1));
+            auto* choice = new wxChoice(parent, id, position, wxSize(size.x, -1));
             if (!spec.text.empty()) {
                 choice->Append(to_wx(spec.text));
             }

@@ -1,0 +1,800 @@
+// Reads the real window the way a Windows screen reader does: through MSAA, from another process
+// (AccessibleObjectFromWindow), while driving it from the keyboard. Starts the test host itself.
+//   msaa_probe --host EXE --service URL --settings FOLDER [--screenshot FILE.bmp] [--program EXE]
+// Prints one line per check and a closing line "N passed, N failed"; exits non-zero when a check failed.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/toolkit.hpp"
+
+namespace {
+
+using cw::ControlId;
+
+// MinGW's import library resolves IID_IAccessible to a thunk of oleacc.dll, not to the interface id.
+constexpr IID kIidAccessible = {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+constexpr std::wstring_view kTitle = L"Cratewise Client";
+constexpr DWORD kSecond = 1000;
+
+struct Failure {
+    std::string message;
+};
+
+std::string narrow(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                        nullptr);
+    return out;
+}
+
+void check(bool condition, const std::string& message) {
+    if (!condition) {
+        throw Failure{message};
+    }
+}
+
+// Waits for `ready` to hold, up to `timeout` milliseconds; the window works in its own process meanwhile.
+template <class Ready>
+auto wait_until(Ready ready, DWORD timeout, const std::string& what) {
+    const ULONGLONG end = GetTickCount64() + timeout;
+    for (;;) {
+        if (auto value = ready()) {
+            return value;
+        }
+        check(GetTickCount64() < end, "timed out waiting for " + what);
+        Sleep(50);
+    }
+}
+
+// The MSAA view of one window.
+struct Accessible {
+    std::wstring name;
+    std::wstring description;
+    std::wstring value;
+    long role = 0;
+    long state = 0;
+    bool ok = false;
+};
+
+VARIANT self_variant() {
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    return self;
+}
+
+std::wstring take(BSTR text) {
+    std::wstring out = text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    SysFreeString(text);
+    return out;
+}
+
+Accessible read(IAccessible* object) {
+    Accessible result;
+    if (object == nullptr) {
+        return result;
+    }
+    const VARIANT self = self_variant();
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK) {
+        result.name = take(text);
+    }
+    text = nullptr;
+    if (object->get_accDescription(self, &text) == S_OK) {
+        result.description = take(text);
+    }
+    text = nullptr;
+    if (object->get_accValue(self, &text) == S_OK) {
+        result.value = take(text);
+    }
+    VARIANT role;
+    VariantInit(&role);
+    if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4) {
+        result.role = role.lVal;
+    }
+    VariantClear(&role);
+    VARIANT state;
+    VariantInit(&state);
+    if (object->get_accState(self, &state) == S_OK && state.vt == VT_I4) {
+        result.state = state.lVal;
+    }
+    VariantClear(&state);
+    result.ok = true;
+    return result;
+}
+
+// What the program answers to WM_GETOBJECT, as a screen reader gets it.
+Accessible served(HWND window) {
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                                          reinterpret_cast<void**>(&object)))) {
+        return {};
+    }
+    Accessible result = read(object);
+    object->Release();
+    return result;
+}
+
+// What Windows itself reports for the native control: the program must keep its role, value and states.
+Accessible native(HWND window) {
+    IAccessible* object = nullptr;
+    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, kIidAccessible,
+                                         reinterpret_cast<void**>(&object)))) {
+        return {};
+    }
+    Accessible result = read(object);
+    object->Release();
+    return result;
+}
+
+std::string role_name(long role) {
+    wchar_t text[128] = {};
+    if (GetRoleTextW(static_cast<DWORD>(role), text, 128) == 0) {
+        return std::to_string(role);
+    }
+    return narrow(text) + " (" + std::to_string(role) + ")";
+}
+
+// States that may differ between two reads a moment apart.
+constexpr long kVolatileStates = STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED | STATE_SYSTEM_OFFSCREEN;
+
+// Keyboard input as the user's: it goes to the window that has the focus.
+void send_keys(const std::vector<INPUT>& inputs) {
+    std::vector<INPUT> copy = inputs;
+    SendInput(static_cast<UINT>(copy.size()), copy.data(), sizeof(INPUT));
+    Sleep(60);
+}
+
+INPUT key_input(WORD virtual_key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtual_key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void key(WORD virtual_key, std::vector<WORD> modifiers = {}) {
+    std::vector<INPUT> inputs;
+    for (WORD modifier : modifiers) {
+        inputs.push_back(key_input(modifier, false));
+    }
+    inputs.push_back(key_input(virtual_key, false));
+    inputs.push_back(key_input(virtual_key, true));
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+        inputs.push_back(key_input(*it, true));
+    }
+    send_keys(inputs);
+}
+
+// Typed key by key with the keyboard layout's keys, as a user types.
+void type_text(std::wstring_view text) {
+    for (wchar_t c : text) {
+        const SHORT scan = VkKeyScanW(c);
+        check(scan != -1, "no key types the character " + std::to_string(static_cast<int>(c)));
+        std::vector<WORD> modifiers;
+        if ((scan & 0x100) != 0) {
+            modifiers.push_back(VK_SHIFT);
+        }
+        key(static_cast<WORD>(scan & 0xFF), modifiers);
+    }
+}
+
+std::wstring window_text(HWND window) {
+    wchar_t buffer[4096] = {};
+    DWORD_PTR copied = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                            5 * kSecond, &copied) == 0) {
+        return {};
+    }
+    return std::wstring(buffer, copied);
+}
+
+std::wstring class_of(HWND window) {
+    wchar_t name[128] = {};
+    GetClassNameW(window, name, 128);
+    return name;
+}
+
+// One tab stop: the control, its role on Windows and the name a screen reader reads (empty: depends on
+// what the page shows, and must only be non-empty), and the description where the control has one.
+struct TabStop {
+    ControlId id;
+    long role;
+    std::wstring_view name;
+    std::wstring_view description = {};
+};
+
+constexpr long kText = ROLE_SYSTEM_TEXT;
+constexpr long kButton = ROLE_SYSTEM_PUSHBUTTON;
+constexpr long kCombo = ROLE_SYSTEM_COMBOBOX;
+constexpr long kList = ROLE_SYSTEM_LIST;
+
+constexpr std::wstring_view kShortcutsHelp =
+    L"Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.";
+constexpr std::wstring_view kTokenHelp =
+    L"The token is stored with Windows user-level encryption. For private collection or wantlist access the "
+    L"token must belong to the owner.";
+
+struct Page {
+    std::string_view caption;
+    std::vector<TabStop> stops;
+};
+
+std::vector<Page> pages() {
+    using C = ControlId;
+    return {
+        {"Search",
+         {
+             {C::search_query_input, kText, L"Search Discogs"},
+             {C::search_mode_combo, kCombo, L"Mode"},
+             {C::search_button, kButton, L"Search"},
+             {C::search_history_combo, kCombo,
+              L"Down Arrow opens search history. Use the context menu to sort or clear it."},
+             {C::link_input, kText, L"Paste a Discogs link"},
+             {C::open_link_button, kButton, L"Open Link"},
+             {C::open_in_browser_button, kButton, L"Open In Browser"},
+             {C::results_list, kList, L"Results"},
+             {C::selection_summary_box, kText, L"Selection Summary"},
+             {C::search_open_details_button, kButton, L"Open Details"},
+             {C::search_add_to_collection_button, kButton, L"Add To Collection"},
+             {C::search_add_to_wantlist_button, kButton, L"Add To Wantlist"},
+             {C::search_copy_link_button, kButton, L"Copy Link"},
+         }},
+        {"Details",
+         {
+             {C::refresh_stats_button, kButton, L"Refresh Release Stats"},
+             {C::details_add_to_collection_button, kButton, L"Add To Collection"},
+             {C::details_add_to_wantlist_button, kButton, L"Add To Wantlist"},
+             {C::details_copy_link_button, kButton, L"Copy Link"},
+             {C::details_text_box, kText, L""},
+             {C::related_list, kList, L"Related Releases"},
+             {C::raw_json_box, kText, L"Raw API JSON"},
+         }},
+        {"Collection",
+         {
+             {C::collection_user_input, kText, L"Collection User"},
+             {C::refresh_collection_button, kButton, L"Refresh Collection"},
+             {C::folder_combo, kCombo, L"Folder"},
+             {C::collection_stats_box, kText, L"Stats"},
+             {C::collection_items_list, kList, L"Collection Items"},
+             {C::collection_open_details_button, kButton, L"Open Details"},
+             {C::remove_from_collection_button, kButton, L"Remove From Collection"},
+             {C::collection_editor_box, kText, L"Collection Editor"},
+             {C::collection_field_combo, kCombo, L"Collection Field"},
+             {C::field_value_box, kText, L"Field Value"},
+             {C::save_field_button, kButton, L"Save Field"},
+             {C::collection_rating_combo, kCombo, L"Rating"},
+             {C::move_to_folder_combo, kCombo, L"Move To Folder"},
+             {C::save_rating_button, kButton, L"Save Rating Or Move"},
+         }},
+        {"Wantlist",
+         {
+             {C::wantlist_user_input, kText, L"Wantlist User"},
+             {C::refresh_wantlist_button, kButton, L"Refresh Wantlist"},
+             {C::wantlist_items_list, kList, L"Wantlist Items"},
+             {C::wantlist_open_details_button, kButton, L"Open Details"},
+             {C::save_wantlist_button, kButton, L"Save Wantlist Entry"},
+             {C::remove_wantlist_button, kButton, L"Remove From Wantlist"},
+             {C::wantlist_editor_box, kText, L"Wantlist Editor"},
+             {C::wantlist_notes_box, kText, L"Wantlist Notes"},
+             {C::wantlist_rating_combo, kCombo, L"Rating"},
+         }},
+        {"Settings",
+         {
+             {C::token_input, kText, L"Discogs Personal Access Token", kTokenHelp},
+             {C::sign_in_button, kButton, L"Validate Token"},
+             {C::clear_token_button, kButton, L"Clear Token"},
+             {C::language_combo, kCombo, L"Language"},
+             {C::shortcuts_list, kList, L"Keyboard shortcuts", kShortcutsHelp},
+             {C::shortcut_input, kText, L""},
+             {C::update_manifest_input, kText, L"Update Manifest URL"},
+             {C::check_updates_button, kButton, L"Check For Updates"},
+             {C::open_download_button, kButton, L"Open Download"},
+             {C::update_status_box, kText, L"Update Status"},
+             {C::submissions_box, kText, L"Database Submission Support"},
+             {C::save_settings_button, kButton, L"Save Settings"},
+         }},
+    };
+}
+
+// The window classes behind each role on Windows. Wine's standard objects report ROLE_SYSTEM_CLIENT for
+// several of them; there the class shows which native control, and so which role, a screen reader meets.
+std::wstring_view class_for_role(long role) {
+    switch (role) {
+        case kText:
+            return L"Edit";
+        case kButton:
+            return L"Button";
+        case kCombo:
+            return L"ComboBox";
+        case kList:
+            return L"ListBox";
+        default:
+            return L"";
+    }
+}
+
+class Probe {
+  public:
+    Probe(HANDLE process, DWORD process_id) : process_(process), process_id_(process_id) {}
+
+    // The main window of the host, once it shows and is ready for the user.
+    void find_window() {
+        main_ = wait_until([this] { return top_window(); }, 120 * kSecond, "the main window");
+        EnumChildWindows(
+            main_,
+            [](HWND child, LPARAM self) -> BOOL {
+                reinterpret_cast<Probe*>(self)->children_.push_back(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(this));
+        // Each control's Windows control id is a fixed base plus its place in the window table; the tab
+        // strip, the only tab control, tells the base.
+        for (HWND child : children_) {
+            // wxWidgets registers the native tab control under its own name, "_wx_SysTabCtl32".
+            if (class_of(child).find(L"SysTabC") != std::wstring::npos) {
+                id_base_ = GetDlgCtrlID(child) - static_cast<int>(ControlId::tabs);
+            }
+        }
+        if (!id_base_) {
+            std::string classes;
+            for (HWND child : children_) {
+                classes += " " + narrow(class_of(child)) + "#" + std::to_string(GetDlgCtrlID(child));
+            }
+            check(false, "no tab control among the window's " + std::to_string(children_.size()) +
+                             " children:" + classes.substr(0, 600));
+        }
+        for (HWND child : children_) {
+            const int index = GetDlgCtrlID(child) - *id_base_;
+            if (index >= 0 && index < static_cast<int>(cw::CONTROL_ID_COUNT)) {
+                windows_[static_cast<std::size_t>(index)] = child;
+            }
+        }
+        SetForegroundWindow(main_);
+        wait_until([this] { return focused() == ControlId::search_query_input; }, 30 * kSecond,
+                   "the focus in search_query_input");
+        wait_until([this] { return status() == L"Ready."; }, 30 * kSecond, "the status Ready.");
+    }
+
+    HWND window(ControlId id) const { return windows_[static_cast<std::size_t>(id)]; }
+    HWND main() const { return main_; }
+
+    std::wstring status() const { return window_text(window(ControlId::status_label)); }
+
+    // The control that has the keyboard focus, as the window's thread reports it.
+    std::optional<ControlId> focused() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info)) {
+            return std::nullopt;
+        }
+        for (HWND window = info.hwndFocus; window != nullptr && window != main_; window = GetParent(window)) {
+            const int index = GetDlgCtrlID(window) - id_base_.value_or(0);
+            if (index >= 0 && index < static_cast<int>(cw::CONTROL_ID_COUNT) &&
+                windows_[static_cast<std::size_t>(index)] == window) {
+                return static_cast<ControlId>(index);
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string focused_name() const {
+        const auto id = focused();
+        return id ? std::string(cw::control_name(*id)) : std::string("(none)");
+    }
+
+    void wait_focus(ControlId id) const {
+        wait_until(
+            [&] { return focused() == id; }, 10 * kSecond,
+            "the focus in " + std::string(cw::control_name(id)) + " (it is in " + focused_name() + ")");
+    }
+
+    // Moves the focus with Tab (or Shift+Tab) until it reaches `id`.
+    void tab_to(ControlId id, bool backwards = false) const {
+        std::string visited;
+        for (int i = 0; i < 40 && focused() != id; ++i) {
+            key(VK_TAB, backwards ? std::vector<WORD>{VK_SHIFT} : std::vector<WORD>{});
+            Sleep(40);
+            visited += " " + focused_name();
+        }
+        check(focused() == id, "Tab never reached " + std::string(cw::control_name(id)) + ":" + visited);
+    }
+
+    // On Windows Tab goes round the controls of the page; the tab strip comes before the first of them.
+    void to_tab_strip() const { tab_to(ControlId::tabs, /*backwards=*/true); }
+
+    int page() const { return static_cast<int>(SendMessageW(window(ControlId::tabs), TCM_GETCURSEL, 0, 0)); }
+
+    void go_to_page(int target) const {
+        if (page() == target) {
+            return;
+        }
+        to_tab_strip();
+        for (int i = 0; i < 8 && page() != target; ++i) {
+            key(page() < target ? VK_RIGHT : VK_LEFT);
+            Sleep(150);
+        }
+        check(page() == target, "page " + std::to_string(target) + " is not shown");
+    }
+
+    // Tabs once round the page from the tab strip and checks what each stop reads.
+    void check_tab_stops(int index, const Page& page) const {
+        go_to_page(index);
+        to_tab_strip();
+        std::vector<std::string> problems;
+        std::vector<std::string> visited;
+        for (const TabStop& stop : page.stops) {
+            key(VK_TAB);
+            Sleep(100);
+            const auto id = focused();
+            visited.push_back(id ? std::string(cw::control_name(*id)) : "(none)");
+            if (id != stop.id) {
+                problems.push_back("Tab reached " + visited.back() + ", expected " +
+                                   std::string(cw::control_name(stop.id)));
+                break;
+            }
+            check_stop(stop, problems);
+        }
+        std::string joined;
+        for (const std::string& problem : problems) {
+            joined += (joined.empty() ? "" : "; ") + problem;
+        }
+        check(problems.empty(), joined);
+    }
+
+    void check_stop(const TabStop& stop, std::vector<std::string>& problems) const {
+        const std::string name(cw::control_name(stop.id));
+        HWND hwnd = window(stop.id);
+        const Accessible ours = served(hwnd);
+        const Accessible theirs = native(hwnd);
+        if (!ours.ok) {
+            problems.push_back(name + ": AccessibleObjectFromWindow failed");
+            return;
+        }
+        if (stop.name.empty() ? ours.name.empty() : ours.name != stop.name) {
+            problems.push_back(name + ": name \"" + narrow(ours.name) + "\", expected \"" +
+                               narrow(stop.name) + "\"");
+        }
+        if (!stop.description.empty() && ours.description != stop.description) {
+            problems.push_back(name + ": description \"" + narrow(ours.description) + "\", expected \"" +
+                               narrow(stop.description) + "\"");
+        }
+        // The native role, value and states stay as Windows gives them.
+        if (ours.role != theirs.role) {
+            problems.push_back(name + ": role " + role_name(ours.role) + ", the native control has " +
+                               role_name(theirs.role));
+        }
+        if ((ours.state & ~kVolatileStates) != (theirs.state & ~kVolatileStates)) {
+            problems.push_back(name + ": states " + std::to_string(ours.state) + ", the native control has " +
+                               std::to_string(theirs.state));
+        }
+        if (ours.value != theirs.value) {
+            problems.push_back(name + ": value \"" + narrow(ours.value) + "\", the native control has \"" +
+                               narrow(theirs.value) + "\"");
+        }
+        if ((ours.state & STATE_SYSTEM_FOCUSED) == 0) {
+            problems.push_back(name + ": has the focus but its states do not say so");
+        }
+        if (ours.role != stop.role &&
+            !(ours.role == ROLE_SYSTEM_CLIENT && class_of(hwnd) == class_for_role(stop.role))) {
+            problems.push_back(name + ": role " + role_name(ours.role) + " of a " + narrow(class_of(hwnd)) +
+                               ", expected " + role_name(stop.role));
+        }
+    }
+
+    // What a screen reader is told has the focus: the main window's object asked for its focused child.
+    std::string accessible_focus_name() const {
+        IAccessible* object = nullptr;
+        if (FAILED(AccessibleObjectFromWindow(main_, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                                              reinterpret_cast<void**>(&object)))) {
+            return "(no object)";
+        }
+        VARIANT focus;
+        VariantInit(&focus);
+        std::string result = "(nothing)";
+        if (object->get_accFocus(&focus) == S_OK) {
+            if (focus.vt == VT_DISPATCH && focus.pdispVal != nullptr) {
+                IAccessible* child = nullptr;
+                if (SUCCEEDED(
+                        focus.pdispVal->QueryInterface(kIidAccessible, reinterpret_cast<void**>(&child)))) {
+                    result = narrow(read(child).name);
+                    child->Release();
+                }
+            } else if (focus.vt == VT_I4) {
+                result = "child " + std::to_string(focus.lVal);
+            }
+        }
+        VariantClear(&focus);
+        object->Release();
+        return result;
+    }
+
+    bool save_screenshot(const std::wstring& path) const {
+        RECT rect{};
+        if (!GetWindowRect(main_, &rect)) {
+            return false;
+        }
+        const int width = rect.right - rect.left;
+        const int height = rect.bottom - rect.top;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+        SelectObject(memory, old);
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof(header);
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biCompression = BI_RGB;
+        const DWORD row = static_cast<DWORD>((width * 3 + 3) & ~3);
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(row) * static_cast<std::size_t>(height));
+        GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                  reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof(file) + sizeof(header);
+        file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+        FILE* out = _wfopen(path.c_str(), L"wb");
+        if (out == nullptr) {
+            return false;
+        }
+        const bool written = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
+                             std::fwrite(&header, sizeof(header), 1, out) == 1 &&
+                             std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+        return std::fclose(out) == 0 && written;
+    }
+
+  private:
+    HWND top_window() const {
+        struct Search {
+            DWORD process_id;
+            HWND found = nullptr;
+        } search{process_id_};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == search->process_id && IsWindowVisible(window) && window_text(window) == kTitle) {
+                    search->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) {
+            DWORD code = 0;
+            check(!GetExitCodeProcess(process_, &code) || code == STILL_ACTIVE,
+                  "the program ended before its window appeared (status " + std::to_string(code) + ")");
+        }
+        return search.found;
+    }
+
+    HANDLE process_;
+    DWORD process_id_;
+    HWND main_ = nullptr;
+    std::vector<HWND> children_;
+    std::optional<int> id_base_;
+    HWND windows_[cw::CONTROL_ID_COUNT] = {};
+};
+
+// The program's own resources: its version information and its application manifest.
+void check_resources(const std::wstring& program) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    check(size > 0, "no version information");
+    std::vector<unsigned char> info(size);
+    check(GetFileVersionInfoW(program.c_str(), 0, size, info.data()) != 0,
+          "cannot read the version information");
+    const auto string_value = [&](const wchar_t* name) {
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) ||
+            text == nullptr) {
+            return std::string();
+        }
+        return narrow(std::wstring_view(text, length > 0 ? length - 1 : 0));
+    };
+    check(string_value(L"ProductName") == "Cratewise Client", "product name " + string_value(L"ProductName"));
+    check(string_value(L"ProductVersion") == CRATEWISE_VERSION,
+          "product version " + string_value(L"ProductVersion") + ", expected " CRATEWISE_VERSION);
+
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    check(module != nullptr, "cannot open the program's resources");
+    std::string manifest;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        if (HGLOBAL loaded = LoadResource(module, found)) {
+            manifest.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+        }
+    }
+    FreeLibrary(module);
+    check(!manifest.empty(), "no application manifest");
+    for (const char* part : {"Microsoft.Windows.Common-Controls", "PerMonitorV2", "true/pm",
+                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+        check(manifest.find(part) != std::string::npos, std::string("the manifest lacks ") + part);
+    }
+}
+
+struct Options {
+    std::wstring program;
+    std::wstring host;
+    std::wstring service;
+    std::wstring settings;
+    std::wstring screenshot;
+};
+
+std::optional<Options> parse(int argc, wchar_t** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::wstring_view option = argv[i];
+        if (option == L"--program") {
+            options.program = argv[i + 1];
+        } else if (option == L"--host") {
+            options.host = argv[i + 1];
+        } else if (option == L"--service") {
+            options.service = argv[i + 1];
+        } else if (option == L"--settings") {
+            options.settings = argv[i + 1];
+        } else if (option == L"--screenshot") {
+            options.screenshot = argv[i + 1];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (argc % 2 == 0 || options.host.empty() || options.service.empty() || options.settings.empty()) {
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::wstring quoted(const std::wstring& text) {
+    return L"\"" + text + L"\"";
+}
+
+class Run {
+  public:
+    bool test(const std::string& name, const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const Failure& failure) {
+            ++failed_;
+            std::printf("FAIL %s: %s\n", name.c_str(), failure.message.c_str());
+            std::fflush(stdout);
+            return false;
+        }
+        ++passed_;
+        std::printf("PASS %s\n", name.c_str());
+        std::fflush(stdout);
+        return true;
+    }
+
+    int finish() const {
+        std::printf("%d passed, %d failed\n", passed_, failed_);
+        return failed_ == 0 ? 0 : 1;
+    }
+
+  private:
+    int passed_ = 0;
+    int failed_ = 0;
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: msaa_probe --host EXE --service URL --settings FOLDER [--screenshot FILE] "
+                     "[--program EXE]\n");
+        return 2;
+    }
+    // Coordinates and pixels as the window has them, whatever the scale.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    std::wstring command = quoted(options->host) + L" --service " + quoted(options->service) +
+                           L" --settings " + quoted(options->settings);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        std::fprintf(stderr, "cannot start the host (error %lu)\n", GetLastError());
+        return 1;
+    }
+    CloseHandle(process.hThread);
+
+    Run run;
+    if (!options->program.empty()) {
+        run.test("the program's manifest and version information",
+                 [&] { check_resources(options->program); });
+    }
+    Probe probe(process.hProcess, process.dwProcessId);
+    const bool started = run.test("window ready", [&] { probe.find_window(); });
+    if (started) {
+        run.test("per-monitor DPI awareness", [&] {
+            const DPI_AWARENESS_CONTEXT context = GetWindowDpiAwarenessContext(probe.main());
+            check(AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+                      AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE),
+                  "the window is not per-monitor DPI aware (awareness " +
+                      std::to_string(GetAwarenessFromDpiAwarenessContext(context)) + ")");
+            const UINT dpi = GetDpiForWindow(probe.main());
+            RECT client{};
+            GetClientRect(probe.main(), &client);
+            std::printf("     window at %u dpi, client area %ld x %ld\n", dpi, client.right, client.bottom);
+        });
+        const std::vector<Page> all = pages();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            run.test("tab stops of " + std::string(all[i].caption),
+                     [&] { probe.check_tab_stops(static_cast<int>(i), all[i]); });
+        }
+        run.test("Enter on a result opens it and the details text has the focus", [&] {
+            probe.go_to_page(0);
+            probe.tab_to(ControlId::search_query_input);
+            key('A', {VK_CONTROL});
+            type_text(L"quiet harbour");
+            probe.tab_to(ControlId::search_button);
+            key(VK_SPACE);
+            wait_until([&] { return probe.status() == L"Loaded 2 result(s)."; }, 15 * kSecond,
+                       "the results (status reads \"" + narrow(probe.status()) + "\")");
+            probe.tab_to(ControlId::results_list);
+            HWND results = probe.window(ControlId::results_list);
+            check(SendMessageW(results, LB_GETCURSEL, 0, 0) == 0, "the first result is not selected");
+            key(VK_RETURN);
+            wait_until([&] { return probe.page() == 1; }, 15 * kSecond, "the Details page");
+            probe.wait_focus(ControlId::details_text_box);
+            const Accessible details = served(probe.window(ControlId::details_text_box));
+            check(details.name == L"Release: Quiet Harbour",
+                  "the details text is named \"" + narrow(details.name) + "\"");
+            std::printf("     the main window's get_accFocus names: %s\n",
+                        probe.accessible_focus_name().c_str());
+        });
+        if (!options->screenshot.empty()) {
+            run.test("screenshot", [&] {
+                Sleep(500);
+                check(probe.save_screenshot(options->screenshot), "cannot write the screenshot");
+            });
+        }
+    }
+
+    run.test("the window closes and the program ends with status 0", [&] {
+        if (probe.main() != nullptr) {
+            PostMessageW(probe.main(), WM_CLOSE, 0, 0);
+        }
+        if (WaitForSingleObject(process.hProcess, 30 * kSecond) != WAIT_OBJECT_0) {
+            TerminateProcess(process.hProcess, 1);
+            check(false, "the program did not end within 30 s");
+        }
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        check(code == 0, "the program ended with status " + std::to_string(code));
+    });
+    CloseHandle(process.hProcess);
+    CoUninitialize();
+    return run.finish();
+}
