@@ -40,18 +40,24 @@ for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     log="$build/logs/$target.log"
+    # The CPU time (user + system) is what counts on a shared machine, not the wall time.
+    TIMEFORMAT='%U %S'
+    set +e
     # shellcheck disable=SC2046
-    if "$build/fuzz/$target" $(options_for "$target") -max_total_time="$seconds" -print_final_stats=1 \
+    { time "$build/fuzz/$target" $(options_for "$target") -max_total_time="$seconds" -print_final_stats=1 \
         -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$build/findings/$target-" \
-        "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+        "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; } 2>"$build/logs/$target.cpu"
+    code=$?
+    set -e
+    if [ $code -eq 0 ]; then
         status=ok
     else
         status=FINDING
         failed+=("$target")
     fi
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
-    printf '%-22s %-8s %10s runs %6ss\n' "$target" "$status" "${runs:-?}" "${time:-?}" | tee -a "$build/summary.txt"
+    cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$build/logs/$target.cpu")
+    printf '%-22s %-8s %10s runs %6ss CPU\n' "$target" "$status" "${runs:-?}" "$cpu" | tee -a "$build/summary.txt"
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
