@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -31,6 +32,18 @@ using namespace cw::test;
 using C = ControlId;
 
 namespace {
+
+// With CRATEWISE_FUZZ_TRACE set, every event is written to stderr, so that a finding reads as a story.
+void trace(const std::string& line) {
+    static const bool enabled = std::getenv("CRATEWISE_FUZZ_TRACE") != nullptr;
+    if (enabled) {
+        std::fprintf(stderr, "event: %s\n", line.c_str());
+    }
+}
+
+std::string name(ControlId id) {
+    return std::string(control_name(id));
+}
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(CRATEWISE_TEST_DATA_DIR) + "/" + name, std::ios::binary);
@@ -169,6 +182,11 @@ struct World {
     Fixtures fixtures;
 
     World() {
+        // Each run's settings folder lives in memory: a save flushes the file to disk, which on a busy
+        // disk takes far longer than the run itself.
+        if (std::filesystem::is_directory("/dev/shm")) {
+            setenv("TMPDIR", "/dev/shm", 1);
+        }
         for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy",
                                  "HTTP_PROXY", "no_proxy", "NO_PROXY"}) {
             unsetenv(name);
@@ -176,8 +194,10 @@ struct World {
         service.answer_all([this](const RecordedRequest& request) {
             if (script.failures_left.load() > 0) {
                 script.failures_left.fetch_sub(1);
+                trace("  " + request.method + " " + request.path + ": fails");
                 return failure(script.failure_kind.load());
             }
+            trace("  " + request.method + " " + request.path);
             return fixture_answer(fixtures, script.variant.load(), request);
         });
     }
@@ -345,6 +365,7 @@ bool play(RecordingToolkit& ui, Script& script) {
     switch (script.byte() % 12) {
         case 0:
             if (auto button = pick_on_page(ui, script, {ControlKind::button})) {
+                trace("click " + name(*button));
                 ui.click(*button);
             }
             break;
@@ -357,19 +378,23 @@ bool play(RecordingToolkit& ui, Script& script) {
             }
             const std::size_t count = ui.items_of(*list).size();
             if (count == 0 || index == 0xFF) {
+                trace("select nothing in " + name(*list));
                 ui.user_select(*list, std::nullopt);
             } else {
+                trace("select " + std::to_string(index % count) + " in " + name(*list));
                 ui.user_select(*list, index % count);
             }
             break;
         }
         case 3:
             if (auto list = pick_on_page(ui, script, {ControlKind::list})) {
+                trace("double click " + name(*list));
                 ui.double_click(*list);
             }
             break;
         case 4:
             if (auto control = pick_on_page(ui, script, {ControlKind::list, ControlKind::drop_down})) {
+                trace("context menu " + name(*control));
                 ui.context_menu(*control);
             }
             break;
@@ -386,6 +411,7 @@ bool play(RecordingToolkit& ui, Script& script) {
                 }
             }
             if (!enabled.empty()) {
+                trace("choose " + name(enabled[choice % enabled.size()]));
                 ui.choose(enabled[choice % enabled.size()]);
             }
             break;
@@ -396,6 +422,7 @@ bool play(RecordingToolkit& ui, Script& script) {
             std::string text = choice < 0xC0 ? std::string(kTypedTexts[choice % std::size(kTypedTexts)])
                                              : script.bytes(choice - 0xC0);
             if (field) {
+                trace("type \"" + text + "\" into " + name(*field));
                 ui.user_type(*field, text);
             }
             break;
@@ -412,18 +439,24 @@ bool play(RecordingToolkit& ui, Script& script) {
                                       {ControlKind::input, ControlKind::text_box, ControlKind::list,
                                        ControlKind::drop_down, ControlKind::button});
             }
+            trace("key " + std::to_string(virtual_key) + " modifiers " + std::to_string(modifiers & 7) +
+                  " on " + name(target.value_or(C::tabs)));
             ui.press_key(target.value_or(C::tabs), virtual_key, held);
             break;
         }
-        case 9:
-            ui.set_current_page(script.byte() % 5);
-            break;
+        case 9: {
+            const std::size_t page = script.byte() % 5;
+            trace("show page " + std::to_string(page));
+            ui.set_current_page(page);
+        } break;
         case 10: {
             const unsigned choice = script.byte();
             if ((choice & 1) != 0) {
+                trace((choice & 2) != 0 ? "next box: yes" : "next box: no");
                 ui.message_box_answers.push_back((choice & 2) != 0 ? MessageBoxAnswer::yes
                                                                    : MessageBoxAnswer::no);
             } else {
+                trace("service lists variant " + std::to_string(choice >> 1));
                 world().script.variant.store(choice >> 1);
             }
             break;
@@ -431,10 +464,13 @@ bool play(RecordingToolkit& ui, Script& script) {
         default: {
             const unsigned choice = script.byte();
             if (choice == 0xFF) {
+                trace("close window");
                 ui.raise(EventKind::window_close, C::main_window);
                 return false;
             }
             world().script.failure_kind.store(static_cast<int>(choice >> 2));
+            trace("next " + std::to_string(choice & 3) + " requests fail, kind " +
+                  std::to_string((choice >> 2) % 8));
             world().script.failures_left.store(static_cast<int>(choice & 3));
             break;
         }
