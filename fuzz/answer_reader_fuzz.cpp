@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             return true;
         },
         false);
-    const bool well_formed = !reference.is_discarded();
+    // The library alone also stops at a NUL byte, which no JSON text may hold.
+    const bool well_formed = !reference.is_discarded() && body.find('\0') == std::string_view::npos;
 
     if (answer) {
         FUZZ_CHECK(well_formed);

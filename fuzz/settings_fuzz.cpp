@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     }
     FUZZ_CHECK(text::is_valid_utf8(text));
+    // Nothing may follow the object but white space; a NUL byte is not white space.
+    FUZZ_CHECK(text.find('\0') == std::string_view::npos);
 
     auto written = serialize_settings(*settings);
     FUZZ_CHECK(written.ok());

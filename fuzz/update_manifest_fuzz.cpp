@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     }
     FUZZ_CHECK(text::is_valid_utf8(text));
+    // Nothing may follow the object but white space; a NUL byte is not white space.
+    FUZZ_CHECK(text.find('\0') == std::string_view::npos);
     check_version(manifest->version);
     if (auto version = parse_version(manifest->version)) {
         for (std::string_view current : {"0.0.1", "0.2.0", "99.0"}) {

@@ -166,6 +166,8 @@ TEST_F(SettingsFile, UnusableFilesGiveRecordDefaults) {
         auto store = load_text(text);
         EXPECT_EQ(store.settings(), AppSettings{}) << text;
     }
+    // Whatever follows a NUL byte is text after the object too.
+    EXPECT_EQ(load_text(std::string("{\"known_username\": \"ann\"}\0 x", 28)).settings(), AppSettings{});
     // Sanity: the same shapes done right do load.
     EXPECT_EQ(load_text("{\"known_username\": \"ann\", \"search_history\": " + good_history + "}")
                   .settings()
@@ -230,7 +232,8 @@ TEST_F(SettingsFile, FolderThatCannotBeCreated) {
     auto store = SettingsStore::load(scratch_ / "plain", protector_, kDefaultManifest);
     auto saved = store.save();
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().message(), "failed to create " + (scratch_ / "plain" / "CratewiseClient").string());
+    EXPECT_EQ(saved.error().message(),
+              "failed to create " + (scratch_ / "plain" / "CratewiseClient").string());
 }
 
 TEST_F(SettingsFile, FolderNamedLikeTheFileCannotBeReplaced) {
