@@ -232,8 +232,7 @@ TEST_F(SettingsFile, FolderThatCannotBeCreated) {
     auto store = SettingsStore::load(scratch_ / "plain", protector_, kDefaultManifest);
     auto saved = store.save();
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().message(),
-              "failed to create " + (scratch_ / "plain" / "CratewiseClient").string());
+    EXPECT_EQ(saved.error().message(), "failed to create " + (scratch_ / "plain" / "CratewiseClient").string());
 }
 
 TEST_F(SettingsFile, FolderNamedLikeTheFileCannotBeReplaced) {
