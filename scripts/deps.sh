@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, bench, e2e, windows, package)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, bench, fuzz, e2e, windows, package)
 set -euo pipefail
 
 packages_for() {
@@ -9,6 +9,7 @@ packages_for() {
                      libpcre2-dev libutf8proc-dev libsecret-1-dev libsodium-dev libwxgtk3.2-dev libgtk-3-dev" ;;
         test) echo "libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev zlib1g-dev dbus gnome-keyring python3-dbus python3-gi" ;;
         bench) echo "libbenchmark-dev libsimdjson-dev" ;;
+        fuzz) echo "clang libclang-rt-14-dev" ;;
         e2e) echo "xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3-pyatspi imagemagick orca speech-dispatcher" ;;
         windows) echo "cmake ninja-build make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix nlohmann-json3-dev googletest
                        wine wine64 fonts-wine xvfb xauth xdotool imagemagick" ;;

@@ -274,6 +274,9 @@ void show_collection_item(App& app) {
 
     const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
     if (!item) {
+        if (auto state = app.state.write()) {
+            state->selected_item_fields.clear();
+        }
         app.ui.set_text(C::collection_editor_box, "");
         app.ui.set_items(C::collection_field_combo, {});
         app.ui.set_text(C::field_value_box, "");

@@ -709,5 +709,27 @@ TEST_F(AddToCollectionTest, WhileBrowsingAnotherUserTheirFolderIsNeverUsed) {
     EXPECT_EQ(status(), "Loaded 2 collection item(s).") << "the own collection is shown after the add";
 }
 
+// The field list mirrors the fields the state keeps for the selected item, also once no item is selected:
+// after an empty folder was chosen, or after the selection was cleared.
+class DeselectedItemTest : public CollectionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DeselectedItemTest, NoFieldsAreKept) {
+    service.answer("GET", "/users/me/collection/folders/1/releases", json_answer(releases({})));
+    open_collection();
+    ASSERT_FALSE(ui.items_of(C::collection_field_combo).empty());
+    if (GetParam() == 0) {
+        ui.user_select(C::folder_combo, 1);
+    } else {
+        ui.user_select(C::collection_items_list, std::nullopt);
+    }
+
+    EXPECT_TRUE(ui.items_of(C::collection_field_combo).empty());
+    auto state = app->state.read();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->selected_item_fields.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyFolderOrClearedSelection, DeselectedItemTest, ::testing::Values(0, 1));
+
 }  // namespace
 }  // namespace cw::test

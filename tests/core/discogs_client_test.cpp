@@ -188,6 +188,7 @@ TEST_F(RequestJsonTest, EachFailingStageHasItsOwnMessage) {
     no_content.status = 204;
     service.answer("DELETE", "/users/a/wants/1", no_content);
     service.answer("GET", "/trailing", json_answer("{} {}"));
+    service.answer("GET", "/nul", json_answer(std::string("{}\0 {}", 5)));
     service.answer("GET", "/message", json_answer(R"({"message": "You are making requests too quickly."})"));
 
     const struct {
@@ -202,6 +203,7 @@ TEST_F(RequestJsonTest, EachFailingStageHasItsOwnMessage) {
         {"GET", "latin1", "failed to read Discogs response body", true},
         {"DELETE", "users/a/wants/1", "failed to parse Discogs response", true},
         {"GET", "trailing", "failed to parse Discogs response", true},
+        {"GET", "nul", "failed to parse Discogs response", true},
         {"GET", "message", "Discogs API: You are making requests too quickly.", false},
     };
     for (const auto& c : cases) {

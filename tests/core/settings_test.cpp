@@ -166,6 +166,8 @@ TEST_F(SettingsFile, UnusableFilesGiveRecordDefaults) {
         auto store = load_text(text);
         EXPECT_EQ(store.settings(), AppSettings{}) << text;
     }
+    // Whatever follows a NUL byte is text after the object too.
+    EXPECT_EQ(load_text(std::string("{\"known_username\": \"ann\"}\0 x", 28)).settings(), AppSettings{});
     // Sanity: the same shapes done right do load.
     EXPECT_EQ(load_text("{\"known_username\": \"ann\", \"search_history\": " + good_history + "}")
                   .settings()

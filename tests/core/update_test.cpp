@@ -127,6 +127,10 @@ TEST_F(UpdateCheck, DocumentsThatAreNotAManifest) {
         EXPECT_EQ(result.error().message(), "failed to parse update manifest") << body;
         EXPECT_NE(result.error().cause(), nullptr) << body;
     }
+    // Whatever follows a NUL byte is text after the object too.
+    auto after_nul = check(std::string("{\"version\": \"0.3.0\"}\0 x", 23));
+    ASSERT_FALSE(after_nul.ok());
+    EXPECT_EQ(after_nul.error().message(), "failed to parse update manifest");
     EXPECT_TRUE(check("{\"version\": \"0.3.0\"}\r\n\t ").ok());
 }
 

@@ -114,6 +114,10 @@ std::string build_request_url(std::string_view base_url, std::string_view path, 
 }
 
 Result<Json> parse_answer(std::string_view body) {
+    // The parser takes a NUL byte for the end of the text and would pass over whatever follows it.
+    if (body.find('\0') != std::string_view::npos) {
+        return Error::wrap(std::string(kParseFailedMessage), Error("NUL byte in the answer"));
+    }
     if (!nesting_within_limit(body)) {
         return Error::wrap(std::string(kParseFailedMessage),
                            Error("nesting deeper than " + std::to_string(kMaxNesting) + " levels"));

@@ -347,6 +347,10 @@ Result<Json> parse_record_json(std::string_view text, const IsUnknownMember& is_
     if (text.starts_with("\xEF\xBB\xBF")) {
         return Error("byte-order mark before the JSON value");
     }
+    // The parser takes a NUL byte for the end of the text and would pass over whatever follows it.
+    if (text.find('\0') != std::string_view::npos) {
+        return Error("NUL byte in the JSON text");
+    }
     std::string readable(text);
     const std::vector<Unreadable> unreadable = neutralise_unreadable_tokens(readable);
     const char* begin = readable.data();

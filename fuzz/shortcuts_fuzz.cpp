@@ -1,0 +1,85 @@
+// Typed and stored keyboard shortcuts: parsing, the canonical form, validation of a whole set and the
+// lookup of a key press.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/localization/localizer.hpp"
+#include "core/shortcuts/shortcuts.hpp"
+#include "core/text/text.hpp"
+#include "fuzz_check.hpp"
+
+using namespace cw;
+
+namespace {
+
+void check_one(std::string_view text) {
+    auto gesture = parse_gesture(text);
+    if (gesture) {
+        FUZZ_CHECK(!gesture->key.empty());
+        FUZZ_CHECK(is_gesture_allowed(*gesture));
+        auto again = parse_gesture(format_gesture(*gesture));
+        FUZZ_CHECK(again && *again == *gesture);
+    }
+    auto canonical = normalize_shortcut(text);
+    if (canonical) {
+        auto twice = normalize_shortcut(*canonical);
+        FUZZ_CHECK(twice && *twice == *canonical);
+        if (!canonical->empty()) {
+            FUZZ_CHECK(gesture && *canonical == format_gesture(*gesture));
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    static const Localizer english(std::string_view("en"));
+    if (size < 2) {
+        return 0;
+    }
+    // Two bytes make a key press; the rest is one shortcut text per line, in action order.
+    const bool control = (data[0] & 1) != 0;
+    const bool alt = (data[0] & 2) != 0;
+    const bool shift = (data[0] & 4) != 0;
+    const std::uint32_t virtual_key = data[1];
+    const std::string_view texts = fuzz::as_text(data + 2, size - 2);
+
+    std::map<std::string, std::string> shortcuts;
+    std::size_t start = 0;
+    for (const auto& action : SHORTCUT_ACTIONS) {
+        if (start > texts.size()) {
+            break;
+        }
+        const std::size_t end = std::min(texts.find('\n', start), texts.size());
+        const std::string_view line = texts.substr(start, end - start);
+        check_one(line);
+        shortcuts.emplace(std::string(action.id), std::string(line));
+        start = end + 1;
+    }
+
+    auto validated = validate_shortcuts(shortcuts, english);
+    if (validated) {
+        std::set<std::string> seen;
+        for (const auto& [id, canonical] : *validated) {
+            FUZZ_CHECK(!canonical.empty());
+            auto again = normalize_shortcut(canonical);
+            FUZZ_CHECK(again && *again == canonical);
+            FUZZ_CHECK(seen.insert(canonical).second);
+            // Every stored shortcut runs an action that was given the same gesture.
+            auto action = shortcut_action_for(*validated, canonical);
+            FUZZ_CHECK(action && text::ascii_iequals(validated->at(std::string(*action)), canonical));
+        }
+    } else {
+        FUZZ_CHECK(text::is_valid_utf8(validated.error().message()) || !text::is_valid_utf8(texts));
+    }
+
+    if (auto pressed = pressed_gesture(control, alt, shift, virtual_key)) {
+        auto canonical = normalize_shortcut(*pressed);
+        FUZZ_CHECK(canonical && *canonical == *pressed);
+        (void)shortcut_action_for(shortcuts, *pressed);
+    }
+    return 0;
+}
