@@ -3,7 +3,9 @@
 include(GNUInstallDirs)
 
 set(CW_APP_ID example.cratewise.CratewiseClient)
-set(CW_MAKER_URL https://cratewise.example)
+# The maker's address is written down once, with the program's other product facts.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/core/client/product.hpp CW_MAKER_LINE REGEX "kMakerUrl = ")
+string(REGEX REPLACE ".*kMakerUrl = \"([^\"]+)\".*" "\\1" CW_MAKER_URL "${CW_MAKER_LINE}")
 set(CW_MAINTAINER "Cratewise Client developers <developers@cratewise.example>")
 set(CW_SUMMARY "Accessible keyboard-driven client for the Discogs music database")
 # Release dates follow SOURCE_DATE_EPOCH when it is set, so a release build is reproducible.
