@@ -514,7 +514,8 @@ def orca_flow(run):
         key("Tab")
         mark = orca.mark()
         key("Return")
-        orca.wait_for("notification Loaded 2 result(s).", since=mark, timeout=10)
+        # What the user heard first was said while the request still ran.
+        orca.wait_for_in_order(["Searching Discogs...", "notification Loaded 2 result(s)."], since=mark)
         mark = orca.mark()
         window.tab_to("results_list")
         orca.wait_for("Results", since=mark)
@@ -536,7 +537,7 @@ def orca_flow(run):
         pump(0.5)
         mark = orca.mark()
         key("space")
-        orca.wait_for("Loaded 1 collection item(s).", since=mark, timeout=10)
+        orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item(s)."], since=mark)
     finally:
         if window is not None:
             window.close()

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
+#include <wx/evtloop.h>
 #include <wx/fontenum.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -502,6 +503,11 @@ void WxToolkit::raise(EventKind kind, ControlId control) {
 }
 
 void WxToolkit::raise(const ToolkitEvent& event) {
+    if (serving_) {
+        // Only the handler that is waiting for a request can be running: this one starts after it.
+        wxTheApp->CallAfter([this, event] { raise(event); });
+        return;
+    }
     const bool is_key = event.kind == EventKind::key_down || event.kind == EventKind::system_key_down;
     std::vector<std::uint64_t> targets;
     for (const Binding& binding : bindings_) {
@@ -542,6 +548,11 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
         case ControlKind::label:
             if (id == ControlId::status_label && status_line_) {
                 status_line_->set_text(to_wx(text));
+#ifdef __WXGTK__
+                // The events of this text go out on the accessibility bus before the handler goes on (it
+                // may block in a request), and Orca's questions about it are answered.
+                serve_pending();
+#endif
             } else {
                 static_cast<wxStaticText*>(control.window)->SetLabelText(to_wx(text));
             }
@@ -757,6 +768,18 @@ void WxToolkit::run_message_loop() {
     frame_->Show();
     wxTheApp->CallAfter([this] { raise(EventKind::window_ready, ControlId::main_window); });
     wxTheApp->OnRun();
+}
+
+// Only the UI category runs (accessibility bus, repaints, focus and window changes); wx keeps the user's
+// input and the program's own posted events queued and puts them back in order afterwards.
+void WxToolkit::serve_pending() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (serving_ || loop == nullptr) {
+        return;
+    }
+    serving_ = true;
+    loop->YieldFor(wxEVT_CATEGORY_UI);
+    serving_ = false;
 }
 
 void WxToolkit::post_quit() {

@@ -67,6 +67,7 @@ class WxToolkit final : public Toolkit {
 
     void run_message_loop() override;
     void post_quit() override;
+    void serve_pending() override;
 
   private:
     struct Control {
@@ -125,6 +126,8 @@ class WxToolkit final : public Toolkit {
     // Set while the adapter itself changes a control, so that native notifications caused by the
     // change are not reported as the user's.
     int programmatic_change_ = 0;
+    // Set while serve_pending runs: an event raised meanwhile waits for the running handler to return.
+    bool serving_ = false;
 };
 
 }  // namespace cw::wx
