@@ -53,7 +53,7 @@ using Outcome = std::variant<Response, Failure>;
 // window can keep answering (a screen reader's questions, say) while its thread is in a request. It must
 // not send on the session that called it.
 using WhileWaiting = std::function<void()>;
-inline constexpr std::chrono::milliseconds kWaitSlice{50};
+inline constexpr std::chrono::milliseconds kWaitSlice{2};
 
 // How long a call may wait. A call that moves, however slowly, is never cut off.
 struct Limits {

@@ -1,6 +1,7 @@
 #include "ui/wx/wx_toolkit.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -547,11 +548,15 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
             break;
         case ControlKind::label:
             if (id == ControlId::status_label && status_line_) {
-                status_line_->set_text(to_wx(text));
 #ifdef __WXGTK__
+                hold_status_text();
+                status_line_->set_text(to_wx(text));
+                status_shown_at_ = std::chrono::steady_clock::now();
                 // The events of this text go out on the accessibility bus before the handler goes on (it
                 // may block in a request), and Orca's questions about it are answered.
                 serve_pending();
+#else
+                status_line_->set_text(to_wx(text));
 #endif
             } else {
                 static_cast<wxStaticText*>(control.window)->SetLabelText(to_wx(text));
@@ -781,6 +786,21 @@ void WxToolkit::serve_pending() {
     loop->YieldFor(wxEVT_CATEGORY_UI);
     serving_ = false;
 }
+
+#ifdef __WXGTK__
+// Orca reads a notification's text when it gets round to the event, not from the event itself, so a text
+// replaced at once would be heard as the one after it. A status text keeps its place for a moment while
+// the window serves the screen reader (the user's input still waits); a handler that spent that long on
+// a request does not wait at all.
+void WxToolkit::hold_status_text() {
+    constexpr std::chrono::milliseconds kStatusHold{500};
+    const auto until = status_shown_at_ + kStatusHold;
+    while (std::chrono::steady_clock::now() < until) {
+        serve_pending();
+        wxMilliSleep(5);
+    }
+}
+#endif
 
 void WxToolkit::post_quit() {
     if (wx_started_ && wxTheApp != nullptr) {

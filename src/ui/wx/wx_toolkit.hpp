@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -128,6 +129,10 @@ class WxToolkit final : public Toolkit {
     int programmatic_change_ = 0;
     // Set while serve_pending runs: an event raised meanwhile waits for the running handler to return.
     bool serving_ = false;
+#ifdef __WXGTK__
+    void hold_status_text();
+    std::chrono::steady_clock::time_point status_shown_at_{};
+#endif
 };
 
 }  // namespace cw::wx
