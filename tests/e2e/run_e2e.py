@@ -252,8 +252,9 @@ def search_from_keyboard(window, service):
     window.wait_focus("search_button")
     key("Return")
     window.wait_status("Loaded 2 result(s).")
-    check("Loaded 2 result(s)." in window.status_shown,
-          "the status line was not shown again with the result count (%r)" % window.status_shown[-3:])
+    # The event that shows it may come in just after the text was read.
+    wait_until(lambda: "Loaded 2 result(s)." in window.status_shown, 5,
+               "the status line shown again with the result count (%r)" % window.status_shown[-3:])
     searches = service.searches()
     check(searches and searches[-1].get("q") == ["quiet harbour"], "the service saw %r" % searches)
     rows = window.rows("results_list")

@@ -172,8 +172,9 @@ void set_revocation_mode([[maybe_unused]] CURL* handle) {
 }
 
 // Runs the transfer of `handle` to its end, as curl_easy_perform would, but waits on its sockets a slice at a
-// time so that `while_waiting` can run in between. A failure of the multi interface itself goes to
-// `error_text`.
+// time so that `while_waiting` can run in between. The slice is short: a screen reader asks a window a
+// dozen questions, one after the other, for each event it reads. A failure of the multi interface itself goes
+// to `error_text`.
 CURLcode perform(CURL* handle, const WhileWaiting& while_waiting, char* error_text) {
     auto multi_failure = [&](CURLMcode code) {
         if (error_text[0] == '\0')

@@ -30,6 +30,10 @@
 #include "ui/wx/native_style.hpp"
 #include "ui/wx/status_line.hpp"
 
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
 namespace cw::wx {
 namespace {
 
@@ -775,15 +779,23 @@ void WxToolkit::run_message_loop() {
     wxTheApp->OnRun();
 }
 
-// Only the UI category runs (accessibility bus, repaints, focus and window changes); wx keeps the user's
-// input and the program's own posted events queued and puts them back in order afterwards.
+// On GTK only the UI category runs (accessibility bus, repaints, focus and window changes); wx keeps the
+// user's input and the program's own posted events queued and puts them back in order afterwards.
 void WxToolkit::serve_pending() {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (serving_ || loop == nullptr) {
         return;
     }
     serving_ = true;
+#ifdef __WXMSW__
+    // wx on Windows would put the input it holds back to the thread rather than to its window, where it
+    // is lost. Only what other programs send (a screen reader's questions) is answered; the queue is left
+    // alone. The status notifications carry their own text, so nothing needs reading back.
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+#else
     loop->YieldFor(wxEVT_CATEGORY_UI);
+#endif
     serving_ = false;
 }
 
