@@ -150,10 +150,13 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
     if (!link_resolver) {
         return link_resolver.error();
     }
+    // Requests block the window's thread; while one waits, the window still answers the screen reader
+    // (which reads each status text as it is announced), and the user's input waits.
+    http::WhileWaiting serve_window = [&toolkit] { toolkit.serve_pending(); };
     AppState state{
         std::move(settings_store),
-        DiscogsClient(endpoints.api_base_url),
-        UpdateClient(),
+        DiscogsClient(endpoints.api_base_url, {}, serve_window),
+        UpdateClient(product::user_agent(), serve_window),
         std::move(link_resolver.value()),
         std::move(localizer),
         {},

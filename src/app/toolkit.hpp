@@ -363,6 +363,13 @@ class Toolkit {
     // stays until the handler calls post_quit, after which this returns.
     virtual void run_message_loop() = 0;
     virtual void post_quit() = 0;
+
+    // 15. Serves what the window has pending that is not the user's input (a screen reader's questions,
+    // accessibility events, repaints) while the user's input keeps waiting in the queue; returns at once when
+    // nothing is pending. Called from inside a handler while a request waits, so that what was just announced
+    // can be read meanwhile. Starts no handler: an event that arrives meanwhile (the close box, say) is
+    // raised after the running handler has returned.
+    virtual void serve_pending() = 0;
 };
 
 }  // namespace cw

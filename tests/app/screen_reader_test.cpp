@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/window_table.hpp"
 #include "pages_fixture.hpp"
@@ -227,6 +232,24 @@ TEST_F(ScreenReaderTest, EnterElsewhereKeepsItsOwnMeaning) {
     ui.press_key(C::results_list, VK_RETURN);
     EXPECT_EQ(requests_to("/releases/1001"), 0u);
     EXPECT_EQ(ui.current_page(), 0u);
+}
+
+// While a request waits the window keeps answering the screen reader, which can then read the text that
+// announced the request; the outcome follows once the answer is in.
+TEST_F(ScreenReaderTest, TheWindowIsServedWhileARequestWaits) {
+    open_signed_in();
+    service.answer("GET", "/database/search", [](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return json_answer(search_answer(hit(1001, "release", "Gyp Heldbyg - Quiet Harbour")));
+    });
+    ui.user_type(C::search_query_input, "harbour");
+    const std::size_t before = ui.served().size();
+    ui.click(C::search_button);
+    const std::vector<std::string> served(ui.served().begin() + static_cast<std::ptrdiff_t>(before),
+                                          ui.served().end());
+    ASSERT_FALSE(served.empty());
+    EXPECT_EQ(served, std::vector<std::string>(served.size(), english("StatusSearching")));
+    EXPECT_EQ(status(), "Loaded 1 result(s).");
 }
 
 TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {

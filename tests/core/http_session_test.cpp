@@ -1,11 +1,13 @@
 // Calls of one client share connections; each call keeps its own rules.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "core/client/discogs_client.hpp"
+#include "core/update/update.hpp"
 #include "support/fake_service.hpp"
 #include "support/scoped_environment.hpp"
 
@@ -137,6 +139,53 @@ TEST(HttpSession, ProxiesAreChosenAgainForEveryCall) {
     // The direct connection is kept across the calls that went through the proxy, and so is the proxy's.
     EXPECT_EQ(service.connection_count(), 1u);
     EXPECT_EQ(proxy.connection_count(), 1u);
+}
+
+// A window's thread that waits on a request keeps being called back, and what it is then given is what
+// it would be given without the callback: answers and failures alike, for the service and for updates.
+TEST(HttpSession, WhileWaitingRunsUntilTheAnswerComesAndChangesNothing) {
+    test::ScopedEnvironment env;
+    env.clear_proxies();
+    FakeService service;
+    std::atomic<int> calls{0};
+    std::atomic<bool> gated{true};
+    std::atomic<bool> answered_early{false};
+    // While gated, an answer waits until the caller was called three more times (a callback that is never
+    // called runs into the safety limit and fails the check below rather than hanging).
+    auto after_calls = [&](CannedAnswer answer) {
+        return [&, answer](const test::RecordedRequest&) {
+            const int target = calls.load() + 3;
+            for (int wait = 0; gated && wait < 500 && calls.load() < target; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (gated && calls.load() < target)
+                answered_early = true;
+            return answer;
+        };
+    };
+    service.answer("GET", "/releases/1", after_calls(json_answer(R"({"title": "Quiet Harbour", "n": [1]})")));
+    service.answer("GET", "/releases/2",
+                   after_calls(json_answer(R"({"message": "Release not found."})", 404)));
+    service.answer("GET", "/latest.json", after_calls(json_answer(R"({"version": "9.0.0"})")));
+
+    DiscogsClient waiting(service.base_url(), {}, [&] { ++calls; });
+    DiscogsClient plain(service.base_url());
+    for (const char* path : {"releases/1", "releases/2"}) {
+        gated = true;
+        const std::string with_callback = outcome_text(waiting.request_json("GET", path));
+        gated = false;
+        EXPECT_EQ(with_callback, outcome_text(plain.request_json("GET", path))) << path;
+    }
+    gated = true;
+    EXPECT_EQ(outcome_text(waiting.request_json("GET", "releases/1")),
+              R"({"n":[1],"title":"Quiet Harbour"})");
+
+    const int before_update = calls.load();
+    auto update =
+        UpdateClient("test-agent", [&] { ++calls; }).check_update(service.base_url() + "latest.json", "1.0");
+    ASSERT_TRUE(update) << update.error().full_text();
+    EXPECT_TRUE(update->update_available);
+    EXPECT_GE(calls.load(), before_update + 3);
+    EXPECT_FALSE(answered_early.load());
 }
 
 }  // namespace

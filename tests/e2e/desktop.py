@@ -360,3 +360,14 @@ class Orca:
 
         wait_until(heard, timeout,
                    "Orca to say %r (it said %r)" % (phrase, self.utterances()[since:][-12:]))
+
+    def wait_for_in_order(self, phrases, since, timeout=10):
+        """Waits until Orca said the last phrase, then checks that it said each phrase, in this order."""
+        self.wait_for(phrases[-1], since, timeout)
+        said = self.utterances()[since:]
+        position = 0
+        for phrase in phrases:
+            found = next((i for i in range(position, len(said)) if phrase in said[i]), None)
+            check(found is not None, "Orca did not say %r after the phrases before it; it said %r" %
+                  (phrase, said[-12:]))
+            position = found + 1

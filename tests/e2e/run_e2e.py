@@ -252,8 +252,9 @@ def search_from_keyboard(window, service):
     window.wait_focus("search_button")
     key("Return")
     window.wait_status("Loaded 2 result(s).")
-    check("Loaded 2 result(s)." in window.status_shown,
-          "the status line was not shown again with the result count (%r)" % window.status_shown[-3:])
+    # The event that shows it may come in just after the text was read.
+    wait_until(lambda: "Loaded 2 result(s)." in window.status_shown, 5,
+               "the status line shown again with the result count (%r)" % window.status_shown[-3:])
     searches = service.searches()
     check(searches and searches[-1].get("q") == ["quiet harbour"], "the service saw %r" % searches)
     rows = window.rows("results_list")
@@ -514,7 +515,8 @@ def orca_flow(run):
         key("Tab")
         mark = orca.mark()
         key("Return")
-        orca.wait_for("notification Loaded 2 result(s).", since=mark, timeout=10)
+        # What the user heard first was said while the request still ran.
+        orca.wait_for_in_order(["Searching Discogs...", "notification Loaded 2 result(s)."], since=mark)
         mark = orca.mark()
         window.tab_to("results_list")
         orca.wait_for("Results", since=mark)
@@ -536,7 +538,7 @@ def orca_flow(run):
         pump(0.5)
         mark = orca.mark()
         key("space")
-        orca.wait_for("Loaded 1 collection item(s).", since=mark, timeout=10)
+        orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item(s)."], since=mark)
     finally:
         if window is not None:
             window.close()

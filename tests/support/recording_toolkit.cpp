@@ -82,6 +82,11 @@ void RecordingToolkit::set_text(ControlId id, std::string_view text) {
     }
 }
 
+void RecordingToolkit::serve_pending() {
+    served_.push_back(exists(ControlId::status_label) ? control(ControlId::status_label).text
+                                                      : std::string());
+}
+
 std::string RecordingToolkit::text(ControlId id) {
     return exists(id) ? control(id).text : std::string();
 }

@@ -66,6 +66,7 @@ class RecordingToolkit : public Toolkit {
                                  MessageBoxButtons buttons) override;
     void run_message_loop() override;
     void post_quit() override { quit_posted_ = true; }
+    void serve_pending() override;
 
     // --- State for tests ---
     bool exists(ControlId id) const { return controls_.count(id) != 0; }
@@ -89,6 +90,9 @@ class RecordingToolkit : public Toolkit {
     const std::optional<FontSpec>& default_font() const { return font_; }
     bool initialised() const { return initialised_; }
     bool quit_posted() const { return quit_posted_; }
+    // Each time the program let the window serve what was pending (while a request waited): the status
+    // text a screen reader could read then.
+    const std::vector<std::string>& served() const { return served_; }
     std::size_t bound_handlers() const { return handlers_.size(); }
     const std::vector<ShownMenu>& shown_menus() const { return shown_menus_; }
     const std::vector<ShownMessageBox>& message_boxes() const { return message_boxes_; }
@@ -134,6 +138,7 @@ class RecordingToolkit : public Toolkit {
     std::size_t page_ = 0;
     bool initialised_ = false;
     bool quit_posted_ = false;
+    std::vector<std::string> served_;
     std::vector<std::pair<std::uint64_t, std::pair<EventFilter, EventHandler>>> handlers_;
     std::uint64_t next_registration_ = 1;
     std::vector<ShownMenu> shown_menus_;

@@ -49,8 +49,11 @@ class DiscogsClient {
   public:
     DiscogsClient() : DiscogsClient(std::string(kDiscogsApiBaseUrl)) {}
     // Another origin, e.g. a loopback test server; give it with its trailing "/". Tests shorten the limits.
-    explicit DiscogsClient(std::string base_url, http::Limits limits = {})
-        : base_url_(std::move(base_url)), session_(std::make_shared<http::Session>(std::move(limits))) {}
+    // `while_waiting` runs while a request waits on the network (see http::WhileWaiting).
+    explicit DiscogsClient(std::string base_url, http::Limits limits = {},
+                           http::WhileWaiting while_waiting = {})
+        : base_url_(std::move(base_url)),
+          session_(std::make_shared<http::Session>(std::move(limits), std::move(while_waiting))) {}
 
     const std::string& base_url() const { return base_url_; }
     const http::Limits& limits() const { return session_->limits(); }

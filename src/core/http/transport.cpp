@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,9 @@ struct SlistDeleter {
 };
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 Failure build_failure(std::string reason) {
@@ -167,6 +171,60 @@ void set_revocation_mode([[maybe_unused]] CURL* handle) {
 #endif
 }
 
+// Runs the transfer of `handle` to its end, as curl_easy_perform would, but waits on its sockets a slice at a
+// time so that `while_waiting` can run in between. The slice is short: a screen reader asks a window a
+// dozen questions, one after the other, for each event it reads. A failure of the multi interface itself goes
+// to `error_text`.
+CURLcode perform(CURL* handle, const WhileWaiting& while_waiting, char* error_text) {
+    auto multi_failure = [&](CURLMcode code) {
+        if (error_text[0] == '\0')
+            std::snprintf(error_text, CURL_ERROR_SIZE, "%s", curl_multi_strerror(code));
+        return CURLE_FAILED_INIT;
+    };
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    if (CURLMcode added = curl_multi_add_handle(multi.get(), handle); added != CURLM_OK)
+        return multi_failure(added);
+    // Without anyone to call, wait as long as curl_easy_perform does between its checks.
+    const int wait_ms = while_waiting ? static_cast<int>(kWaitSlice.count()) : 1000;
+    Clock::time_point next_call = Clock::now() + kWaitSlice;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        CURLMcode performed = curl_multi_perform(multi.get(), &running);
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (performed != CURLM_OK) {
+            result = multi_failure(performed);
+            break;
+        }
+        if (running == 0) {  // curl always reports the end of a transfer; never wait for nothing
+            result = multi_failure(CURLM_INTERNAL_ERROR);
+            break;
+        }
+        if (CURLMcode polled = curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr);
+            polled != CURLM_OK) {
+            result = multi_failure(polled);
+            break;
+        }
+        if (while_waiting && Clock::now() >= next_call) {
+            while_waiting();
+            next_call = Clock::now() + kWaitSlice;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return result;
+}
+
 }  // namespace
 
 // The share handle with one lock per kind of data, so that threads may share a session.
@@ -201,7 +259,10 @@ struct Session::Shared {
     }
 };
 
-Session::Session(Limits limits) : limits_(std::move(limits)), shared_(std::make_unique<Shared>()) {}
+Session::Session(Limits limits, WhileWaiting while_waiting)
+    : limits_(std::move(limits)),
+      while_waiting_(std::move(while_waiting)),
+      shared_(std::make_unique<Shared>()) {}
 
 Session::~Session() = default;
 
@@ -233,8 +294,8 @@ ProxyChoice proxy_for_url(std::string_view url, const EnvLookup& lookup) {
     return choice;
 }
 
-Outcome send(const Request& request) {
-    Session session;
+Outcome send(const Request& request, WhileWaiting while_waiting) {
+    Session session({}, std::move(while_waiting));
     return session.send(request);
 }
 
@@ -320,7 +381,7 @@ Outcome Session::send(const Request& request) {
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = perform(h, while_waiting_, error_text);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 

@@ -49,6 +49,12 @@ struct Failure {
 
 using Outcome = std::variant<Response, Failure>;
 
+// Called on the calling thread while a call waits on the network, about every kWaitSlice, so that a
+// window can keep answering (a screen reader's questions, say) while its thread is in a request. It must
+// not send on the session that called it.
+using WhileWaiting = std::function<void()>;
+inline constexpr std::chrono::milliseconds kWaitSlice{2};
+
 // How long a call may wait. A call that moves, however slowly, is never cut off.
 struct Limits {
     // From the start of a call until the connection (with its TLS handshake) stands.
@@ -64,7 +70,7 @@ struct Limits {
 // from several threads, one at a time or at once.
 class Session {
   public:
-    explicit Session(Limits limits = {});
+    explicit Session(Limits limits = {}, WhileWaiting while_waiting = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -77,11 +83,12 @@ class Session {
   private:
     struct Shared;
     Limits limits_;
+    WhileWaiting while_waiting_;
     std::unique_ptr<Shared> shared_;
 };
 
 // One call on a session of its own that ends with it: nothing is kept.
-Outcome send(const Request& request);
+Outcome send(const Request& request, WhileWaiting while_waiting = {});
 
 // The proxy choice for one URL, as `send` makes it from the environment.
 struct ProxyChoice {

@@ -140,7 +140,7 @@ Result<UpdateCheckResult> UpdateClient::check_update(std::string_view manifest_u
     request.method = "GET";
     request.url = std::string(manifest_url);
     request.headers = {{"User-Agent", user_agent_}};
-    http::Outcome outcome = http::send(request);
+    http::Outcome outcome = http::send(request, while_waiting_);
     if (auto* failure = std::get_if<http::Failure>(&outcome)) {
         const char* message = failure->stage == http::Stage::Read ? "failed to read update manifest"
                                                                   : "failed to request update manifest";

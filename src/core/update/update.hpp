@@ -8,6 +8,7 @@
 
 #include "core/client/product.hpp"
 #include "core/error/error.hpp"
+#include "core/http/transport.hpp"
 
 namespace cw {
 
@@ -50,8 +51,10 @@ int compare_versions(const std::vector<std::uint32_t>& a, const std::vector<std:
 // Reads the update manifest and compares its version with the program's. Never downloads anything.
 class UpdateClient {
   public:
-    explicit UpdateClient(std::string user_agent = product::user_agent())
-        : user_agent_(std::move(user_agent)) {}
+    // `while_waiting` runs while the request waits on the network (see http::WhileWaiting).
+    explicit UpdateClient(std::string user_agent = product::user_agent(),
+                          http::WhileWaiting while_waiting = {})
+        : user_agent_(std::move(user_agent)), while_waiting_(std::move(while_waiting)) {}
 
     const std::string& user_agent() const { return user_agent_; }
 
@@ -64,6 +67,7 @@ class UpdateClient {
 
   private:
     std::string user_agent_;
+    http::WhileWaiting while_waiting_;
 };
 
 // The outcome texts for a manifest that passed the version check.

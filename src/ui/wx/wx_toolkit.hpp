@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,6 +68,7 @@ class WxToolkit final : public Toolkit {
 
     void run_message_loop() override;
     void post_quit() override;
+    void serve_pending() override;
 
   private:
     struct Control {
@@ -125,6 +127,12 @@ class WxToolkit final : public Toolkit {
     // Set while the adapter itself changes a control, so that native notifications caused by the
     // change are not reported as the user's.
     int programmatic_change_ = 0;
+    // Set while serve_pending runs: an event raised meanwhile waits for the running handler to return.
+    bool serving_ = false;
+#ifdef __WXGTK__
+    void hold_status_text();
+    std::chrono::steady_clock::time_point status_shown_at_{};
+#endif
 };
 
 }  // namespace cw::wx
