@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -263,7 +264,8 @@ std::vector<Page> pages() {
              {C::details_add_to_collection_button, kButton, L"Add To Collection"},
              {C::details_add_to_wantlist_button, kButton, L"Add To Wantlist"},
              {C::details_copy_link_button, kButton, L"Copy Link"},
-             {C::details_text_box, kText, L""},
+             // Before anything is shown: named by the page heading.
+             {C::details_text_box, kText, L"Details"},
              {C::related_list, kList, L"Related Releases"},
              {C::raw_json_box, kText, L"Raw API JSON"},
          }},
@@ -302,7 +304,7 @@ std::vector<Page> pages() {
              {C::sign_in_button, kButton, L"Validate Token"},
              {C::clear_token_button, kButton, L"Clear Token"},
              {C::language_combo, kCombo, L"Language"},
-             {C::shortcuts_list, kList, L"Keyboard shortcuts", kShortcutsHelp},
+             {C::shortcuts_list, kList, L"Keyboard Shortcuts", kShortcutsHelp},
              {C::shortcut_input, kText, L""},
              {C::update_manifest_input, kText, L"Update Manifest URL"},
              {C::check_updates_button, kButton, L"Check For Updates"},
@@ -441,8 +443,13 @@ class Probe {
         std::vector<std::string> problems;
         std::vector<std::string> visited;
         for (const TabStop& stop : page.stops) {
+            const auto before = focused();
             key(VK_TAB);
-            Sleep(100);
+            // The window moves the focus in its own time; give it a moment to leave the previous control.
+            const ULONGLONG end = GetTickCount64() + 3 * kSecond;
+            while (focused() == before && GetTickCount64() < end) {
+                Sleep(20);
+            }
             const auto id = focused();
             visited.push_back(id ? std::string(cw::control_name(*id)) : "(none)");
             if (id != stop.id) {
@@ -492,8 +499,15 @@ class Probe {
         if ((ours.state & STATE_SYSTEM_FOCUSED) == 0) {
             problems.push_back(name + ": has the focus but its states do not say so");
         }
-        if (ours.role != stop.role &&
-            !(ours.role == ROLE_SYSTEM_CLIENT && class_of(hwnd) == class_for_role(stop.role))) {
+        const bool client_of_right_class =
+            ours.role == ROLE_SYSTEM_CLIENT && class_of(hwnd) == class_for_role(stop.role);
+        if (ours.role != stop.role && client_of_right_class) {
+            if (client_roles_.insert(class_of(hwnd)).second) {
+                std::printf(
+                    "     the standard object of a %s reports the role client; its class is checked\n",
+                    narrow(class_of(hwnd)).c_str());
+            }
+        } else if (ours.role != stop.role) {
             problems.push_back(name + ": role " + role_name(ours.role) + " of a " + narrow(class_of(hwnd)) +
                                ", expected " + role_name(stop.role));
         }
@@ -599,6 +613,7 @@ class Probe {
     HWND main_ = nullptr;
     std::vector<HWND> children_;
     std::optional<int> id_base_;
+    mutable std::set<std::wstring> client_roles_;
     HWND windows_[cw::CONTROL_ID_COUNT] = {};
 };
 
