@@ -430,8 +430,13 @@ class Probe {
         }
         to_tab_strip();
         for (int i = 0; i < 8 && page() != target; ++i) {
-            key(page() < target ? VK_RIGHT : VK_LEFT);
-            Sleep(150);
+            const int before = page();
+            key(before < target ? VK_RIGHT : VK_LEFT);
+            // One step at a time: a busy window switches pages late, and a second key would overshoot.
+            const ULONGLONG end = GetTickCount64() + 5 * kSecond;
+            while (page() == before && GetTickCount64() < end) {
+                Sleep(20);
+            }
         }
         check(page() == target, "page " + std::to_string(target) + " is not shown");
     }
