@@ -201,7 +201,7 @@ struct Session::Shared {
     }
 };
 
-Session::Session(Limits limits) : limits_(std::move(limits)), shared_(std::make_unique<Shared>()) {}
+Session::Session(Limits limits) : limits_(std::move(limits)) {}
 
 Session::~Session() = default;
 
@@ -270,6 +270,7 @@ Outcome Session::send(const Request& request) {
         return build_failure("failed to create HTTP handle");
     CURL* h = handle.get();
 
+    std::call_once(shared_made_, [this] { shared_ = std::make_unique<Shared>(); });
     Transfer transfer;
     transfer.handle = h;
     transfer.stall_limit = limits_.stall_limit;
