@@ -260,9 +260,7 @@ struct Session::Shared {
 };
 
 Session::Session(Limits limits, WhileWaiting while_waiting)
-    : limits_(std::move(limits)),
-      while_waiting_(std::move(while_waiting)),
-      shared_(std::make_unique<Shared>()) {}
+    : limits_(std::move(limits)), while_waiting_(std::move(while_waiting)) {}
 
 Session::~Session() = default;
 
@@ -331,6 +329,7 @@ Outcome Session::send(const Request& request) {
         return build_failure("failed to create HTTP handle");
     CURL* h = handle.get();
 
+    std::call_once(shared_made_, [this] { shared_ = std::make_unique<Shared>(); });
     Transfer transfer;
     transfer.handle = h;
     transfer.stall_limit = limits_.stall_limit;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ class Session {
     struct Shared;
     Limits limits_;
     WhileWaiting while_waiting_;
+    // Made by the first call, so that a client costs nothing at start-up (libcurl and its TLS library
+    // initialise then too).
+    std::once_flag shared_made_;
     std::unique_ptr<Shared> shared_;
 };
 
