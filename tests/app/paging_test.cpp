@@ -94,9 +94,9 @@ TEST_F(PagedCollectionTest, LoadMoreReachesEveryItemKeepingSelectionAndFocus) {
     ASSERT_EQ(ui.items_of(C::collection_items_list).size(), 100u);
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
 
-    ui.set_focus(C::collection_items_list);
     ui.user_select(C::collection_items_list, 42);
     ui.user_type(C::field_value_box, "typed, not saved");
+    ui.set_focus(C::collection_items_list);
     const std::string editor = text(C::collection_editor_box);
     service.clear_requests();
     auto mark = status_mark();

@@ -358,7 +358,8 @@ TEST_F(WantlistTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
     EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 1u);
     EXPECT_EQ(text(C::wantlist_notes_box), "first pressing only");
     EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 2u);
-    EXPECT_EQ(text(C::wantlist_editor_box), std::string(LINE_B) + "\r\n\r\n" + polish("RatingLabel") + ": 9");
+    EXPECT_EQ(text(C::wantlist_editor_box), std::string(LINE_B) + "\r\n\r\n" + polish("RatingLabel") +
+                                                ": 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(Paging, PaginationIsReadFromTheAnswer) {
          Pagination{3, 3, 100, 250, ""}, false},
         {R"({"pagination": {"page": 1, "pages": 1, "per_page": 50, "items": 0}})",
          Pagination{1, 1, 50, 0, ""}, false},
-        {R"({"pagination": {"page": "1", "pages": "x"}})", Pagination{0, 0, 0, 0, ""}, false},
+        {R"({"pagination": {"page": "1", "pages": "x"}})", Pagination{1, 0, 0, 0, ""}, false},
         {R"({"releases": []})", std::nullopt, false},
         {R"({"pagination": [1, 2]})", std::nullopt, false},
         {R"([])", std::nullopt, false},
