@@ -1,7 +1,7 @@
 #include "platform/windows/url_opener.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 
