@@ -48,6 +48,9 @@ TEST(HttpSession, CallsInARowShareOneConnection) {
 }
 
 TEST(HttpSession, TlsCallsShareOneConnectionAndOneHandshake) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fake service speaks TLS only where its library is built with OpenSSL";
+#endif
     test::ScopedEnvironment env;
     env.clear_proxies();
     FakeService service(FakeServiceOptions{.tls = true});
