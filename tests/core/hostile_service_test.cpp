@@ -1,6 +1,5 @@
 // A service that misbehaves ends a call with the defined error, in bounded time, and the next call works.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "core/client/discogs_client.hpp"
 #include "support/fake_service.hpp"
+#include "support/test_data.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace cw {
@@ -20,21 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::CannedAnswer;
+using test::gzip;
 using test::json_answer;
-
-std::string gzip(const std::string& data) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 // The limits shortened so that a stall shows within seconds; a trickle still moves faster than that.
 const http::Limits kShortLimits{.connect_timeout = 1500ms, .stall_limit = 1500ms, .trusted_certificates = {}};

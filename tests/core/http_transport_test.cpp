@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <map>
 #include <string>
 
 #include "core/http/transport.hpp"
 #include "support/fake_service.hpp"
+#include "support/test_data.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace cw::http {
@@ -13,21 +13,8 @@ namespace {
 
 using test::CannedAnswer;
 using test::FakeService;
+using test::gzip;
 using test::json_answer;
-
-std::string gzip(const std::string& data) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 class TransportTest : public test::FakeServiceTest {
   protected:
