@@ -1,6 +1,6 @@
 """A loopback stand-in for the Discogs API, shaped like its answers, for the end-to-end tests.
 
-It answers the database search, the entity lookups, the identity of the user "me", that user's collection
+It answers the database search (one query in several pages), the entity lookups, the identity of the user "me", that user's collection
 and wantlist and the update manifest, accepts one collection change, and remembers every request it saw,
 so that a test can tell which actions reached the service and how often.
 """
@@ -127,8 +127,29 @@ WANTS = {
 MANIFEST = {"version": "0.2.0", "download_url": "https://cratewise.example/download"}
 
 
+# A search with more hits than one page holds: the service's pages of 50.
+TIDE_HITS = [{"id": 5000 + n, "type": "release", "title": "Gyp Heldbyg - Tide Pool %d" % n, "year": "2010",
+              "label": ["Northbound"], "catno": "NB %d" % (100 + n), "format": ["CD"],
+              "uri": "/Gyp-Heldbyg-Tide-Pool-%d/release/%d" % (n, 5000 + n),
+              "resource_url": "http://127.0.0.1/releases/%d" % (5000 + n)}
+             for n in range(1, 121)]
+PER_PAGE = 50
+
+
+def paged(hits, params):
+    try:
+        page = int((params.get("page") or ["1"])[0])
+    except ValueError:
+        page = 1
+    pages = max(1, (len(hits) + PER_PAGE - 1) // PER_PAGE)
+    return {"pagination": {"per_page": PER_PAGE, "items": len(hits), "page": page, "pages": pages},
+            "results": hits[(page - 1) * PER_PAGE:page * PER_PAGE]}
+
+
 def search_answer(params):
     query = (params.get("q") or [""])[0].lower()
+    if "tide" in query:
+        return paged(TIDE_HITS, params)
     if "lighthouse" in query:
         results = [LIGHTHOUSE_HIT]
     elif "quiet" in query:

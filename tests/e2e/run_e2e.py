@@ -305,8 +305,8 @@ def open_results_menu_from_keyboard(window):
     window.wait_focus("results_list")
 
 
-def _visible_menu_items(window):
-    import pyatspi
+def _menu_items(window):
+    """The items of the menu that is showing: name, whether enabled, whether the keyboard is on it."""
     found = []
 
     def walk(node, depth):
@@ -315,7 +315,8 @@ def _visible_menu_items(window):
         role = node.getRoleName()
         state = node.getState()
         if role in ("menu item", "check menu item") and state.contains(pyatspi.STATE_SHOWING):
-            found.append((node.name, state.contains(pyatspi.STATE_ENABLED)))
+            found.append((node.name, state.contains(pyatspi.STATE_ENABLED),
+                          state.contains(pyatspi.STATE_SELECTED) or state.contains(pyatspi.STATE_FOCUSED)))
         for child in node:
             walk(child, depth + 1)
 
@@ -324,6 +325,68 @@ def _visible_menu_items(window):
         if top is not None and top.getRoleName() in ("window", "menu", "popup menu"):
             walk(top, 0)
     return found
+
+
+def _visible_menu_items(window):
+    return [(name, enabled) for name, enabled, _ in _menu_items(window)]
+
+
+def _move_in_menu_to(window, name):
+    """Down through the open menu until the keyboard is on the item `name`."""
+    for _ in range(12):
+        if any(selected and item == name for item, _, selected in _menu_items(window)):
+            return
+        key("Down")
+        pump(0.1)
+    check(False, "Down never reached %r in the menu %r" % (name, _menu_items(window)))
+
+
+# A search with 120 hits, which the service gives in pages of 50.
+TIDES_MORE = "Loaded %d of 120 result(s). More: Load more in the context menu."
+
+
+def _list_has_focus(window, identifier):
+    accessible = window.get(identifier)
+    accessible.clear_cache()
+    return accessible.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def load_more_from_keyboard(run):
+    """Every hit of a long search is reached by keyboard: Load more in the results menu appends the next
+    page, keeps the selection and the focus, and says how many of how many are loaded."""
+    window = run.start_window("paging")
+    try:
+        type_text("tide pools")
+        key("Return")
+        window.wait_status(TIDES_MORE % 50)
+        first_rows = window.rows("results_list")
+        check(len(first_rows) == 50 and first_rows[0].startswith("Release. Gyp Heldbyg - Tide Pool 1"),
+              "first page reads %d rows: %r" % (len(first_rows), first_rows[:2]))
+        window.tab_to("results_list")
+        key("Down", "Down")
+        wait_until(lambda: window.selected_rows("results_list") == first_rows[2:3], 3, "the third hit selected")
+        for loaded in (100, 120):
+            key("Menu")
+            items = wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
+            check(dict(items).get("Load more"), "Load more is not offered with more hits to load: %r" % items)
+            _move_in_menu_to(window, "Load more")
+            key("Return")
+            window.wait_status(TIDES_MORE % loaded if loaded < 120 else "Loaded 120 result(s).")
+            rows = window.rows("results_list")
+            check(len(rows) == loaded and rows[:50] == first_rows and rows[-1].startswith(
+                "Release. Gyp Heldbyg - Tide Pool %d" % loaded), "%d rows after Load more: %r" %
+                (len(rows), rows[-2:]))
+            check(window.selected_rows("results_list") == first_rows[2:3],
+                  "the selection moved to %r" % window.selected_rows("results_list"))
+            wait_until(lambda: _list_has_focus(window, "results_list"), 3, "the focus back in the results")
+        pages = [search.get("page") for search in run.service.searches() if search.get("q") == ["tide pools"]]
+        check(pages == [None, ["2"], ["3"]], "the service was asked for pages %r" % pages)
+        key("Menu")
+        items = wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
+        check(not dict(items)["Load more"], "Load more is offered after the last page: %r" % items)
+        key("Escape")
+    finally:
+        window.close()
 
 
 def bind_and_use_shortcut(window, service):
@@ -539,6 +602,26 @@ def orca_flow(run):
         mark = orca.mark()
         key("space")
         orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item(s)."], since=mark)
+
+        # A long search: the user hears that there is more and how to get it, the menu item, and the count.
+        go_to_page(window, "Search")
+        window.tab_to("search_query_input")
+        retype("tide pools")
+        mark = orca.mark()
+        key("Return")
+        orca.wait_for(TIDES_MORE % 50, since=mark)
+        window.tab_to("results_list")
+        pump(0.5)
+        key("Menu")
+        wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
+        mark = orca.mark()
+        _move_in_menu_to(window, "Load more")
+        orca.wait_for("Load more", since=mark)
+        mark = orca.mark()
+        key("Return")
+        # The request starts before the window is active again after the menu, so Orca drops the
+        # "Loading data..." said meanwhile; the outcome is said once the focus is back in the list.
+        orca.wait_for_in_order(["Results.", TIDES_MORE % 100], since=mark)
     finally:
         if window is not None:
             window.close()
@@ -588,6 +671,7 @@ def main():
             window.close()
             window = None
         if not options.orca_only:
+            run.test("keyboard flow: Load more reaches every hit of a long search", load_more_from_keyboard, run)
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
         if not options.no_orca:
