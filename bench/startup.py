@@ -2,8 +2,9 @@
 
 Usage (inside tests/e2e/session.sh, with the system Python):
     startup.py --runs N PROGRAM BARE_FRAME
-Time is from starting the process to the focus arriving in the search input (for the bare frame: its one
-input), as a screen reader is told of it. Idle RSS is read two seconds later. Each run starts with an
+Two times from starting the process: to its first window:activate (the window is shown) and to the focus
+arriving in the search input (for the bare frame: its one input), as a screen reader is told of each. Idle
+RSS is read two seconds later. Each run starts with an
 empty home folder, so the program takes the first-start path (no settings file).
 """
 
@@ -47,6 +48,16 @@ def measure(command, focus_id):
                 "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "LANGUAGE": "en", "LANG": "C.UTF-8"})
     ready = {}
 
+    def on_activate(event):
+        if "shown" in ready:
+            return
+        try:
+            if event.source.get_process_id() != process.pid:
+                return
+        except Exception:
+            return
+        ready["shown"] = time.monotonic()
+
     def on_focus(event):
         if event.detail1 != 1 or "time" in ready:
             return
@@ -62,15 +73,17 @@ def measure(command, focus_id):
         ready["time"] = time.monotonic()
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_activate, "window:activate")
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         if not pump_until(lambda: "time" in ready, 30):
             raise RuntimeError("%s never put the focus in its input" % command[0])
         pump_until(lambda: False, 2.0)
-        return ready["time"] - start, rss_kib(process.pid)
+        return ready.get("shown", ready["time"]) - start, ready["time"] - start, rss_kib(process.pid)
     finally:
         pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+        pyatspi.Registry.deregisterEventListener(on_activate, "window:activate")
         process.terminate()
         try:
             process.wait(timeout=5)
@@ -98,11 +111,17 @@ def main():
         for name, command, focus_id in subjects:
             results[name].append(measure(command, focus_id))
 
-    print("%-24s %28s %22s" % ("", "start to ready, ms (median)", "idle RSS, MiB (median)"))
+    print("%-24s %18s %18s %18s" % ("", "window shown, ms", "input focused, ms", "idle RSS, MiB"))
+    medians = {}
     for name, _, _ in subjects:
-        times = [t for t, _ in results[name]]
-        rss = [r for _, r in results[name]]
-        print("%-24s %28.0f %22.1f" % (name, statistics.median(times) * 1000, statistics.median(rss) / 1024))
+        medians[name] = [statistics.median(column) for column in zip(*results[name])]
+        shown, focused, rss = medians[name]
+        print("%-24s %18.0f %18.0f %18.1f" % (name, shown * 1000, focused * 1000, rss / 1024))
+    floor, program = medians[subjects[0][0]], medians[subjects[1][0]]
+    print("%-24s %18.2f %18.2f %18.2f" % ("ratio", program[0] / floor[0], program[1] / floor[1],
+                                          program[2] / floor[2]))
+    print("Medians; window shown: the first window:activate of the process; input focused: the focus in the")
+    print("search input (for the bare frame: its one input), as a screen reader is told of it.")
     print("%d runs each, after one warm-up run on the display; files in the page cache." % options.runs)
     return 0
 
