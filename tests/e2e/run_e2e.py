@@ -381,6 +381,10 @@ def load_more_from_keyboard(run):
             wait_until(lambda: _list_has_focus(window, "results_list"), 3, "the focus back in the results")
         pages = [search.get("page") for search in run.service.searches() if search.get("q") == ["tide pools"]]
         check(pages == [None, ["2"], ["3"]], "the service was asked for pages %r" % pages)
+        # The keyboard's place in the list is kept too: Down goes on from the selected hit.
+        key("Down")
+        wait_until(lambda: window.selected_rows("results_list") == first_rows[3:4], 3,
+                   "Down to select the fourth hit (%r)" % window.selected_rows("results_list"))
         key("Menu")
         items = wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
         check(not dict(items)["Load more"], "Load more is offered after the last page: %r" % items)
