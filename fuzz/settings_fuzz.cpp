@@ -37,12 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string query = history.empty() ? std::string("q") : history.back().query;
     record_search(extended, query, SearchMode::Release, "99999999999999999999");
     FUZZ_CHECK(extended.size() <= SEARCH_HISTORY_LIMIT);
-    if (!text::is_blank(query)) {
+    // A search is recorded trimmed; a stored query with spaces around it (a hand-edited file) stays apart.
+    const std::string trimmed = text::trim(query);
+    if (!trimmed.empty()) {
         bool recorded = false;
         for (const auto& entry : extended) {
             recorded =
                 recorded || (entry.last_used_utc == "99999999999999999999" &&
-                             entry.mode == SearchMode::Release && text::ascii_iequals(entry.query, query));
+                             entry.mode == SearchMode::Release && text::ascii_iequals(entry.query, trimmed));
         }
         FUZZ_CHECK(recorded);
     }

@@ -43,6 +43,14 @@ TEST(RecordSearch, TrimsAndRefreshesPerMode) {
     EXPECT_EQ(history[0], (SearchHistoryEntry{"blue train", SearchMode::Master, stamp(400)}));
 }
 
+TEST(RecordSearch, StoredQueryWithSpacesAroundStaysApart) {
+    // Only a hand-edited file holds such a query; the search of the same words is recorded trimmed.
+    History history{{" Blue Train ", SearchMode::Release, stamp(1)}};
+    record_search(history, " Blue Train ", SearchMode::Release, stamp(2));
+    EXPECT_EQ(history, (History{{"Blue Train", SearchMode::Release, stamp(2)},
+                                {" Blue Train ", SearchMode::Release, stamp(1)}}));
+}
+
 TEST(RecordSearch, BlankQueryAddsNothing) {
     History history{{"a", SearchMode::All, stamp(1)}};
     record_search(history, " \t\u3000", SearchMode::All, stamp(2));
