@@ -1,5 +1,6 @@
 // The settings file as found on disk: whatever it holds, reading never crashes, and what is read is
 // written back and read again unchanged.
+#include <algorithm>
 #include <string>
 
 #include "core/search_history/search_history.hpp"
@@ -39,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     FUZZ_CHECK(extended.size() <= SEARCH_HISTORY_LIMIT);
     // A search is recorded trimmed; a stored query with spaces around it (a hand-edited file) stays apart.
     const std::string trimmed = text::trim(query);
-    if (!trimmed.empty()) {
+    // Times are compared as text: fifty stored entries "newer" than the new one keep it out.
+    const auto newer = std::count_if(history.begin(), history.end(), [](const SearchHistoryEntry& entry) {
+        return entry.last_used_utc > "99999999999999999999";
+    });
+    if (!trimmed.empty() && static_cast<std::size_t>(newer) < SEARCH_HISTORY_LIMIT) {
         bool recorded = false;
         for (const auto& entry : extended) {
             recorded =
