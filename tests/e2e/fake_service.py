@@ -1,8 +1,8 @@
 """A loopback stand-in for the Discogs API, shaped like its answers, for the end-to-end tests.
 
-It answers the database search (one query in several pages), the entity lookups, the identity of the user "me", that user's collection
-and wantlist and the update manifest, accepts one collection change, and remembers every request it saw,
-so that a test can tell which actions reached the service and how often.
+It answers the database search (one query in several pages), the entity lookups, the identity of the user
+"me", that user's collection and wantlist and the update manifest, accepts one collection change, and
+remembers every request it saw, so that a test can tell which actions reached the service and how often.
 """
 
 import json
