@@ -1,6 +1,7 @@
-// Test-only host of the real window: the wx toolkit and the Linux platform, but the service at a
-// loopback address and the settings in a folder of the test's choosing. Never installed.
-//   cratewise_e2e_host --service http://127.0.0.1:PORT/ --settings FOLDER
+// Test-only host of the real window: the wx toolkit and the system's platform, but the service at a
+// loopback address and the settings in a folder of the test's choosing. Never installed. Built as
+// cratewise_e2e_host on Linux (tests/e2e) and cratewise_test_host on Windows (tests/windows).
+//   HOST --service http://127.0.0.1:PORT/ --settings FOLDER
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,36 +9,50 @@
 #include <utility>
 
 #include "app/app.hpp"
-#include "platform/linux/linux_platform.hpp"
 #include "ui/wx/wx_toolkit.hpp"
+
+#ifdef _WIN32
+#include "platform/windows/windows_platform.hpp"
+#else
+#include "platform/linux/linux_platform.hpp"
+#endif
 
 namespace {
 
-// The Linux platform with the settings folder moved; the keyring stays untouched.
+#ifdef _WIN32
+using SystemPlatform = cw::WindowsPlatform;
+
+SystemPlatform make_system_platform() { return SystemPlatform(); }
+#else
+using SystemPlatform = cw::LinuxPlatform;
+
+// The keyring stays untouched.
+SystemPlatform make_system_platform() {
+    cw::LinuxPlatform::Options options;
+    options.use_keyring = false;
+    return SystemPlatform(options);
+}
+#endif
+
+// The system's platform with the settings folder moved.
 class HostPlatform : public cw::Platform {
   public:
     explicit HostPlatform(std::filesystem::path settings_folder)
-        : linux_(make_options()), settings_folder_(std::move(settings_folder)) {}
+        : system_(make_system_platform()), settings_folder_(std::move(settings_folder)) {}
 
     std::filesystem::path app_data_folder() override { return settings_folder_; }
-    cw::TokenProtector& token_protector() override { return linux_.token_protector(); }
-    std::vector<std::string> preferred_ui_languages() override { return linux_.preferred_ui_languages(); }
-    cw::Result<void> open_url(const std::string& url) override { return linux_.open_url(url); }
-    std::chrono::system_clock::time_point now() override { return linux_.now(); }
+    cw::TokenProtector& token_protector() override { return system_.token_protector(); }
+    std::vector<std::string> preferred_ui_languages() override { return system_.preferred_ui_languages(); }
+    cw::Result<void> open_url(const std::string& url) override { return system_.open_url(url); }
+    std::chrono::system_clock::time_point now() override { return system_.now(); }
 
   private:
-    static cw::LinuxPlatform::Options make_options() {
-        cw::LinuxPlatform::Options options;
-        options.use_keyring = false;
-        return options;
-    }
-
-    cw::LinuxPlatform linux_;
+    SystemPlatform system_;
     std::filesystem::path settings_folder_;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: cratewise_e2e_host --service URL --settings FOLDER\n");
+    std::fprintf(stderr, "usage: HOST --service URL --settings FOLDER\n");
     return 2;
 }
 
