@@ -624,8 +624,9 @@ def orca_flow(run):
         mark = orca.mark()
         key("Return")
         # The request starts before the window is active again after the menu, so Orca drops the
-        # "Loading data..." said meanwhile; the outcome is said once the focus is back in the list.
-        orca.wait_for_in_order(["Results.", TIDES_MORE % 100], since=mark)
+        # "Loading data..." said meanwhile; the outcome is said once the window is back (with the list's
+        # name before it or not, as Orca's timing has it).
+        orca.wait_for(TIDES_MORE % 100, since=mark)
     finally:
         if window is not None:
             window.close()
