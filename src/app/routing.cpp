@@ -139,6 +139,7 @@ constexpr std::array ACTIONS{
     ActionRoute{"check-updates", check_for_updates},
     ActionRoute{"save-settings", save_settings},
     ActionRoute{"load-more", load_more},
+    ActionRoute{"repeat-last-status", repeat_last_status},
 };
 
 constexpr std::uint32_t VK_RETURN = 0x0D;
@@ -248,6 +249,10 @@ void show_error(App& app, const Error& error) {
     // A refusal for asking too fast is the service's request to wait, which the user should hear as such.
     const std::string message = is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error.message();
     set_status(app, ui_text(app, "ErrorPrefix") + ": " + message);
+}
+
+void repeat_last_status(App& app) {
+    set_status(app, app.ui.text(ControlId::status_label));
 }
 
 std::size_t shown_page(App& app) {

@@ -23,6 +23,8 @@ void run_action(App& app, std::string_view action_id);
 void set_status(App& app, std::string_view text);
 // "{ErrorPrefix}: {outermost message}".
 void show_error(App& app, const Error& error);
+// Action repeat-last-status: the status text is announced again, for a user who missed it.
+void repeat_last_status(App& app);
 
 // The link the shared copy and browser actions act on, by the page shown; none without one.
 std::optional<std::string> current_link(App& app);

@@ -181,6 +181,10 @@ enum class ControlKind {
     window,
     // Tab container inside the window.
     tab_container,
+    // The window's status bar (`parent` the window), below the pages; `text` is its text and `rect` is
+    // unused. Screen readers find it as the window's status bar (their "read status bar" command), and
+    // each text set on it is also announced.
+    status_bar,
     // A page of the tab container (`parent`); pages are added in creation order, index 0 to 4.
     // `text` is the caption; `rect` is unused (a page fills its container).
     page,
@@ -212,7 +216,7 @@ enum class ControlKind {
 struct ControlSpec {
     ControlId id;
     ControlKind kind;
-    // The window for tabs, window-level labels and menus; the tab container for pages; the menu for menu
+    // The window for tabs, the status bar and menus; the tab container for pages; the menu for menu
     // items; the page for page controls. None for the window itself.
     std::optional<ControlId> parent;
     Rect rect;
@@ -307,11 +311,13 @@ class Toolkit {
     // window first. Creation order is the Tab order. The error text is the toolkit's.
     virtual Result<void> create_control(const ControlSpec& spec) = 0;
 
-    // 5. Text of the window (title), a page (caption), a label, an input, a text box, a button or a menu
-    // item. set_text on an input raises its input_text_change event before returning, as native inputs
-    // do; on other controls it raises nothing.
+    // 5. Text of the window (title), a page (caption), a label, the status bar, an input, a text box, a
+    // button or a menu item. set_text on an input raises its input_text_change event before returning, as
+    // native inputs do; on other controls it raises nothing. Every text set on the status bar is announced,
+    // the same text again included.
     virtual void set_text(ControlId id, std::string_view text) = 0;
-    // Current text of a label, input or text box (as typed by the user for editable ones).
+    // Current text of a label, the status bar, an input or a text box (as typed by the user for editable
+    // ones).
     virtual std::string text(ControlId id) = 0;
 
     // 5. Moves the keyboard focus to a control.

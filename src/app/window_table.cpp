@@ -14,6 +14,9 @@ constexpr ControlSpec window(C id, Rect rect, std::string_view text) {
 constexpr ControlSpec tabs(C id, C parent, Rect rect) {
     return ControlSpec{id, K::tab_container, parent, rect, {}};
 }
+constexpr ControlSpec status_bar(C id, C parent, std::string_view text) {
+    return ControlSpec{id, K::status_bar, parent, {}, text};
+}
 constexpr ControlSpec menu(C id) {
     return ControlSpec{id, K::popup_menu, C::main_window, {}, "Menu"};
 }
@@ -62,7 +65,7 @@ constexpr C SET = C::settings_tab;
 constexpr std::array ROWS{
     window(C::main_window, {80, 60, 1460, 1010}, "Cratewise Client"),
     tabs(C::tabs, C::main_window, {10, 10, 1420, 930}),
-    label(C::status_label, C::main_window, {10, 950, 1420, 24}, "Ready"),
+    status_bar(C::status_label, C::main_window, "Ready"),
 
     menu(C::history_menu),
     menu(C::results_menu),

@@ -84,6 +84,19 @@ TEST_F(KeyboardTest, AltKeysArriveAsSystemKeys) {
     EXPECT_TRUE(copy_link_ran());
 }
 
+// A status the user missed is said again: the same text is set (and so announced) once more, and nothing else
+// changes.
+TEST_F(KeyboardTest, RepeatLastStatusAnnouncesTheStatusAgain) {
+    open_with_shortcuts(R"("repeat-last-status": "F3")");
+    set_status(*app, "Loaded 2 result(s).");
+    const std::size_t before = ui.text_history_of(C::status_label).size();
+    ui.press_key(C::results_list, vk::F3);
+    const auto& history = ui.text_history_of(C::status_label);
+    ASSERT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.back(), "Loaded 2 result(s).");
+    EXPECT_EQ(ui.focus(), C::search_query_input);
+}
+
 TEST_F(KeyboardTest, ShortcutsStopAfterTheWindowCloses) {
     open_with_shortcuts(R"("copy-link": "F5")");
     ui.raise(EventKind::window_close, C::main_window);

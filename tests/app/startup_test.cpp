@@ -189,7 +189,7 @@ TEST(MainWindow, CreationOrderKindsAndTabStopsFollowTheWindowTables) {
     using K = ControlKind;
     // clang-format off
     const std::vector<Expected> expected{
-        {"main_window", K::window}, {"tabs", K::tab_container}, {"status_label", K::label},
+        {"main_window", K::window}, {"tabs", K::tab_container}, {"status_label", K::status_bar},
         {"history_menu", K::popup_menu}, {"results_menu", K::popup_menu}, {"related_menu", K::popup_menu},
         {"collection_menu", K::popup_menu}, {"wantlist_menu", K::popup_menu},
         {"search_tab", K::page}, {"details_tab", K::page}, {"collection_tab", K::page}, {"wantlist_tab", K::page},
@@ -274,7 +274,7 @@ TEST(MainWindow, ControlDetailsFollowTheWindowTables) {
     };
     const std::vector<Case> cases{
         {C::main_window, std::nullopt, {80, 60, 1460, 1010}, "Cratewise Client"},
-        {C::status_label, C::main_window, {10, 950, 1420, 24}, "Ready"},
+        {C::status_label, C::main_window, {}, "Ready"},
         {C::search_button, C::search_tab, {650, 28, 120, 36}, "Search"},
         {C::results_list, C::search_tab, {12, 332, 620, 540}, ""},
         {C::details_title_label, C::details_tab, {12, 10, 1360, 22}, "No selection"},

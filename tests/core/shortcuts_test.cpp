@@ -13,7 +13,8 @@ TEST(Shortcuts, ActionTable) {
     EXPECT_EQ(SHORTCUT_ACTIONS[7].label_key, "ShortcutRefreshStatsAction");
     EXPECT_EQ(SHORTCUT_ACTIONS[17].id, "save-settings");
     // Later actions go at the end, so that the earlier ones keep their places.
-    EXPECT_EQ(SHORTCUT_ACTIONS.back().id, "load-more");
+    EXPECT_EQ(SHORTCUT_ACTIONS[18].id, "load-more");
+    EXPECT_EQ(SHORTCUT_ACTIONS.back().id, "repeat-last-status");
     // Every label has an English text.
     Localizer english("en");
     for (const auto& action : SHORTCUT_ACTIONS) {

@@ -175,7 +175,10 @@ class Window:
             for child in node:
                 walk(child, depth + 1)
 
-        walk(self.app, 0)
+        try:
+            walk(self.app, 0)
+        except GLib.Error:
+            return False  # an object went away while the window was being built: look again
         if "save_settings_button" in found and "status_label" in found:
             self.controls = found
             return True

@@ -18,8 +18,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop import (CheckFailed, Orca, Skipped, Window, ask_window_to_close, check, key, pump,  # noqa: E402
-                     screenshot, type_text, wait_until)
+from desktop import (CheckFailed, Orca, Skipped, Window, ask_window_to_close, check, control_id, key,  # noqa: E402
+                     pump, screenshot, type_text, wait_until)
 from fake_service import FakeService  # noqa: E402
 
 PAGES = ["Search", "Details", "Collection", "Wantlist", "Settings"]
@@ -120,11 +120,16 @@ class Run:
         self.service.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def start_window(self, name):
+    def start_window(self, name, stored=None):
+        """Starts the program with a fresh settings folder, holding the settings `stored` when given."""
         settings = os.path.join(self.workdir, name, "settings")
         data = os.path.join(self.workdir, name, "data")
         os.makedirs(settings)
         os.makedirs(data)
+        if stored is not None:
+            os.makedirs(os.path.join(settings, "CratewiseClient"))
+            with open(os.path.join(settings, "CratewiseClient", "settings.json"), "w", encoding="utf-8") as out:
+                json.dump(stored, out)
         env = dict(os.environ)
         # English texts whatever the machine's locale; the token key file stays in the test folder.
         env.update({"LANGUAGE": "en", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "XDG_DATA_HOME": data})
@@ -209,6 +214,21 @@ def check_accessible_tree(window):
     check(not problems, "; ".join(problems))
 
 
+def check_status_bar(window):
+    """The status text is in the window's status bar, where a screen reader's "read status bar" finds it."""
+    check(window.role("status_bar") == "status bar", "status_bar has role %r" % window.role("status_bar"))
+    bar = window.get("status_bar")
+    bar.clear_cache()
+    inside = [control_id(child) for child in bar if child is not None]
+    check("status_label" in inside, "the status text is not inside the status bar (%r)" % inside)
+    check(window.status() == "Ready.", "the status bar reads %r" % window.status())
+    frame = window.get("main_window")
+    top = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    own = bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    check(own.y + own.height <= top.y + top.height and own.y + own.height >= top.y + top.height - 4,
+          "the status bar is not at the bottom of the window (%r in %r)" % (own, top))
+
+
 def check_page_captions(window):
     tabs = window.get("tabs")
     captions = [child.name for child in tabs if child is not None and child.getRoleName() == "page tab"]
@@ -238,6 +258,20 @@ def check_tab_order(window, page, artifacts):
     backward = window.focus_log[start:]
     check(backward == list(reversed(expected)),
           "Shift+Tab visits %r, expected %r" % (backward, list(reversed(expected))))
+
+
+def repeat_last_status(run):
+    """The bindable action Repeat last status shows (and so announces) the status once more."""
+    window = run.start_window("repeat", stored={"keyboard_shortcuts": {"repeat-last-status": "F3"}})
+    try:
+        before = window.status_shown.count("Ready.")
+        key("F3")
+        wait_until(lambda: window.status_shown.count("Ready.") > before, 5,
+                   "the status shown again (%r)" % window.status_shown[-3:])
+        check(window.status() == "Ready.", "the status bar reads %r" % window.status())
+        check(window.focused() == "search_query_input", "F3 moved the focus to %r" % window.focused())
+    finally:
+        window.close()
 
 
 # The keyboard-only flow.
@@ -573,7 +607,7 @@ def orca_flow(run):
     run.service.delay = 0.4
     try:
         mark = orca.mark()
-        window = run.start_window("orca")
+        window = run.start_window("orca", stored={"keyboard_shortcuts": {"repeat-last-status": "F3"}})
         orca.wait_for("Search Discogs text", since=mark)
         type_text("quiet")
         mark = orca.mark()
@@ -583,7 +617,12 @@ def orca_flow(run):
         mark = orca.mark()
         key("Return")
         # What the user heard first was said while the request still ran.
-        orca.wait_for_in_order(["Searching Discogs...", "notification Loaded 2 result(s)."], since=mark)
+        orca.wait_for_in_order(["Searching Discogs...", "Loaded 2 result(s)."], since=mark)
+        # A status missed is heard again on request.
+        pump(0.6)
+        mark = orca.mark()
+        key("F3")
+        orca.wait_for("Loaded 2 result(s).", since=mark)
         mark = orca.mark()
         window.tab_to("results_list")
         orca.wait_for("Results", since=mark)
@@ -660,6 +699,7 @@ def main():
             print("PASS window starts ready with the focus in the search input", flush=True)
             run.test("page captions and window title", check_page_captions, window)
             run.test("accessible tree: role and name of every tab stop", check_accessible_tree, window)
+            run.test("the status text is in the window's status bar", check_status_bar, window)
             for page in PAGES:
                 run.test("Tab order of the %s page" % page, check_tab_order, window, page, run.artifacts)
             run.test("keyboard flow: search", search_from_keyboard, window, run.service)
@@ -679,6 +719,7 @@ def main():
             run.test("keyboard flow: Load more reaches every hit of a long search", load_more_from_keyboard, run)
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
+            run.test("Repeat last status shows the status again", repeat_last_status, run)
         if not options.no_orca:
             run.test("Orca speaks the search flow", orca_flow, run)
     finally:

@@ -89,6 +89,12 @@ void make_notification(wxWindow& label) {
     }
 }
 
+void make_status_bar(wxWindow& bar) {
+    if (AtkObject* accessible = accessible_of(bar)) {
+        atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);
+    }
+}
+
 void set_accessible_id(wxWindow& control, const std::string& id) {
     if (AtkObject* accessible = accessible_of(control)) {
         atk_object_set_accessible_id(accessible, id.c_str());
@@ -100,6 +106,7 @@ void set_accessible_id(wxWindow& control, const std::string& id) {
 void relate_label(wxWindow&, wxWindow&) {}
 void relate_description(wxWindow&, wxWindow&) {}
 void make_notification(wxWindow&) {}
+void make_status_bar(wxWindow&) {}
 void set_accessible_id(wxWindow&, const std::string&) {}
 
 #endif

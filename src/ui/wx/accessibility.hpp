@@ -25,6 +25,9 @@ void relate_label(wxWindow& label, wxWindow& control);
 // Ties a help text and the control it describes together both ways (described-by and description-for).
 void relate_description(wxWindow& help, wxWindow& control);
 
+// Gives a window the status bar role (a native status bar has it already).
+void make_status_bar(wxWindow& bar);
+
 // Gives a label the notification role, so that screen readers speak it when it is shown again.
 void make_notification(wxWindow& label);
 

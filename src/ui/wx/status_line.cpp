@@ -1,5 +1,7 @@
 #include "ui/wx/status_line.hpp"
 
+#include <wx/stattext.h>
+
 #include "ui/wx/accessibility.hpp"
 
 #ifdef __WXMSW__
@@ -8,23 +10,58 @@
 
 namespace cw::wx {
 
-StatusLine::StatusLine(wxStaticText& label) : label_(label) {
-    make_notification(label_);
+StatusLine::StatusLine(wxFrame& frame, int id, const wxString& text)
+    : bar_(*frame.CreateStatusBar(1, wxSTB_DEFAULT_STYLE, id)), text_(text) {
+    make_status_bar(bar_);
+#ifdef __WXGTK__
+    // The generic status bar of wxGTK paints its text itself, which screen readers cannot read; the text is
+    // shown by a label in its field instead.
+    label_ = new wxStaticText(&bar_, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                              wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    label_->SetLabelText(text);
+    make_notification(*label_);
+    bar_.Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        place_label();
+        event.Skip();
+    });
+    place_label();
+#else
+    bar_.SetStatusText(text);
+#endif
+}
+
+wxWindow& StatusLine::text_window() {
+#ifdef __WXGTK__
+    return *label_;
+#else
+    return bar_;
+#endif
 }
 
 void StatusLine::set_text(const wxString& text) {
+    text_ = text;
 #ifdef __WXGTK__
     // Orca speaks a notification when it is shown again. Each text is shown on its own, in order; the
     // toolkit sends the events out before the handler goes on.
-    label_.Hide();
-    label_.SetLabelText(text);
-    label_.Show();
+    label_->Hide();
+    label_->SetLabelText(text);
+    label_->Show();
 #else
-    label_.SetLabelText(text);
+    bar_.SetStatusText(text);
 #ifdef __WXMSW__
-    announce_status(label_.GetHWND(), text.ToStdWstring());
+    announce_status(bar_.GetHWND(), text.ToStdWstring());
 #endif
 #endif
 }
+
+#ifdef __WXGTK__
+void StatusLine::place_label() {
+    wxRect field;
+    if (bar_.GetFieldRect(0, field)) {
+        const int inset = bar_.FromDIP(2);
+        label_->SetSize(field.Deflate(inset, 0));
+    }
+}
+#endif
 
 }  // namespace cw::wx

@@ -1,23 +1,39 @@
 #pragma once
 
-#include <wx/stattext.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
 #include <wx/string.h>
+
+class wxStaticText;
 
 namespace cw::wx {
 
-// The status label below the pages. Each new text is also handed to the screen reader: on Windows as
-// a UI Automation notification; on Linux the label has the notification role and is hidden, given the
-// text and shown again, which is what Orca speaks (it ignores text changes of a label that does not have
-// the focus), and the events go out on the accessibility bus before the handler goes on.
+// The window's status bar, where screen readers look for the last status ("read status bar"), and the one
+// place that turns a status text into what the screen reader hears. Each new text is also announced: on
+// Windows as a UI Automation notification; on Linux the text is shown by a label of the notification role
+// inside the status bar, which is hidden, given the text and shown again, which is what Orca speaks (it
+// ignores text changes of an object that does not have the focus).
 class StatusLine {
   public:
-    explicit StatusLine(wxStaticText& label);
+    // Creates the frame's status bar with one field, under the wx id `id`, showing `text` (not announced:
+    // the window is not shown yet).
+    StatusLine(wxFrame& frame, int id, const wxString& text);
 
     void set_text(const wxString& text);
-    wxString text() const { return label_.GetLabelText(); }
+    wxString text() const { return text_; }
+    // The status bar itself.
+    wxStatusBar& bar() { return bar_; }
+    // The object that carries the text for screen readers: the notification label on Linux, the status bar
+    // elsewhere.
+    wxWindow& text_window();
 
   private:
-    wxStaticText& label_;
+    wxStatusBar& bar_;
+    wxString text_;
+#ifdef __WXGTK__
+    void place_label();
+    wxStaticText* label_ = nullptr;
+#endif
 };
 
 }  // namespace cw::wx

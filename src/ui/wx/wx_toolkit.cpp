@@ -261,6 +261,22 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
         return success();
     }
 
+    if (spec.kind == ControlKind::status_bar) {
+        if (frame_ == nullptr || spec.parent != ControlId::main_window || status_line_) {
+            return Error("Cannot create " + name + ": only the window has a status bar, and only one.");
+        }
+        status_line_ = std::make_unique<StatusLine>(*frame_, id, to_wx(spec.text));
+        // The bar takes its height from the window; the pages keep the client size of the table.
+        const wxSize client = root_->GetMinSize();
+        frame_->SetMinClientSize(wxDefaultSize);
+        frame_->SetMaxClientSize(wxDefaultSize);
+        frame_->SetClientSize(client);
+        frame_->SetMinClientSize(client);
+        frame_->SetMaxClientSize(client);
+        finish_control(spec, status_line_->bar());
+        return success();
+    }
+
     wxWindow* parent = parent_window(spec);
     if (parent == nullptr) {
         return Error("Cannot create " + name + ": its parent does not exist.");
@@ -333,10 +349,12 @@ void WxToolkit::finish_control(const ControlSpec& spec, wxWindow& window) {
     if (font_) {
         window.SetFont(*font_);
     }
-    set_accessible_id(window, std::string(control_name(spec.id)));
-
-    if (spec.id == ControlId::status_label) {
-        status_line_ = std::make_unique<StatusLine>(static_cast<wxStaticText&>(window));
+    if (spec.kind == ControlKind::status_bar) {
+        // Tests of the real window find the status text by the control's name, and the bar by its role.
+        set_accessible_id(status_line_->bar(), "status_bar");
+        set_accessible_id(status_line_->text_window(), std::string(control_name(spec.id)));
+    } else {
+        set_accessible_id(window, std::string(control_name(spec.id)));
     }
 
     // Every tab stop is named explicitly: the native rule (the static text right before a control) does
@@ -550,21 +568,20 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
         case ControlKind::menu_item:
             control.item->SetItemLabel(menu_caption(text));
             break;
-        case ControlKind::label:
-            if (id == ControlId::status_label && status_line_) {
+        case ControlKind::status_bar:
 #ifdef __WXGTK__
-                hold_status_text();
-                status_line_->set_text(to_wx(text));
-                status_shown_at_ = std::chrono::steady_clock::now();
-                // The events of this text go out on the accessibility bus before the handler goes on (it
-                // may block in a request), and Orca's questions about it are answered.
-                serve_pending();
+            hold_status_text();
+            status_line_->set_text(to_wx(text));
+            status_shown_at_ = std::chrono::steady_clock::now();
+            // The events of this text go out on the accessibility bus before the handler goes on (it
+            // may block in a request), and Orca's questions about it are answered.
+            serve_pending();
 #else
-                status_line_->set_text(to_wx(text));
+            status_line_->set_text(to_wx(text));
 #endif
-            } else {
-                static_cast<wxStaticText*>(control.window)->SetLabelText(to_wx(text));
-            }
+            break;
+        case ControlKind::label:
+            static_cast<wxStaticText*>(control.window)->SetLabelText(to_wx(text));
             refresh_accessible_names(id);
             break;
         case ControlKind::button:
@@ -600,6 +617,8 @@ std::string WxToolkit::text(ControlId id) {
         }
         case ControlKind::menu_item:
             return from_wx(control.item->GetItemLabelText());
+        case ControlKind::status_bar:
+            return from_wx(status_line_->text());
         case ControlKind::label:
         case ControlKind::button:
             return from_wx(static_cast<wxControl*>(control.window)->GetLabelText());
