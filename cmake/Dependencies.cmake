@@ -58,7 +58,8 @@ if(CRATEWISE_GUI)
     target_include_directories(cratewise::wx INTERFACE ${wxWidgets_INCLUDE_DIRS})
     target_compile_definitions(cratewise::wx INTERFACE ${wxWidgets_DEFINITIONS})
     target_compile_options(cratewise::wx INTERFACE ${wxWidgets_CXX_FLAGS})
-    # wx-config of a MinGW build asks for the GUI subsystem; the program is a console-subsystem program.
+    # wx-config of a MinGW build asks for the GUI subsystem for everything that links wx; the program asks
+    # for it itself (WIN32), and the test programs stay console programs.
     list(FILTER wxWidgets_LIBRARIES EXCLUDE REGEX "^-mwindows$|^-Wl,--subsystem,windows$")
     target_link_libraries(cratewise::wx INTERFACE ${wxWidgets_LIBRARIES})
     if(NOT WIN32)

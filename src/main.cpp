@@ -1,7 +1,6 @@
 // The program: the real platform, the wx window and the fixed service addresses.
-#include <cstdio>
-
 #include "app/app.hpp"
+#include "platform/startup_failure.hpp"
 #include "ui/wx/wx_toolkit.hpp"
 
 #ifdef _WIN32
@@ -19,7 +18,7 @@ int main() {
     cw::wx::WxToolkit toolkit;
     const cw::Result<void> result = cw::run_app(platform, toolkit, cw::default_endpoints());
     if (!result) {
-        std::fprintf(stderr, "%s\n", result.error().message().c_str());
+        cw::report_startup_failure(result.error().message());
         return 1;
     }
     return 0;

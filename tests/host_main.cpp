@@ -2,13 +2,13 @@
 // loopback address and the settings in a folder of the test's choosing. Never installed. Built as
 // cratewise_e2e_host on Linux (tests/e2e) and cratewise_test_host on Windows (tests/windows).
 //   HOST --service http://127.0.0.1:PORT/ --settings FOLDER
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/app.hpp"
+#include "platform/startup_failure.hpp"
 #include "ui/wx/wx_toolkit.hpp"
 
 #ifdef _WIN32
@@ -22,7 +22,9 @@ namespace {
 #ifdef _WIN32
 using SystemPlatform = cw::WindowsPlatform;
 
-SystemPlatform make_system_platform() { return SystemPlatform(); }
+SystemPlatform make_system_platform() {
+    return SystemPlatform();
+}
 #else
 using SystemPlatform = cw::LinuxPlatform;
 
@@ -51,8 +53,9 @@ class HostPlatform : public cw::Platform {
     std::filesystem::path settings_folder_;
 };
 
+// A start-up failure as the program reports one (on Windows also in a message box).
 int usage() {
-    std::fprintf(stderr, "usage: HOST --service URL --settings FOLDER\n");
+    cw::report_startup_failure("usage: HOST --service URL --settings FOLDER");
     return 2;
 }
 
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
     endpoints.default_manifest_url = service + "cratewise/latest.json";
     const cw::Result<void> result = cw::run_app(platform, toolkit, endpoints);
     if (!result) {
-        std::fprintf(stderr, "%s\n", result.error().message().c_str());
+        cw::report_startup_failure(result.error().message());
         return 1;
     }
     return 0;

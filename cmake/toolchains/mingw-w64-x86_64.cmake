@@ -26,6 +26,7 @@ if(CRATEWISE_MINGW_PREFIX)
     set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()
 
-# Static C and C++ runtimes and winpthreads, so the program imports only system DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -mconsole -Wl,--subsystem,console")
+# Static C and C++ runtimes and winpthreads, so the program imports only system DLLs. Executables are of the
+# console subsystem unless they ask for the GUI one (WIN32).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
