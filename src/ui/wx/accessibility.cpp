@@ -89,6 +89,8 @@ void make_notification(wxWindow& label) {
     }
 }
 
+void make_page(wxWindow&, const wxString&) {}
+
 void make_status_bar(wxWindow& bar) {
     if (AtkObject* accessible = accessible_of(bar)) {
         atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);
@@ -113,6 +115,7 @@ void set_accessible_id(wxWindow&, const std::string&) {}
 
 #if !defined(__WXGTK__) && !defined(__WXMSW__)
 
+void make_page(wxWindow&, const wxString&) {}
 void set_accessible_name(wxWindow&, const wxString&) {}
 void set_accessible_description(wxWindow&, const wxString&) {}
 

@@ -25,6 +25,11 @@ void relate_label(wxWindow& label, wxWindow& control);
 // Ties a help text and the control it describes together both ways (described-by and description-for).
 void relate_description(wxWindow& help, wxWindow& control);
 
+// A page of the tab container: on Windows its panel is a property page named by its tab's caption, so that
+// a screen reader says the page when the focus moves into it (call again when the caption changes). GTK
+// gives the page the tab's name by itself.
+void make_page(wxWindow& page, const wxString& caption);
+
 // Gives a window the status bar role (a native status bar has it already).
 void make_status_bar(wxWindow& bar);
 

@@ -1,6 +1,7 @@
 // The Windows side of accessible names and descriptions: an MSAA object per named control, answered
-// through WM_GETOBJECT by wxWidgets. Only the name and the description are ours; role, value, states,
-// children and everything else come from the standard object Windows builds for the native control.
+// through WM_GETOBJECT by wxWidgets. Only the name and the description are ours (and the role of a tab
+// page); role, value, states, children and everything else come from the standard object Windows builds
+// for the native control.
 #include "ui/wx/accessibility.hpp"
 
 #ifdef __WXMSW__
@@ -24,8 +25,17 @@ class ControlAccessible : public wxAccessible {
         return answer(child, description_, description);
     }
 
+    wxAccStatus GetRole(int child, wxAccRole* role) override {
+        if (child != wxACC_SELF || !property_page_) {
+            return wxACC_NOT_IMPLEMENTED;
+        }
+        *role = wxROLE_SYSTEM_PROPERTYPAGE;
+        return wxACC_OK;
+    }
+
     // True when the text changed.
     bool set_name(const wxString& name) { return replace(name_, name); }
+    void set_property_page() { property_page_ = true; }
     bool set_description(const wxString& description) { return replace(description_, description); }
 
   private:
@@ -48,6 +58,7 @@ class ControlAccessible : public wxAccessible {
 
     wxString name_;
     wxString description_;
+    bool property_page_ = false;
 };
 
 ControlAccessible& accessible_of(wxWindow& control) {
@@ -78,6 +89,11 @@ void set_accessible_description(wxWindow& control, const wxString& description) 
     if (accessible_of(control).set_description(description)) {
         announce_change(control, wxACC_EVENT_OBJECT_DESCRIPTIONCHANGE);
     }
+}
+
+void make_page(wxWindow& page, const wxString& caption) {
+    accessible_of(page).set_property_page();
+    set_accessible_name(page, caption);
 }
 
 }  // namespace cw::wx

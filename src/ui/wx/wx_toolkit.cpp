@@ -294,6 +294,7 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
             }
             auto* page = new wxPanel(notebook_, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
             notebook_->AddPage(page, to_wx(spec.text));
+            make_page(*page, to_wx(spec.text));
             page_order_.push_back(spec.id);
             window = page;
             break;
@@ -562,6 +563,7 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
             const auto found = std::find(page_order_.begin(), page_order_.end(), id);
             if (found != page_order_.end()) {
                 notebook_->SetPageText(static_cast<std::size_t>(found - page_order_.begin()), to_wx(text));
+                make_page(*control.window, to_wx(text));
             }
             break;
         }
