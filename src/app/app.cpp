@@ -261,7 +261,8 @@ void on_window_close(App& app) {
 
 void apply_texts(App& app) {
     for (const TextKey& entry : CONTROL_TEXT_KEYS) {
-        app.ui.set_text(entry.id, ui_text(app, entry.key));
+        const bool access_key = control_spec(entry.id).access_key;
+        app.ui.set_text(entry.id, access_key ? ui_caption(app, entry.key) : ui_text(app, entry.key));
     }
 
     const auto mode = app.ui.selection(C::search_mode_combo);
@@ -315,6 +316,14 @@ std::string ui_text(App& app, std::string_view key) {
         return std::string(key);
     }
     return state->localizer.text(key);
+}
+
+std::string ui_caption(App& app, std::string_view key) {
+    auto state = app.state.read();
+    if (!state) {
+        return std::string(key);
+    }
+    return state->localizer.caption(key);
 }
 
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args) {

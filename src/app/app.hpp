@@ -123,5 +123,7 @@ std::optional<std::string> stored_token(App& app);
 // The active language's text of a catalog key / a filled template.
 std::string ui_text(App& app, std::string_view key);
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args);
+// The active language's caption of a label or button, its access key marked (see ControlSpec::access_key).
+std::string ui_caption(App& app, std::string_view key);
 
 }  // namespace cw

@@ -135,7 +135,7 @@ void show_details(App& app, EntityDetails entity) {
         app.ui.set_text(C::link_input, web_url);
     }
     app.ui.set_text(C::related_label,
-                    text::is_blank(related_title) ? ui_text(app, "DetailsRelatedLabel") : related_title);
+                    text::is_blank(related_title) ? ui_caption(app, "DetailsRelatedLabel") : related_title);
     app.ui.set_items(C::related_list, lines);
     app.ui.set_selection(C::related_list, lines.empty() ? std::nullopt : std::optional<std::size_t>(0));
 }
@@ -219,7 +219,7 @@ void show_related_menu(App& app) {
     app.ui.set_enabled(C::related_copy_link_item, has_link);
     app.ui.set_enabled(C::related_open_in_browser_item, has_link);
     app.ui.set_enabled(C::related_load_more_item, can_load_more(app, &ListPaging::related));
-    app.ui.show_menu(C::related_menu, app.ui.mouse_position());
+    app.ui.show_menu(C::related_menu, app.ui.context_menu_position(C::related_list));
 }
 
 }  // namespace cw

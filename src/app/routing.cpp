@@ -216,6 +216,10 @@ void dispatch_key(App& app, const ToolkitEvent& event) {
     if (!pressed) {
         return;
     }
+    if (auto page = page_of_gesture(*pressed)) {
+        go_to_page(app, *page);
+        return;
+    }
     std::optional<std::string> matched;
     {
         auto state = app.state.read();
@@ -229,6 +233,13 @@ void dispatch_key(App& app, const ToolkitEvent& event) {
     }
     if (matched) {
         run_action(app, *matched);
+    }
+}
+
+void go_to_page(App& app, std::size_t page) {
+    app.ui.set_current_page(page);
+    if (auto first = first_tab_stop(page)) {
+        app.ui.set_focus(*first);
     }
 }
 
@@ -401,7 +412,7 @@ void show_collection_menu(App& app) {
     app.ui.set_enabled(C::collection_open_details_item, selected);
     app.ui.set_enabled(C::collection_remove_item, selected && is_own_collection(app));
     app.ui.set_enabled(C::collection_load_more_item, can_load_more(app, &ListPaging::collection));
-    app.ui.show_menu(C::collection_menu, app.ui.mouse_position());
+    app.ui.show_menu(C::collection_menu, app.ui.context_menu_position(C::collection_items_list));
 }
 
 void show_wantlist_menu(App& app) {
@@ -415,7 +426,7 @@ void show_wantlist_menu(App& app) {
     app.ui.set_enabled(C::wantlist_save_item, own);
     app.ui.set_enabled(C::wantlist_remove_item, own);
     app.ui.set_enabled(C::wantlist_load_more_item, can_load_more(app, &ListPaging::wantlist));
-    app.ui.show_menu(C::wantlist_menu, app.ui.mouse_position());
+    app.ui.show_menu(C::wantlist_menu, app.ui.context_menu_position(C::wantlist_items_list));
 }
 
 }  // namespace cw

@@ -13,8 +13,12 @@ namespace cw {
 // The main event handler: runs at most one page handler per event.
 void route_event(App& app, const ToolkitEvent& event);
 
-// The keyboard handler: turns a key press into the first action whose stored shortcut matches it.
+// The keyboard handler: Control+1 to Control+5 show the pages; any other key press runs the first action
+// whose stored shortcut matches it.
 void dispatch_key(App& app, const ToolkitEvent& event);
+
+// Shows a page (0 Search ... 4 Settings) with the focus on its first control: Control+1 to Control+5.
+void go_to_page(App& app, std::size_t page);
 
 // Runs the handler of one shortcut action id ("search", "open-link", ...); an unknown id does nothing.
 void run_action(App& app, std::string_view action_id);

@@ -166,7 +166,7 @@ void show_history_menu(App& app) {
     app.ui.set_checked(C::sort_az_item, order == SearchHistorySortOrder::QueryAscending);
     app.ui.set_checked(C::sort_za_item, order == SearchHistorySortOrder::QueryDescending);
     app.ui.set_enabled(C::clear_history_item, has_history);
-    app.ui.show_menu(C::history_menu, app.ui.mouse_position());
+    app.ui.show_menu(C::history_menu, app.ui.context_menu_position(C::search_history_combo));
 }
 
 void set_history_sort(App& app, SearchHistorySortOrder order) {
@@ -222,7 +222,7 @@ void show_results_menu(App& app) {
     app.ui.set_enabled(C::results_copy_link_item, has_link);
     app.ui.set_enabled(C::results_open_in_browser_item, has_link);
     app.ui.set_enabled(C::results_load_more_item, can_load_more(app, &ListPaging::search));
-    app.ui.show_menu(C::results_menu, app.ui.mouse_position());
+    app.ui.show_menu(C::results_menu, app.ui.context_menu_position(C::results_list));
 }
 
 void copy_link(App& app) {

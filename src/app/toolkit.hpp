@@ -228,6 +228,10 @@ struct ControlSpec {
     bool wrap = false;         // text_box
     bool masked = false;       // input
     bool takes_focus = false;  // input
+    // Labels that name a control, and buttons: a "&" in the text set on it marks the letter after it as the
+    // control's access key ("&&" is a "&"); Alt with that letter moves the focus to the control the label
+    // names, or presses the button. Every other control shows "&" as it is.
+    bool access_key = false;
     // Tab stops: the label whose text is the control's accessible name; buttons are named by their own
     // caption. `label_when_blank` names the control while `label` reads blank. `help` is the label whose
     // text is the control's accessible description.
@@ -347,6 +351,10 @@ class Toolkit {
 
     // 9. The mouse cursor position in screen coordinates.
     virtual Point mouse_position() = 0;
+    // Where the context menu of `control` opens, in screen coordinates: at the mouse pointer when the user
+    // asked for it with the mouse; asked for from the keyboard, below the selected item of a list (below the
+    // control itself when nothing of it is selected and in view, and for other controls).
+    virtual Point context_menu_position(ControlId control) = 0;
 
     // 10. Binds a handler to main_window and all its descendants. Handlers bound with the same filter run
     // in binding order. Key events always reach the control afterwards as usual (the handler never

@@ -233,6 +233,17 @@ constexpr std::array<ControlSpec, ROWS.size()> pair_labels(std::array<ControlSpe
                 break;
         }
     }
+    // Labels that name a control (but not one whose text says what is selected) and buttons have access keys.
+    for (ControlSpec& row : rows) {
+        if (row.kind == K::button) {
+            row.access_key = true;
+        }
+        for (const ControlSpec& named : rows) {
+            if (named.tab_stop && named.label == row.id && row.id != C::shortcut_action_label) {
+                row.access_key = true;
+            }
+        }
+    }
     return rows;
 }
 
@@ -393,6 +404,15 @@ const ControlSpec& control_spec(ControlId id) {
 std::string_view control_name(ControlId id) {
     const auto index = static_cast<std::size_t>(id);
     return index < NAMES.size() ? NAMES[index] : std::string_view("unknown_control");
+}
+
+std::optional<ControlId> first_tab_stop(std::size_t page) {
+    for (const ControlSpec& row : TABLE) {
+        if (row.tab_stop && row.parent && page_index(*row.parent) == page) {
+            return row.id;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::size_t> page_index(ControlId page) {

@@ -45,7 +45,7 @@ TEST_F(KeyboardTest, FunctionAndModifiedKeysFireEverywhere) {
         {"F5", C::search_query_input, vk::F5, {}},
         {"ctrl+f", C::search_query_input, vk::F, CTRL},
         {"Control+tab", C::results_list, vk::TAB, CTRL},         // folded ASCII case
-        {"Control+5", C::details_text_box, vk::NUMPAD_5, CTRL},  // keypad digits are digits
+        {"Control+6", C::details_text_box, vk::NUMPAD_6, CTRL},  // keypad digits are digits
         {"Ctrl+Alt+Shift+A", C::link_input, vk::A, {true, true, true}},
         {"Shift+F3", C::update_status_box, vk::F3, {false, false, true}},
     };
@@ -95,6 +95,36 @@ TEST_F(KeyboardTest, RepeatLastStatusAnnouncesTheStatusAgain) {
     ASSERT_EQ(history.size(), before + 1);
     EXPECT_EQ(history.back(), "Loaded 2 result(s).");
     EXPECT_EQ(ui.focus(), C::search_query_input);
+}
+
+// Control+1 to Control+5 show a page with the focus on its first control, from any control, the keypad's
+// digits too; a stored shortcut of the same keys (from an older file) does not run.
+TEST_F(KeyboardTest, ControlWithADigitGoesToAPage) {
+    open_with_shortcuts(R"("copy-link": "Control+2")");
+    struct Case {
+        ControlId from;
+        std::uint32_t key;
+        std::size_t page;
+        ControlId focus;
+    };
+    const std::vector<Case> cases{
+        {C::search_query_input, vk::KEY_1 + 4, 4, C::token_input},
+        {C::token_input, vk::KEY_1 + 2, 2, C::collection_user_input},
+        {C::collection_items_list, vk::NUMPAD_1 + 1, 1, C::refresh_stats_button},
+        {C::refresh_stats_button, vk::KEY_1 + 3, 3, C::wantlist_user_input},
+        {C::wantlist_notes_box, vk::KEY_1, 0, C::search_query_input},
+    };
+    for (const Case& c : cases) {
+        ui.press_key(c.from, c.key, CTRL);
+        EXPECT_EQ(ui.current_page(), c.page) << control_name(c.from);
+        EXPECT_EQ(ui.focus(), c.focus) << control_name(c.from);
+    }
+    EXPECT_EQ(status(), english("StatusReady")) << "copy-link ran";
+    // Other modifiers and digits keep their meaning.
+    ui.press_key(C::results_list, vk::KEY_1 + 5, CTRL);
+    ui.press_key(C::results_list, vk::KEY_1, {true, false, true});
+    ui.press_key(C::results_list, vk::KEY_1, {false, true, false});
+    EXPECT_EQ(ui.current_page(), 0u);
 }
 
 TEST_F(KeyboardTest, ShortcutsStopAfterTheWindowCloses) {

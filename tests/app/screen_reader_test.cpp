@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +276,67 @@ TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
     ui.click(C::save_settings_button);
     EXPECT_EQ(ui.accessible_name_of(C::shortcuts_list), polish("ShortcutSettingsLabel"));
     EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), polish("ShortcutSettingsHelpText"));
+}
+
+// A context menu asked for from the keyboard opens where the toolkit says the control's menu belongs (beside
+// the selected item), not at the mouse pointer.
+TEST_F(ScreenReaderTest, EachContextMenuOpensWhereItsControlsMenuBelongs) {
+    open_everything();
+    const std::vector<std::pair<ControlId, ControlId>> menus{
+        {C::results_list, C::results_menu},
+        {C::related_list, C::related_menu},
+        {C::collection_items_list, C::collection_menu},
+        {C::wantlist_items_list, C::wantlist_menu},
+        {C::search_history_combo, C::history_menu},
+    };
+    int offset = 0;
+    for (const auto& [control, menu] : menus) {
+        offset += 10;
+        ui.menu_positions[control] = Point{100 + offset, 200 + offset};
+    }
+    for (const auto& [control, menu] : menus) {
+        ui.context_menu(control);
+        ASSERT_FALSE(ui.shown_menus().empty());
+        EXPECT_EQ(ui.shown_menus().back().menu, menu) << control_name(control);
+        EXPECT_EQ(ui.shown_menus().back().position, ui.menu_positions[control]) << control_name(control);
+    }
+}
+
+// Alt with a letter reaches every label's control and every button: one access key per caption, unique on its
+// page, in each of the six languages (as the window shows them after the texts are applied).
+TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        FakePlatform platform;
+        platform.write_settings(R"({"language_code": ")" + std::string(language.code) + R"("})");
+        RecordingToolkit window;
+        auto app = start_app(platform, window, default_endpoints());
+        ASSERT_TRUE(app);
+        window.run_message_loop();
+        std::map<std::pair<ControlId, char>, ControlId> taken;
+        std::size_t captions = 0;
+        for (const ControlSpec& spec : main_window_table()) {
+            if (!spec.access_key) {
+                continue;
+            }
+            ++captions;
+            const std::string& caption = window.control(spec.id).caption;
+            const std::string name = std::string(language.code) + " " + std::string(control_name(spec.id));
+            const auto marker = caption.find('&');
+            ASSERT_NE(marker, std::string::npos) << name << ": \"" << caption << "\" has no access key";
+            ASSERT_LT(marker + 1, caption.size()) << name;
+            EXPECT_EQ(caption.find('&', marker + 1), std::string::npos) << name << ": \"" << caption << "\"";
+            const char letter = caption[marker + 1];
+            ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(letter)))
+                << name << ": \"" << caption << "\"";
+            const auto [other, fresh] = taken.emplace(
+                std::pair{*spec.parent, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))},
+                spec.id);
+            EXPECT_TRUE(fresh) << name << ": Alt+" << letter << " is also " << control_name(other->second);
+        }
+        // Every button, and every label that names a control, except the one that shows the selected action.
+        EXPECT_EQ(captions, 53u) << language.code;
+        unbind_handlers(**app);
+    }
 }
 
 }  // namespace

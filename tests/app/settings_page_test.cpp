@@ -277,6 +277,8 @@ TEST_F(SettingsTest, InvalidOrDuplicateShortcutsAreRefusedAndNothingIsTakenOver)
          "Shortcut \"Ctrl\" is invalid for action \"" + english("ShortcutCopyLinkAction") + "\"."},
         {{{SEARCH_ACTION, "L"}},
          "Shortcut \"L\" is invalid for action \"" + english("ShortcutSearchAction") + "\"."},
+        {{{COPY_LINK_ACTION, "ctrl+2"}},
+         "Shortcut \"Control+2\" is reserved: Ctrl+1 to Ctrl+5 go to the pages."},
     };
     for (const Case& c : cases) {
         FakePlatform fresh;

@@ -17,10 +17,13 @@ namespace cw::test {
 namespace vk {
 inline constexpr std::uint32_t TAB = 0x09;
 inline constexpr std::uint32_t DELETE_KEY = 0x2E;
+inline constexpr std::uint32_t KEY_1 = 0x31;
 inline constexpr std::uint32_t KEY_5 = 0x35;
 inline constexpr std::uint32_t A = 0x41;
 inline constexpr std::uint32_t F = 0x46;
+inline constexpr std::uint32_t NUMPAD_1 = 0x61;
 inline constexpr std::uint32_t NUMPAD_5 = 0x65;
+inline constexpr std::uint32_t NUMPAD_6 = 0x66;
 inline constexpr std::uint32_t F3 = 0x72;
 inline constexpr std::uint32_t F5 = 0x74;
 inline constexpr std::uint32_t CONTROL = 0x11;

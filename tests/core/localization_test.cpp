@@ -260,6 +260,46 @@ TEST(Localizer, FormatsInTheActiveLanguage) {
     EXPECT_EQ(french.format("SignedInAsTemplate", {"crate_digger"}), "Connecté en tant que crate_digger.");
 }
 
+// The access key's letter is marked where a reader looks for it: at the start of a word of three or more
+// characters, else where it first occurs; texts without one are only escaped.
+TEST(Localizer, CaptionsMarkTheAccessKey) {
+    struct Case {
+        std::string_view code;
+        std::string_view key;
+        std::string_view caption;
+    };
+    const Case cases[] = {
+        {"en", "SearchButton", "&Search"},
+        {"en", "CheckUpdatesButton", "C&heck For Updates"},
+        {"en", "MoveToFolderLabel", "Move &To Folder"},
+        {"es", "AddToWantlistButton", "Añadir a la lista de &deseos"},  // not the "de" before it
+        {"fr", "CollectionItemsLabel", "Élé&ments de la collection"},   // after non-ASCII letters
+        {"pl", "RemoveWantlistButton", "U&suń z listy życzeń"},
+        {"de", "DetailsRawJsonLabel", "&API-Rohdaten (JSON)"},
+        {"en", "StatusReady", "Ready."},  // no access key
+        {"en", "NoSuchKey", "NoSuchKey"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Localizer(c.code).caption(c.key), c.caption) << c.code << " " << c.key;
+    }
+}
+
+// Every access key is a letter or digit of its own text, in every language.
+TEST(Catalog, AccessKeysAreLettersOfTheirTexts) {
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        const Localizer localizer(language.code);
+        for (const AccessKey& entry : access_key_table(language.code)) {
+            const std::string caption = localizer.caption(entry.key);
+            const auto marker = caption.find('&');
+            ASSERT_NE(marker, std::string::npos) << language.code << " " << entry.key;
+            EXPECT_EQ(text::ascii_lower(caption.substr(marker + 1, 1)),
+                      text::ascii_lower(std::string(1, entry.letter)))
+                << language.code << " " << entry.key;
+            EXPECT_TRUE(ALL_KEYS.contains(std::string(entry.key))) << entry.key;
+        }
+    }
+}
+
 TEST(LanguageChoice, NormalizeLanguageCode) {
     const struct {
         std::string_view code;

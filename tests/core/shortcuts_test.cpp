@@ -117,6 +117,10 @@ TEST(ValidateShortcuts, LocalizedProblems) {
          "Shortcut \"F1\" is assigned to more than one action."},
         {{{"search", "Q"}, {"open-link", "F1"}, {"copy-link", "F1"}},
          "Shortcut \"Q\" is invalid for action \"" + english.text("ShortcutSearchAction") + "\"."},
+        // The page keys are fixed.
+        {{{"copy-link", "ctrl+3"}}, "Shortcut \"Control+3\" is reserved: Ctrl+1 to Ctrl+5 go to the pages."},
+        {{{"search", "F2"}, {"load-more", "Ctrl+7"}, {"repeat-last-status", "Control+1"}},
+         "Shortcut \"Control+1\" is reserved: Ctrl+1 to Ctrl+5 go to the pages."},
     };
     for (const auto& c : cases) {
         auto valid = validate_shortcuts(c.shortcuts, english);
@@ -125,12 +129,38 @@ TEST(ValidateShortcuts, LocalizedProblems) {
     }
     // Canonical texts compare exactly: a key kept as typed may differ in case only.
     EXPECT_TRUE(validate_shortcuts({{"search", "Ctrl+tab"}, {"open-link", "Ctrl+Tab"}}, english).ok());
+    // Only Control alone with 1 to 5 is kept for the pages.
+    EXPECT_TRUE(validate_shortcuts({{"search", "Ctrl+6"},
+                                    {"open-link", "Ctrl+Shift+1"},
+                                    {"copy-link", "Alt+2"},
+                                    {"load-more", "F5"}},
+                                   english)
+                    .ok());
 
     Localizer polish("pl");
     auto in_polish = validate_shortcuts({{"copy-link", "Ctrl"}}, polish);
     ASSERT_FALSE(in_polish.ok());
     EXPECT_EQ(in_polish.error().message(),
               polish.format("ShortcutInvalidTemplate", {"Ctrl", polish.text("ShortcutCopyLinkAction")}));
+}
+
+TEST(PageKeys, ControlWithOneToFiveOnly) {
+    const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+        {"Control+1", 0},
+        {"Control+5", 4},
+        {"Control+0", std::nullopt},
+        {"Control+6", std::nullopt},
+        {"Control+Shift+1", std::nullopt},
+        {"Alt+1", std::nullopt},
+        {"Control+Alt+2", std::nullopt},
+        {"1", std::nullopt},
+        {"Control+F1", std::nullopt},
+    };
+    for (const auto& [gesture, page] : cases) {
+        EXPECT_EQ(page_of_gesture(gesture), page) << gesture;
+    }
+    // Keypad digits are the same keys.
+    EXPECT_EQ(page_of_gesture(pressed_gesture(true, false, false, 0x63).value_or("")), 2u);
 }
 
 TEST(KeyName, VirtualKeys) {

@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import traceback
@@ -258,6 +259,98 @@ def check_tab_order(window, page, artifacts):
     backward = window.focus_log[start:]
     check(backward == list(reversed(expected)),
           "Shift+Tab visits %r, expected %r" % (backward, list(reversed(expected))))
+
+
+# Keys a keyboard user expects.
+
+# Control with a digit: the page and its first control.
+PAGE_KEYS = [("ctrl+3", "Collection", "collection_user_input"), ("ctrl+5", "Settings", "token_input"),
+             ("ctrl+2", "Details", "refresh_stats_button"), ("ctrl+4", "Wantlist", "wantlist_user_input"),
+             ("ctrl+1", "Search", "search_query_input")]
+
+
+def page_keys(window):
+    go_to_page(window, "Search")
+    window.tab_to("results_list")
+    for gesture, page, first in PAGE_KEYS:
+        key(gesture)
+        wait_until(lambda: window.page() == page, 3, "%s to show the %s page (%s shows)" % (gesture, page, window.page()))
+        window.wait_focus(first)
+    pump(0.3)
+    check(window.text("search_query_input") == "", "a page key was typed: %r" % window.text("search_query_input"))
+
+
+def access_keys(window):
+    """Alt with a label's letter moves to its control, with a button's letter presses it; only the page shown
+    counts."""
+    go_to_page(window, "Search")
+    window.tab_to("search_button")
+    for gesture, target in (("alt+r", "results_list"), ("alt+d", "search_query_input"), ("alt+p", "link_input"),
+                            ("alt+m", "search_mode_combo")):
+        key(gesture)
+        window.wait_focus(target)
+    key("alt+c")
+    window.wait_status("No link is available for the current selection.")
+    window.tab_to("search_query_input")
+    key("alt+f")  # Folder, on the Collection page
+    pump(0.4)
+    check(window.page() == "Search" and window.focused() == "search_query_input",
+          "Alt+F on the Search page went to %s on %s" % (window.focused(), window.page()))
+    go_to_page(window, "Collection")
+    key("alt+f")
+    window.wait_focus("folder_combo")
+    go_to_page(window, "Search")
+
+
+def edit_menu_in_text_field(window):
+    """The Applications key and Shift+F10 in a text field open its own edit menu (Cut, Copy, Paste)."""
+    go_to_page(window, "Search")
+    window.tab_to("search_query_input")
+    for gesture in ("Menu", "shift+F10"):
+        key(gesture)
+        items = wait_until(lambda: _visible_menu_items(window), 5, "an edit menu after %s" % gesture)
+        names = " ".join(name for name, _ in items)
+        check("Paste" in names and "Copy" in names, "%s opened the menu %r" % (gesture, names))
+        key("Escape")
+        pump(0.3)
+        window.wait_focus("search_query_input")
+
+
+def _showing_menu_extents(window):
+    window.app.clear_cache()
+    for top in window.app:
+        if top is None or not top.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        for node in [top] + [child for child in top if child is not None]:
+            if node.getRoleName() in ("menu", "popup menu") and node.getState().contains(pyatspi.STATE_SHOWING):
+                return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return None
+
+
+def context_menu_at_the_selected_item(window):
+    """A context menu opened from the keyboard opens beside the selected item, not at the mouse pointer."""
+    go_to_page(window, "Search")
+    window.tab_to("results_list")
+    key("End")
+    rows = window.rows("results_list")
+    wait_until(lambda: window.selected_rows("results_list") == rows[-1:], 3, "the last result selected")
+    # The pointer goes far from the list, but stays over the window: without a window manager the keys go to
+    # the window under the pointer.
+    frame = window.get("main_window").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(frame.x + frame.width - 30), str(frame.y + 30)], check=True)
+    table = window.get("results_list")
+    table.clear_cache()
+    selected = table.querySelection().getSelectedChild(0)
+    row = selected.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    key("Menu")
+    try:
+        menu = wait_until(lambda: _showing_menu_extents(window), 5, "the results menu")
+    finally:
+        key("Escape")
+        pump(0.3)
+    check(row.x - 8 <= menu.x <= row.x + row.width and row.y <= menu.y <= row.y + row.height + 24,
+          "the menu opened at %d,%d, the selected item is at %d,%d %dx%d" %
+          (menu.x, menu.y, row.x, row.y, row.width, row.height))
 
 
 def repeat_last_status(run):
@@ -623,6 +716,11 @@ def orca_flow(run):
         mark = orca.mark()
         key("F3")
         orca.wait_for("Loaded 2 result(s).", since=mark)
+        # A page key: the page is named before the control that takes the focus.
+        mark = orca.mark()
+        key("ctrl+3")
+        orca.wait_for_in_order(["Collection page tab", "Collection User"], since=mark)
+        key("ctrl+1")
         mark = orca.mark()
         window.tab_to("results_list")
         orca.wait_for("Results", since=mark)
@@ -702,7 +800,13 @@ def main():
             run.test("the status text is in the window's status bar", check_status_bar, window)
             for page in PAGES:
                 run.test("Tab order of the %s page" % page, check_tab_order, window, page, run.artifacts)
+            run.test("Control+1 to Control+5 show the pages, focus on the first control", page_keys, window)
+            run.test("Alt with a letter reaches the page's labelled controls and buttons", access_keys, window)
+            run.test("the Applications key and Shift+F10 in a text field open its edit menu",
+                     edit_menu_in_text_field, window)
             run.test("keyboard flow: search", search_from_keyboard, window, run.service)
+            run.test("a keyboard context menu opens at the selected item", context_menu_at_the_selected_item,
+                     window)
             run.test("keyboard flow: open details", open_details_from_keyboard, window, run.service)
             run.test("keyboard flow: results menu", open_results_menu_from_keyboard, window)
             run.test("keyboard flow: bind a shortcut and use it", bind_and_use_shortcut, window, run.service)

@@ -36,7 +36,7 @@ Result<void> RecordingToolkit::create_control(const ControlSpec& spec) {
         ADD_FAILURE() << "parent missing for " << control_name(spec.id);
         return Error("parent missing");
     }
-    Control control{spec, {}, {}, {}, true, false, {}, {}};
+    Control control{spec, {}, {}, {}, true, false, {}, {}, std::string(spec.text)};
     if (spec.kind == ControlKind::drop_down) {
         if (!spec.text.empty()) {
             control.items.emplace_back(spec.text);
@@ -72,7 +72,19 @@ void RecordingToolkit::set_text(ControlId id, std::string_view text) {
         return;
     }
     Control& c = mutable_control(id);
-    c.text = std::string(text);
+    if (c.spec.access_key) {
+        // As a native label shows it: the marker is dropped and "&&" is one "&".
+        c.caption = std::string(text);
+        c.text.clear();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '&' && i + 1 < text.size()) {
+                ++i;
+            }
+            c.text += text[i];
+        }
+    } else {
+        c.text = std::string(text);
+    }
     c.text_history.push_back(c.text);
     if (id == ControlId::status_label) {
         journal_.push_back("status: " + c.text);
@@ -166,6 +178,11 @@ void RecordingToolkit::set_checked(ControlId item, bool checked) {
     if (exists(item)) {
         mutable_control(item).checked = checked;
     }
+}
+
+Point RecordingToolkit::context_menu_position(ControlId control) {
+    const auto found = menu_positions.find(control);
+    return found != menu_positions.end() ? found->second : mouse;
 }
 
 void RecordingToolkit::show_menu(ControlId menu, Point screen_position) {

@@ -28,6 +28,8 @@ class RecordingToolkit : public Toolkit {
         std::vector<std::string> text_history;
         // Set by set_accessible_name; it replaces the name the control's label gives.
         std::optional<std::string> accessible_name;
+        // Controls with an access key: the text as set, its "&" marker included (`text` is what shows).
+        std::string caption;
     };
     struct ShownMenu {
         ControlId menu;
@@ -59,6 +61,9 @@ class RecordingToolkit : public Toolkit {
     void set_checked(ControlId item, bool checked) override;
     void show_menu(ControlId menu, Point screen_position) override;
     Point mouse_position() override { return mouse; }
+    // The mouse pointer, or where `menu_positions` puts the control's menu (a menu asked for from the
+    // keyboard).
+    Point context_menu_position(ControlId control) override;
     std::uint64_t bind(EventFilter filter, EventHandler handler) override;
     void unbind(std::uint64_t registration) override;
     Result<void> set_clipboard_text(std::string_view text) override;
@@ -101,6 +106,7 @@ class RecordingToolkit : public Toolkit {
 
     // --- Scripting ---
     Point mouse{300, 400};
+    std::map<ControlId, Point> menu_positions;
     // Answers for the next message boxes, in order; when empty a box is answered ok / no.
     std::deque<MessageBoxAnswer> message_box_answers;
     // Failures to inject: an error from initialise, set_default_font, or creating this control.

@@ -16,4 +16,13 @@ struct CatalogEntry {
 // one of them still lacks is shown in English).
 std::span<const CatalogEntry> catalog_table(std::string_view code);
 
+// The access key of the caption of a label or a button: an ASCII letter or digit of its text.
+struct AccessKey {
+    std::string_view key;
+    char letter;
+};
+
+// The access keys of a language, sorted by key in byte order; any other code gives English.
+std::span<const AccessKey> access_key_table(std::string_view code);
+
 }  // namespace cw

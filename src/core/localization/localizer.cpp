@@ -1,5 +1,7 @@
 #include "core/localization/localizer.hpp"
 
+#include <utf8proc.h>
+
 #include <utility>
 
 #include "core/localization/catalog.hpp"
@@ -8,6 +10,42 @@
 namespace cw {
 
 namespace {
+
+bool is_word_character(char32_t c) {
+    if (c < 0x80) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+    const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_NO;  // letters, marks, numbers
+}
+
+char32_t ascii_lower(char32_t c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// Where the access letter goes in `text`: the start of the first word of three or more characters that begins
+// with it, else its first occurrence.
+std::optional<std::size_t> access_position(std::u32string_view text, char letter) {
+    const char32_t wanted = ascii_lower(static_cast<unsigned char>(letter));
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (ascii_lower(text[i]) != wanted) {
+            continue;
+        }
+        if (!first) {
+            first = i;
+        }
+        const bool starts_word = i == 0 || !is_word_character(text[i - 1]);
+        std::size_t length = 0;
+        while (i + length < text.size() && is_word_character(text[i + length])) {
+            ++length;
+        }
+        if (starts_word && length >= 3) {
+            return i;
+        }
+    }
+    return first;
+}
 
 // The supported code whose two ASCII letters start `name` (compared without regard to ASCII case).
 std::optional<std::string_view> supported_prefix(std::string_view name) {
@@ -93,7 +131,33 @@ std::unordered_map<std::string_view, std::string_view> merged_texts(std::span<co
 
 void Localizer::load(std::string code) {
     texts_ = merged_texts(catalog_table(code), catalog_table("en"));
+    access_keys_.clear();
+    for (const auto& table : {access_key_table(code), access_key_table("en")}) {
+        for (const AccessKey& entry : table) {
+            access_keys_.emplace(entry.key, entry.letter);
+        }
+    }
     language_code_ = std::move(code);
+}
+
+std::string Localizer::caption(std::string_view key) const {
+    const std::u32string plain = text::to_utf32(text(key));
+    std::optional<std::size_t> marked;
+    if (const auto found = access_keys_.find(key); found != access_keys_.end()) {
+        marked = access_position(plain, found->second);
+    }
+    std::string result;
+    result.reserve(plain.size() + 2);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (i == marked) {
+            result += '&';
+        }
+        if (plain[i] == U'&') {
+            result += '&';
+        }
+        text::append_utf8(result, plain[i]);
+    }
+    return result;
 }
 
 std::string Localizer::text(std::string_view key) const {

@@ -72,12 +72,19 @@ class Localizer {
     // without an argument stays as it is.
     std::string format(std::string_view key, const std::vector<std::string>& args) const;
 
+    // The text of `key` as the caption of a label or a button: a "&" before the letter of its access key, and
+    // every "&" of the text doubled (the toolkits' mnemonic convention). The letter marked is the first that
+    // starts a word of three or more characters, else its first occurrence; without an access key, or when
+    // the letter is not in the text, nothing is marked.
+    std::string caption(std::string_view key) const;
+
   private:
     void load(std::string code);
 
     std::string language_code_;
-    // Points into the static tables; owns no text.
+    // Point into the static tables; own no text.
     std::unordered_map<std::string_view, std::string_view> texts_;
+    std::unordered_map<std::string_view, char> access_keys_;
 };
 
 }  // namespace cw

@@ -13,18 +13,33 @@ namespace {
 
 // The widget that carries the accessible object. A list box or a multi-line text box lives inside a
 // scrolled window; screen readers see the tree view or text view within, not the scrolled window.
-AtkObject* accessible_of(wxWindow& window) {
+GtkWidget* widget_of(wxWindow& window) {
     GtkWidget* widget = window.GetHandle();
-    if (widget == nullptr) {
-        return nullptr;
-    }
-    if (GTK_IS_SCROLLED_WINDOW(widget)) {
+    if (widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
         if (child != nullptr) {
             widget = child;
         }
     }
-    return gtk_widget_get_accessible(widget);
+    return widget;
+}
+
+AtkObject* accessible_of(wxWindow& window) {
+    GtkWidget* widget = widget_of(window);
+    return widget == nullptr ? nullptr : gtk_widget_get_accessible(widget);
+}
+
+constexpr const char* kMnemonicTarget = "cratewise-mnemonic-target";
+
+// wxGTK gives a label's access key to the next focusable window, which for a list box is the scrolled window
+// around it rather than the list the user means; the label's own control takes it instead.
+gboolean activate_mnemonic_target(GtkWidget* label, gboolean group_cycling, gpointer) {
+    auto* target = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(label), kMnemonicTarget));
+    if (target == nullptr) {
+        return FALSE;
+    }
+    gtk_widget_mnemonic_activate(target, group_cycling);
+    return TRUE;
 }
 
 }  // namespace
@@ -71,6 +86,15 @@ void relate_label(wxWindow& label, wxWindow& control) {
     // The calls ignore a relation that already exists.
     atk_object_add_relationship(control_accessible, ATK_RELATION_LABELLED_BY, label_accessible);
     atk_object_add_relationship(label_accessible, ATK_RELATION_LABEL_FOR, control_accessible);
+    // The label's access key moves the focus to the control.
+    GtkWidget* label_widget = label.GetHandle();
+    if (label_widget != nullptr && GTK_IS_LABEL(label_widget)) {
+        if (g_object_get_data(G_OBJECT(label_widget), kMnemonicTarget) == nullptr) {
+            g_signal_connect(label_widget, "mnemonic-activate", G_CALLBACK(activate_mnemonic_target),
+                             nullptr);
+        }
+        g_object_set_data(G_OBJECT(label_widget), kMnemonicTarget, widget_of(control));
+    }
 }
 
 void relate_description(wxWindow& help, wxWindow& control) {

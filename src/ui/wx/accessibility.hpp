@@ -19,7 +19,7 @@ void set_accessible_name(wxWindow& control, const wxString& name);
 void set_accessible_description(wxWindow& control, const wxString& description);
 
 // Ties a label and the control it names together both ways (labelled-by and label-for); the label is
-// then the only one the control is labelled by.
+// then the only one the control is labelled by, and its access key moves the focus to the control.
 void relate_label(wxWindow& label, wxWindow& control);
 
 // Ties a help text and the control it describes together both ways (described-by and description-for).

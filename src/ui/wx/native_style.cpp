@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 
@@ -130,6 +134,59 @@ ClosingWindowMessages::~ClosingWindowMessages() = default;
 void keep_drop_down_focusable(wxWindow&) {}
 void on_drop_down_right_click(wxWindow&, std::function<void()>) {}
 
+#endif
+
+#ifdef __WXGTK__
+std::optional<wxRect> selected_item_bounds(wxWindow& list) {
+    GtkWidget* widget = list.GetHandle();
+    if (widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    }
+    if (widget == nullptr || !GTK_IS_TREE_VIEW(widget) || !gtk_widget_get_realized(widget)) {
+        return std::nullopt;
+    }
+    GtkTreeView* tree = GTK_TREE_VIEW(widget);
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(tree), &model, &iter)) {
+        return std::nullopt;
+    }
+    GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+    GdkRectangle cell{};
+    gtk_tree_view_get_cell_area(tree, path, nullptr, &cell);
+    gtk_tree_path_free(path);
+    // The cell is in the coordinates of the window that scrolls with the rows; it must lie within what shows.
+    const int shown = gdk_window_get_height(gtk_tree_view_get_bin_window(tree));
+    if (cell.height <= 0 || cell.y + cell.height <= 0 || cell.y >= shown) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_tree_view_get_bin_window(tree), &x, &y);
+    return wxRect(x, y + cell.y, gtk_widget_get_allocated_width(widget), cell.height);
+}
+#elif defined(__WXMSW__)
+std::optional<wxRect> selected_item_bounds(wxWindow& list) {
+    const auto hwnd = static_cast<HWND>(list.GetHandle());
+    const LRESULT index = ::SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+    RECT item{};
+    RECT client{};
+    if (index == LB_ERR || ::SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                                          reinterpret_cast<LPARAM>(&item)) == LB_ERR) {
+        return std::nullopt;
+    }
+    ::GetClientRect(hwnd, &client);
+    if (item.bottom <= client.top || item.top >= client.bottom) {
+        return std::nullopt;
+    }
+    POINT corner{item.left, item.top};
+    ::ClientToScreen(hwnd, &corner);
+    return wxRect(corner.x, corner.y, item.right - item.left, item.bottom - item.top);
+}
+#else
+std::optional<wxRect> selected_item_bounds(wxWindow&) {
+    return std::nullopt;
+}
 #endif
 
 }  // namespace cw::wx

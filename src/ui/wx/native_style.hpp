@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <wx/window.h>
 
@@ -16,6 +17,10 @@ void keep_drop_down_focusable(wxWindow& drop_down);
 // Calls `on_right_click` when the right mouse button is pressed on a drop-down. GTK hands the click to
 // the drop-down's inner button, which wx does not see, so no context-menu event would come otherwise.
 void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_right_click);
+
+// Where the selected item of a list box is on the screen; none when nothing is selected or the item is
+// scrolled out of view.
+std::optional<wxRect> selected_item_bounds(wxWindow& list);
 
 // Names each message box by its title for screen readers (GTK names it after its icon). Once per
 // process, after the toolkit is initialised.

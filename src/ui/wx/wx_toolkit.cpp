@@ -325,7 +325,10 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
                 choice->Append(to_wx(spec.text));
             }
             keep_drop_down_focusable(*choice);
-            on_drop_down_right_click(*choice, [this, id = spec.id] { raise(EventKind::context_menu, id); });
+            on_drop_down_right_click(*choice, [this, id = spec.id] {
+                menu_from_keyboard_ = false;
+                raise(EventKind::context_menu, id);
+            });
             window = choice;
             break;
         }
@@ -363,6 +366,7 @@ void WxToolkit::finish_control(const ControlSpec& spec, wxWindow& window) {
     control.label = spec.label;
     control.label_when_blank = spec.label_when_blank;
     control.help = spec.help;
+    control.access_key = spec.access_key;
     if (spec.kind == ControlKind::label) {
         refresh_accessible_names(spec.id);
     } else if (spec.tab_stop) {
@@ -476,8 +480,16 @@ void WxToolkit::on_text(wxCommandEvent& event) {
 }
 
 void WxToolkit::on_context_menu(wxContextMenuEvent& event) {
-    if (auto id = control_of(event)) {
-        raise(EventKind::context_menu, *id);
+    const auto id = control_of(event);
+    if (!id) {
+        return;
+    }
+    menu_from_keyboard_ = event.GetPosition() == wxDefaultPosition;
+    raise(EventKind::context_menu, *id);
+    // A text field keeps its own edit menu (Cut, Copy, Paste).
+    const ControlKind kind = at(*id).kind;
+    if (kind == ControlKind::input || kind == ControlKind::text_box) {
+        event.Skip();
     }
 }
 
@@ -583,13 +595,20 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
 #endif
             break;
         case ControlKind::label:
-            static_cast<wxStaticText*>(control.window)->SetLabelText(to_wx(text));
-            refresh_accessible_names(id);
+        case ControlKind::button: {
+            auto* caption = static_cast<wxControl*>(control.window);
+            if (control.access_key) {
+                caption->SetLabel(to_wx(text));
+            } else {
+                caption->SetLabelText(to_wx(text));
+            }
+            if (control.kind == ControlKind::label) {
+                refresh_accessible_names(id);
+            } else {
+                apply_accessible_name(id);
+            }
             break;
-        case ControlKind::button:
-            static_cast<wxButton*>(control.window)->SetLabelText(to_wx(text));
-            apply_accessible_name(id);
-            break;
+        }
         case ControlKind::input:
             // SetValue reports the change (input_text_change) before it returns, as a native input does.
             static_cast<wxTextCtrl*>(control.window)->SetValue(to_wx(text));
@@ -751,6 +770,22 @@ void WxToolkit::show_menu(ControlId id, Point screen_position) {
 Point WxToolkit::mouse_position() {
     const wxPoint position = wxGetMousePosition();
     return Point{position.x, position.y};
+}
+
+Point WxToolkit::context_menu_position(ControlId id) {
+    wxWindow* window = window_of(id);
+    if (!menu_from_keyboard_ || window == nullptr) {
+        return mouse_position();
+    }
+    // Below the selected item, which stays in sight; below the control when there is none.
+    wxPoint corner = window->ClientToScreen(wxPoint(0, window->GetClientSize().y));
+    if (at(id).kind == ControlKind::list) {
+        corner = window->ClientToScreen(wxPoint(0, 0));
+        if (const auto item = selected_item_bounds(*window)) {
+            corner = wxPoint(item->x, item->y + item->height);
+        }
+    }
+    return Point{corner.x, corner.y};
 }
 
 std::uint64_t WxToolkit::bind(EventFilter filter, EventHandler handler) {

@@ -58,6 +58,7 @@ class WxToolkit final : public Toolkit {
     void set_checked(ControlId item, bool checked) override;
     void show_menu(ControlId menu, Point screen_position) override;
     Point mouse_position() override;
+    Point context_menu_position(ControlId control) override;
 
     std::uint64_t bind(EventFilter filter, EventHandler handler) override;
     void unbind(std::uint64_t registration) override;
@@ -82,6 +83,8 @@ class WxToolkit final : public Toolkit {
         std::optional<ControlId> label_when_blank;
         std::optional<ControlId> help;
         std::optional<wxString> own_name;
+        // Its texts mark an access key with "&".
+        bool access_key = false;
     };
     struct Binding {
         std::uint64_t registration;
@@ -124,6 +127,9 @@ class WxToolkit final : public Toolkit {
     std::unique_ptr<StatusLine> status_line_;
     std::vector<Binding> bindings_;
     std::uint64_t next_registration_ = 1;
+    // Whether the last context menu was asked for from the keyboard (then it opens at the control, not at the
+    // mouse pointer).
+    bool menu_from_keyboard_ = false;
     // Set while the adapter itself changes a control, so that native notifications caused by the
     // change are not reported as the user's.
     int programmatic_change_ = 0;
