@@ -52,6 +52,7 @@ Var ModeEveryone
 Page custom ModePageShow ModePageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -165,6 +166,20 @@ Function ModePageLeave
     Call UseMode
 FunctionEnd
 
+; An installer with administrator rights would start the program with them too, and the program would then run
+; as the administrator, not as the signed-in user: such an installer offers no start. The user starts the program
+; from the Start menu.
+Function FinishPageShow
+    ${If} $IsAdmin == 1
+        ${NSD_Uncheck} $mui.FinishPage.Run
+        ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+        EnableWindow $mui.FinishPage.Run 0
+        ; The focus goes to the Finish button instead of the hidden box.
+        GetDlgItem $0 $HWNDPARENT 1
+        SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $0 1
+    ${EndIf}
+FunctionEnd
+
 Section "Install"
     SetOutPath "$INSTDIR"
     File "${STAGE}\${APP_EXE}"
@@ -181,7 +196,7 @@ Section "Install"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${APP_EXE}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${APP_EXE},0"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'

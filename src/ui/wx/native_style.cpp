@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <wx/iconbndl.h>
+
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
 #endif
@@ -187,6 +189,17 @@ std::optional<wxRect> selected_item_bounds(wxWindow& list) {
 std::optional<wxRect> selected_item_bounds(wxWindow&) {
     return std::nullopt;
 }
+#endif
+
+#ifdef __WXMSW__
+void set_program_icon(wxTopLevelWindow& window) {
+    const wxIconBundle icons(wxS("cratewise"), nullptr);
+    if (icons.IsOk()) {
+        window.SetIcons(icons);
+    }
+}
+#else
+void set_program_icon(wxTopLevelWindow&) {}
 #endif
 
 }  // namespace cw::wx

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace cw::wx {
@@ -17,6 +18,10 @@ void keep_drop_down_focusable(wxWindow& drop_down);
 // Calls `on_right_click` when the right mouse button is pressed on a drop-down. GTK hands the click to
 // the drop-down's inner button, which wx does not see, so no context-menu event would come otherwise.
 void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_right_click);
+
+// Gives the window the program's icon on Windows (the icon resource of the executable, in every size it
+// has); elsewhere the desktop takes the icon from the program's desktop entry.
+void set_program_icon(wxTopLevelWindow& window);
 
 // Where the selected item of a list box is on the screen; none when nothing is selected or the item is
 // scrolled out of view.

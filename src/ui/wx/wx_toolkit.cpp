@@ -241,6 +241,7 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
         if (font_) {
             frame_->SetFont(*font_);
         }
+        set_program_icon(*frame_);
         root_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL);
         // A frame that cannot be resized takes the size its content asks for; the panel asks for the
         // client size through the sizer, and min = max pins it.
