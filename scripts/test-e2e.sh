@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real window: builds the test host without sanitizers in build/e2e, starts a
 # virtual display with the accessibility bus, and reads the window over AT-SPI and through Orca while
-# xdotool types. Screenshots of each page go to build/artifacts/.
+# xdotool types, on a 1920x1080 screen and (the layout) on a 1366x768 one. Screenshots of each page in each
+# language go to build/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build test e2e
@@ -17,6 +18,13 @@ bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py \
 # The run ends with its own count; a session that never got to run the tests counts as one failure.
 if ! tail -n 1 "$log" | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
     echo "0 passed, 1 failed"
+    status=1
+fi
+# The layout again on a common laptop screen.
+small_log=build/artifacts/e2e-1366x768.log
+CRATEWISE_E2E_SCREEN=1366x768 bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py --layout-only \
+    --host build/e2e/tests/cratewise_e2e_host --artifacts build/artifacts 2>&1 | tee "$small_log" || status=$?
+if ! tail -n 1 "$small_log" | grep -Eq '^[0-9]+ passed, 0 failed$'; then
     status=1
 fi
 exit "$status"

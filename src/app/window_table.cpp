@@ -1,5 +1,6 @@
 #include "app/window_table.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace cw {
@@ -146,22 +147,22 @@ constexpr std::array ROWS{
     drop_down(C::folder_combo, COL, {570, 34, 300, 220}),
     label(C::collection_stats_label, COL, {888, 10, 180, 20}, "Stats"),
     text_box(C::collection_stats_box, COL, {888, 34, 360, 74}, READ_ONLY, WRAP),
-    label(C::collection_items_label, COL, {12, 74, 180, 20}, "Collection items"),
-    list(C::collection_items_list, COL, {12, 98, 650, 744}),
+    label(C::collection_items_label, COL, {12, 116, 180, 20}, "Collection items"),
+    list(C::collection_items_list, COL, {12, 140, 650, 702}),
     button(C::collection_open_details_button, COL, {12, 852, 160, 30}, "Open details"),
     button(C::remove_from_collection_button, COL, {184, 852, 180, 30}, "Remove collection"),
-    label(C::collection_editor_label, COL, {680, 74, 220, 20}, "Collection editor"),
-    text_box(C::collection_editor_box, COL, {680, 98, 710, 200}, READ_ONLY, NO_WRAP),
-    label(C::collection_field_label, COL, {680, 330, 220, 20}, "Collection field"),
-    drop_down(C::collection_field_combo, COL, {680, 354, 340, 220}),
-    label(C::field_value_label, COL, {1036, 330, 220, 20}, "Field value"),
-    text_box(C::field_value_box, COL, {1036, 354, 354, 88}, EDITABLE, WRAP),
-    button(C::save_field_button, COL, {1036, 450, 160, 30}, "Save field"),
-    label(C::collection_rating_label, COL, {680, 490, 120, 20}, "Rating"),
-    drop_down(C::collection_rating_combo, COL, {680, 514, 140, 160}, "0"),
-    label(C::move_to_folder_label, COL, {836, 490, 220, 20}, "Move to folder"),
-    drop_down(C::move_to_folder_combo, COL, {836, 514, 300, 220}),
-    button(C::save_rating_button, COL, {1150, 510, 240, 30}, "Save rating or move"),
+    label(C::collection_editor_label, COL, {680, 116, 220, 20}, "Collection editor"),
+    text_box(C::collection_editor_box, COL, {680, 140, 710, 200}, READ_ONLY, NO_WRAP),
+    label(C::collection_field_label, COL, {680, 356, 220, 20}, "Collection field"),
+    drop_down(C::collection_field_combo, COL, {680, 380, 340, 220}),
+    label(C::field_value_label, COL, {1036, 356, 220, 20}, "Field value"),
+    text_box(C::field_value_box, COL, {1036, 380, 354, 88}, EDITABLE, WRAP),
+    button(C::save_field_button, COL, {1036, 476, 160, 30}, "Save field"),
+    label(C::collection_rating_label, COL, {680, 516, 120, 20}, "Rating"),
+    drop_down(C::collection_rating_combo, COL, {680, 540, 140, 160}, "0"),
+    label(C::move_to_folder_label, COL, {836, 516, 220, 20}, "Move to folder"),
+    drop_down(C::move_to_folder_combo, COL, {836, 540, 300, 220}),
+    button(C::save_rating_button, COL, {1150, 536, 240, 30}, "Save rating or move"),
 
     // Wantlist page.
     label(C::wantlist_user_label, W, {12, 10, 240, 20}, "Wantlist user"),
@@ -404,6 +405,11 @@ const ControlSpec& control_spec(ControlId id) {
 std::string_view control_name(ControlId id) {
     const auto index = static_cast<std::size_t>(id);
     return index < NAMES.size() ? NAMES[index] : std::string_view("unknown_control");
+}
+
+bool is_help_label(ControlId label) {
+    return std::any_of(TABLE.begin(), TABLE.end(),
+                       [label](const ControlSpec& row) { return row.help == label; });
 }
 
 std::optional<ControlId> first_tab_stop(std::size_t page) {

@@ -278,7 +278,7 @@ TEST(MainWindow, ControlDetailsFollowTheWindowTables) {
         {C::search_button, C::search_tab, {650, 28, 120, 36}, "Search"},
         {C::results_list, C::search_tab, {12, 332, 620, 540}, ""},
         {C::details_title_label, C::details_tab, {12, 10, 1360, 22}, "No selection"},
-        {C::save_rating_button, C::collection_tab, {1150, 510, 240, 30}, "Save rating or move"},
+        {C::save_rating_button, C::collection_tab, {1150, 536, 240, 30}, "Save rating or move"},
         {C::wantlist_notes_box, C::wantlist_tab, {680, 354, 710, 220}, ""},
         {C::save_settings_button, C::settings_tab, {1170, 820, 160, 30}, "Save settings"},
         {C::clear_history_item, C::history_menu, {}, "Clear history"},

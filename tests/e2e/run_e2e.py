@@ -367,6 +367,162 @@ def repeat_last_status(run):
         window.close()
 
 
+# The layout: every control of every page on screen, its text within its bounds, in every language.
+
+PAGE_IDS = ["search_tab", "details_tab", "collection_tab", "wantlist_tab", "settings_tab"]
+LANGUAGE_CODES = ["en", "pl", "de", "fr", "es", "it"]
+
+
+def _screen_size():
+    width, height = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True,
+                                   check=True).stdout.split()
+    return int(width), int(height)
+
+
+class _Bounds:
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+
+def _extents(accessible):
+    return accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def _point_into(frame):
+    """Without a window manager the keys go to the window under the mouse pointer."""
+    subprocess.run(["xdotool", "mousemove", str(frame.x + frame.width // 2), str(frame.y + frame.height // 2)],
+                   check=True)
+    pump(0.2)
+
+
+def _inside(inner, outer, slack=1):
+    return (inner.x >= outer.x - slack and inner.y >= outer.y - slack and
+            inner.x + inner.width <= outer.x + outer.width + slack and
+            inner.y + inner.height <= outer.y + outer.height + slack)
+
+
+def _page_controls(window, page):
+    """The controls of a page that show, by id."""
+    found = {}
+
+    def walk(node, depth):
+        if node is None or depth > 12:
+            return
+        identifier = node.accessibleId
+        if identifier and identifier != PAGE_IDS[page] and node.getState().contains(pyatspi.STATE_SHOWING):
+            found[identifier] = node
+        for child in node:
+            walk(child, depth + 1)
+
+    root = window.get(PAGE_IDS[page])
+    root.clear_cache()
+    walk(root, 0)
+    return found
+
+
+def _text_outside(accessible):
+    """The first character of the text that lies outside the object's bounds, or None."""
+    try:
+        text = accessible.queryText()
+    except NotImplementedError:
+        return None
+    own = _extents(accessible)
+    for offset in range(text.characterCount):
+        x, y, width, height = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+        if width <= 0 or height <= 0:
+            continue  # a line break
+        if not (own.x - 1 <= x and x + width <= own.x + own.width + 1 and own.y - 1 <= y and
+                y + height <= own.y + own.height + 1):
+            return text.getText(offset, offset + 1)
+    return None
+
+
+def _check_page_fits(window, page, screen, problems):
+    frame = _extents(window.get("main_window"))
+    for identifier, accessible in sorted(_page_controls(window, page).items()):
+        bounds = _extents(accessible)
+        if bounds.width <= 0 or bounds.height <= 0:
+            continue
+        if not _inside(bounds, screen) or not _inside(bounds, frame):
+            problems.append("%s at %d,%d %dx%d is off the screen or the window" %
+                            (identifier, bounds.x, bounds.y, bounds.width, bounds.height))
+        elif accessible.getRoleName() in ("label", "push button"):
+            cut = _text_outside(accessible)
+            if cut is not None:
+                problems.append("%s: the text is cut at %r" % (identifier, cut))
+
+
+def _choose_language(window, index):
+    key("ctrl+5")
+    window.wait_focus("token_input")
+    window.tab_to("language_combo")
+    for _ in range(len(LANGUAGE_CODES)):
+        key("Up")
+    for _ in range(index):
+        key("Down")
+    window.tab_to("save_settings_button")
+    before = window.status()
+    key("space")
+    wait_until(lambda: window.status() != before or index == 0, 10, "the settings saved")
+    pump(0.5)
+
+
+def layout_fits_the_screen(run):
+    """At this screen size every control of every page is on screen and shows its whole text, in all six
+    languages; each page is pictured in build/artifacts."""
+    window = run.start_window("layout")
+    try:
+        _point_into(_extents(window.get("main_window")))
+        width, height = _screen_size()
+        screen = _Bounds(0, 0, width, height)
+        problems = []
+        for index, code in enumerate(LANGUAGE_CODES):
+            _choose_language(window, index)
+            for page in range(len(PAGE_IDS)):
+                key("ctrl+%d" % (page + 1))
+                wait_until(lambda: window.page() and window.focused() in _page_controls(window, page), 5,
+                           "page %d shown" % (page + 1))
+                pump(0.4)
+                screenshot(os.path.join(run.artifacts, "layout-%dx%d-%s-%d-%s.png" %
+                                        (width, height, code, page, PAGES[page].lower())))
+                before = len(problems)
+                _check_page_fits(window, page, screen, problems)
+                for i in range(before, len(problems)):
+                    problems[i] = "%s %s: %s" % (code, PAGES[page], problems[i])
+        check(not problems, "; ".join(problems[:12]) + (" (and %d more)" % (len(problems) - 12)
+                                                        if len(problems) > 12 else ""))
+    finally:
+        window.close()
+
+
+def every_control_reachable_in_a_small_window(run):
+    """In a window made small (1024x700) the pages scroll: every tab stop is brought into view when it takes
+    the focus."""
+    window = run.start_window("small")
+    try:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Cratewise Client$"],
+                               capture_output=True, text=True).stdout.split()
+        check(found, "no window to resize")
+        subprocess.run(["xdotool", "windowsize", "--sync", found[0], "1024", "700"], check=False)
+        pump(1.0)
+        frame = _extents(window.get("main_window"))
+        _point_into(frame)
+        check(frame.width <= 1030 and frame.height <= 706, "the window stays %dx%d" % (frame.width, frame.height))
+        problems = []
+        for page, caption in enumerate(PAGES):
+            key("ctrl+%d" % (page + 1))
+            for identifier, _, _ in TAB_STOPS[caption]:
+                window.tab_to(identifier)
+                pump(0.2)
+                bounds = _extents(window.get(identifier))
+                if not _inside(bounds, frame):
+                    problems.append("%s at %d,%d %dx%d is outside the window" %
+                                    (identifier, bounds.x, bounds.y, bounds.width, bounds.height))
+        check(not problems, "; ".join(problems))
+    finally:
+        window.close()
+
+
 # The keyboard-only flow.
 
 def search_from_keyboard(window, service):
@@ -781,11 +937,20 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--no-orca", action="store_true")
     parser.add_argument("--orca-only", action="store_true")
+    parser.add_argument("--layout-only", action="store_true", help="only the layout at this screen size")
     options = parser.parse_args()
     os.makedirs(options.artifacts, exist_ok=True)
 
     run = Run(os.path.abspath(options.host), os.path.abspath(options.artifacts))
     window = None
+    if options.layout_only:
+        try:
+            run.test("every control of every page on screen with its whole text, in six languages (%dx%d)" %
+                     _screen_size(), layout_fits_the_screen, run)
+        finally:
+            run.close()
+        print("%d passed, %d failed" % (run.passed, run.failed), flush=True)
+        return 1 if run.failed else 0
     try:
         try:
             window = None if options.orca_only else run.start_window("main")
@@ -824,6 +989,10 @@ def main():
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
             run.test("Repeat last status shows the status again", repeat_last_status, run)
+            run.test("every control of every page on screen with its whole text, in six languages (%dx%d)" %
+                     _screen_size(), layout_fits_the_screen, run)
+            run.test("in a window made 1024x700 every control is brought into view", every_control_reachable_in_a_small_window,
+                     run)
         if not options.no_orca:
             run.test("Orca speaks the search flow", orca_flow, run)
     finally:

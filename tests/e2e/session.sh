@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session as a screen reader sees one: a virtual X display on a
 # free display number, a D-Bus session bus and the accessibility bus. Every process started here is
-# stopped on the way out. Usage: tests/e2e/session.sh COMMAND [ARG...]
+# stopped on the way out. The screen is 1920x1080 unless CRATEWISE_E2E_SCREEN says another (1366x768).
+# Usage: tests/e2e/session.sh COMMAND [ARG...]
 set -euo pipefail
 
 if [ "${1:-}" != "--inside-bus" ]; then
@@ -18,7 +19,7 @@ if [ "${1:-}" != "--inside-bus" ]; then
     trap 'exit 130' INT TERM
 
     # Xvfb picks a free display itself and writes its number to the given descriptor.
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten unix-abstract \
+    Xvfb -displayfd 3 -screen 0 "${CRATEWISE_E2E_SCREEN:-1920x1080}x24" -nolisten tcp -nolisten unix-abstract \
         3>"$workdir/display" 2>"$workdir/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 1 100); do

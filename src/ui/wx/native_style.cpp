@@ -58,6 +58,20 @@ void keep_drop_down_focusable(wxWindow& drop_down) {
     }
 }
 
+void let_drop_down_shrink(wxWindow& drop_down) {
+    GtkWidget* widget = drop_down.GetHandle();
+    if (widget == nullptr || !GTK_IS_CELL_LAYOUT(widget)) {
+        return;
+    }
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
+    for (GList* cell = cells; cell != nullptr; cell = cell->next) {
+        if (GTK_IS_CELL_RENDERER_TEXT(cell->data)) {
+            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        }
+    }
+    g_list_free(cells);
+}
+
 void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_right_click) {
     GtkWidget* widget = drop_down.GetHandle();
     if (widget == nullptr || !GTK_IS_CONTAINER(widget)) {
@@ -134,6 +148,7 @@ void name_message_boxes_by_title() {}
 ClosingWindowMessages::ClosingWindowMessages() = default;
 ClosingWindowMessages::~ClosingWindowMessages() = default;
 void keep_drop_down_focusable(wxWindow&) {}
+void let_drop_down_shrink(wxWindow&) {}
 void on_drop_down_right_click(wxWindow&, std::function<void()>) {}
 
 #endif

@@ -15,6 +15,10 @@ namespace cw::wx {
 // takes it out of the Tab order).
 void keep_drop_down_focusable(wxWindow& drop_down);
 
+// A drop-down can be made narrower than its longest item, which then ends in "..." (GTK would otherwise
+// ask for the width of its longest item, however long).
+void let_drop_down_shrink(wxWindow& drop_down);
+
 // Calls `on_right_click` when the right mouse button is pressed on a drop-down. GTK hands the click to
 // the drop-down's inner button, which wx does not see, so no context-menu event would come otherwise.
 void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_right_click);

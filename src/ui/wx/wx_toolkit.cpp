@@ -19,6 +19,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -28,6 +29,7 @@
 #include "ui/wx/accessibility.hpp"
 #include "ui/wx/key_codes.hpp"
 #include "ui/wx/native_style.hpp"
+#include "ui/wx/page_layout.hpp"
 #include "ui/wx/status_line.hpp"
 
 #ifdef __WXMSW__
@@ -87,6 +89,10 @@ bool is_blank(const wxString& text) {
 }
 
 constexpr int kVirtualKeyReturn = 0x0D;
+
+// The least client size the window may be made: smaller pages scroll.
+constexpr int kMinClientWidth = 480;
+constexpr int kMinClientHeight = 360;
 
 struct ProgrammaticChange {
     explicit ProgrammaticChange(int& counter) : counter_(counter) { ++counter_; }
@@ -235,24 +241,19 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
         if (frame_ != nullptr) {
             return Error("Cannot create " + name + ": the window exists already.");
         }
-        // Caption and close box only: no resize border, no minimize or maximize box.
-        frame_ = new wxFrame(nullptr, id, to_wx(spec.text), position, wxDefaultSize,
-                             wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU);
+        // A window that can be resized and maximized; it is placed and sized for the screen when it is shown.
+        frame_ = new wxFrame(nullptr, id, to_wx(spec.text), wxDefaultPosition, wxDefaultSize,
+                             wxDEFAULT_FRAME_STYLE);
+        window_rect_ = spec.rect;
         if (font_) {
             frame_->SetFont(*font_);
         }
         set_program_icon(*frame_);
-        root_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL);
-        // A frame that cannot be resized takes the size its content asks for; the panel asks for the
-        // client size through the sizer, and min = max pins it.
-        root_->SetMinSize(size);
+        root_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(root_, 1, wxEXPAND);
         frame_->SetSizer(sizer);
-        frame_->SetClientSize(size);
-        frame_->SetMinClientSize(size);
-        frame_->SetMaxClientSize(size);
-        frame_->Move(position);
+        frame_->SetMinClientSize(frame_->FromDIP(wxSize(kMinClientWidth, kMinClientHeight)));
         bind_window_events();
         Control& control = at(spec.id);
         control.created = true;
@@ -267,13 +268,6 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
             return Error("Cannot create " + name + ": only the window has a status bar, and only one.");
         }
         status_line_ = std::make_unique<StatusLine>(*frame_, id, to_wx(spec.text));
-        // The bar takes its height from the window; the pages keep the client size of the table.
-        const wxSize client = root_->GetMinSize();
-        frame_->SetMinClientSize(wxDefaultSize);
-        frame_->SetMaxClientSize(wxDefaultSize);
-        frame_->SetClientSize(client);
-        frame_->SetMinClientSize(client);
-        frame_->SetMaxClientSize(client);
         finish_control(spec, status_line_->bar());
         return success();
     }
@@ -285,23 +279,35 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
 
     wxWindow* window = nullptr;
     switch (spec.kind) {
-        case ControlKind::tab_container:
+        case ControlKind::tab_container: {
             notebook_ = new wxNotebook(parent, id, position, size);
+            // It fills the window with the table's margin around it.
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(notebook_, 1, wxEXPAND | wxALL, parent->FromDIP(spec.rect.x));
+            parent->SetSizer(sizer);
             window = notebook_;
             break;
+        }
         case ControlKind::page: {
             if (parent != notebook_) {
                 return Error("Cannot create " + name + ": its parent is not the tab container.");
             }
-            auto* page = new wxPanel(notebook_, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+            // A page scrolls when the window is too small for it; the focus brings a control into view.
+            auto* page = new wxScrolledWindow(notebook_, id, wxDefaultPosition, wxDefaultSize,
+                                              wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL);
+            page->SetScrollRate(page->FromDIP(10), page->FromDIP(10));
             notebook_->AddPage(page, to_wx(spec.text));
             make_page(*page, to_wx(spec.text));
             page_order_.push_back(spec.id);
+            page_rows_.emplace_back();
             window = page;
             break;
         }
         case ControlKind::label: {
-            auto* label = new wxStaticText(parent, id, wxString(), position, size, wxST_NO_AUTORESIZE);
+            // A label that shows what is selected may be long: it ends in "..." where the room ends (its
+            // whole text stays its accessible name). Other labels wrap at their width.
+            const long style = wxST_NO_AUTORESIZE | (wrap_width(spec) == 0 ? wxST_ELLIPSIZE_END : 0);
+            auto* label = new wxStaticText(parent, id, wxString(), position, size, style);
             label->SetLabelText(to_wx(spec.text));
             window = label;
             break;
@@ -326,6 +332,7 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
                 choice->Append(to_wx(spec.text));
             }
             keep_drop_down_focusable(*choice);
+            let_drop_down_shrink(*choice);
             on_drop_down_right_click(*choice, [this, id = spec.id] {
                 menu_from_keyboard_ = false;
                 raise(EventKind::context_menu, id);
@@ -368,6 +375,15 @@ void WxToolkit::finish_control(const ControlSpec& spec, wxWindow& window) {
     control.label_when_blank = spec.label_when_blank;
     control.help = spec.help;
     control.access_key = spec.access_key;
+    control.wrap_width = wrap_width(spec);
+    control.parent = spec.parent;
+    set_size_limits(window, spec);
+    if (spec.parent) {
+        const auto page = std::find(page_order_.begin(), page_order_.end(), *spec.parent);
+        if (page != page_order_.end()) {
+            page_rows_[static_cast<std::size_t>(page - page_order_.begin())].push_back(spec);
+        }
+    }
     if (spec.kind == ControlKind::label) {
         refresh_accessible_names(spec.id);
     } else if (spec.tab_stop) {
@@ -379,12 +395,21 @@ void WxToolkit::finish_control(const ControlSpec& spec, wxWindow& window) {
     }
 }
 
+// The text of a label or button without its access key marker, as its text was set (before wrapping).
+wxString WxToolkit::shown_text(ControlId id) {
+    const Control& control = at(id);
+    auto* caption = static_cast<wxControl*>(control.window);
+    return control.wrap_width > 0 && !control.unwrapped.empty()
+               ? wxControl::RemoveMnemonics(control.unwrapped)
+               : caption->GetLabelText();
+}
+
 wxString WxToolkit::label_text(std::optional<ControlId> label) {
     if (!label) {
         return {};
     }
     wxWindow* window = window_of(*label);
-    return window == nullptr ? wxString() : static_cast<wxControl*>(window)->GetLabelText();
+    return window == nullptr ? wxString() : shown_text(*label);
 }
 
 void WxToolkit::apply_accessible_name(ControlId id) {
@@ -437,6 +462,7 @@ void WxToolkit::bind_window_events() {
     frame_->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { on_text(e); });
     frame_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) { on_context_menu(e); });
     frame_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) { on_char_hook(e); });
+    frame_->Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& e) { on_dpi_changed(e); });
     frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         // The shell decides: its close handler posts the quit request. Without any handler bound the
         // window simply quits, so it can always be closed.
@@ -603,6 +629,14 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
             } else {
                 caption->SetLabelText(to_wx(text));
             }
+            if (control.wrap_width > 0) {
+                control.unwrapped = caption->GetLabel();
+                static_cast<wxStaticText*>(caption)->Wrap(caption->FromDIP(control.wrap_width));
+                // The lines are for the eye; a screen reader and a braille display get the text as one.
+                wx::set_accessible_name(*caption, shown_text(id));
+            }
+            caption->InvalidateBestSize();
+            request_layout(control.parent);
             if (control.kind == ControlKind::label) {
                 refresh_accessible_names(id);
             } else {
@@ -643,7 +677,7 @@ std::string WxToolkit::text(ControlId id) {
             return from_wx(status_line_->text());
         case ControlKind::label:
         case ControlKind::button:
-            return from_wx(static_cast<wxControl*>(control.window)->GetLabelText());
+            return from_wx(shown_text(id));
         case ControlKind::input:
             return from_wx(static_cast<wxTextCtrl*>(control.window)->GetValue());
         case ControlKind::text_box:
@@ -827,10 +861,70 @@ MessageBoxAnswer WxToolkit::message_box(std::string_view title, std::string_view
     return answer == wxID_YES ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
 }
 
+void WxToolkit::lay_out_pages() {
+    for (std::size_t i = 0; i < page_order_.size(); ++i) {
+        wxWindow* page = window_of(page_order_[i]);
+        auto layout = page_layout(page_rows_[i]);
+        // The table is checked to cut into bands and columns; should it not, its positions stay.
+        if (page == nullptr || !layout) {
+            continue;
+        }
+        lay_out_page(*page, *layout, [this](ControlId id) { return window_of(id); });
+        fit_page(*page);
+    }
+}
+
+void WxToolkit::fit_page(wxWindow& page) {
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(&page)) {
+        scrolled->FitInside();
+    }
+    page.Layout();
+}
+
+// A text that changed size moves the controls beside it: once, after the handler has written all its texts.
+void WxToolkit::request_layout(std::optional<ControlId> parent) {
+    if (!parent || !at(*parent).created || at(*parent).kind != ControlKind::page) {
+        return;
+    }
+    const bool first = pages_to_lay_out_.empty();
+    pages_to_lay_out_.insert(*parent);
+    if (first) {
+        wxTheApp->CallAfter([this] {
+            for (ControlId page : std::exchange(pages_to_lay_out_, {})) {
+                if (wxWindow* window = window_of(page)) {
+                    fit_page(*window);
+                }
+            }
+        });
+    }
+}
+
+// At another DPI the texts are measured again: wrapped labels wrap at their width in the new pixels.
+void WxToolkit::on_dpi_changed(wxDPIChangedEvent& event) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        Control& control = controls_[i];
+        if (control.created && control.wrap_width > 0) {
+            auto* label = static_cast<wxStaticText*>(control.window);
+            label->SetLabel(control.unwrapped);
+            label->Wrap(label->FromDIP(control.wrap_width));
+            label->InvalidateBestSize();
+        }
+    }
+    for (ControlId page : page_order_) {
+        if (wxWindow* window = window_of(page)) {
+            fit_page(*window);
+        }
+    }
+    event.Skip();
+}
+
 void WxToolkit::run_message_loop() {
     if (!wx_started_ || frame_ == nullptr) {
         return;
     }
+    lay_out_pages();
+    place_window(*frame_, window_rect_);
+    frame_->Layout();
     frame_->Show();
     wxTheApp->CallAfter([this] { raise(EventKind::window_ready, ControlId::main_window); });
     wxTheApp->OnRun();

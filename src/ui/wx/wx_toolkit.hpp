@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 class wxCommandEvent;
 class wxContextMenuEvent;
+class wxDPIChangedEvent;
 class wxEvent;
 class wxFrame;
 class wxKeyEvent;
@@ -85,6 +87,12 @@ class WxToolkit final : public Toolkit {
         std::optional<wxString> own_name;
         // Its texts mark an access key with "&".
         bool access_key = false;
+        // A label's text wraps at this width (in pixels at 96 dpi); 0: it never wraps. Its text before
+        // wrapping.
+        int wrap_width = 0;
+        wxString unwrapped;
+        // The page or window it is on.
+        std::optional<ControlId> parent;
     };
     struct Binding {
         std::uint64_t registration;
@@ -101,6 +109,7 @@ class WxToolkit final : public Toolkit {
     void refresh_accessible_names(ControlId changed_label);
     void apply_accessible_name(ControlId control);
     wxString label_text(std::optional<ControlId> label);
+    wxString shown_text(ControlId id);
     void bind_window_events();
 
     void raise(const ToolkitEvent& event);
@@ -111,6 +120,10 @@ class WxToolkit final : public Toolkit {
     void on_context_menu(wxContextMenuEvent& event);
     void on_char_hook(wxKeyEvent& event);
     bool activate_list(const wxKeyEvent& event, ControlId focused);
+    void lay_out_pages();
+    void fit_page(wxWindow& page);
+    void request_layout(std::optional<ControlId> parent);
+    void on_dpi_changed(wxDPIChangedEvent& event);
 
     bool keep_toolkit_diagnostics_ = false;
     bool wx_started_ = false;
@@ -120,6 +133,11 @@ class WxToolkit final : public Toolkit {
     std::optional<wxFont> font_;
     std::array<Control, CONTROL_ID_COUNT> controls_{};
     std::vector<ControlId> page_order_;
+    // The rows of each page, in page order, as created: the layout is made from them.
+    std::vector<std::vector<ControlSpec>> page_rows_;
+    std::set<ControlId> pages_to_lay_out_;
+    // The window's row of the table: its client size and position where the screen has room.
+    Rect window_rect_;
     wxFrame* frame_ = nullptr;
     wxPanel* root_ = nullptr;
     wxNotebook* notebook_ = nullptr;
