@@ -540,8 +540,47 @@ void WxToolkit::on_char_hook(wxKeyEvent& event) {
     if (current_page() != page_before || wxWindow::FindFocus() != focus_before) {
         return;
     }
+#ifdef __WXMSW__
+    if (key.modifiers == KeyModifiers{false, true, false} && focus_labelled_control(key.virtual_key)) {
+        return;
+    }
+#endif
     event.Skip();
 }
+
+#ifdef __WXMSW__
+// Alt with a label's access key moves the focus to the label's control. Windows' dialog manager does that
+// inside dialogs only by the dialog's own messages, which a page of a window does not answer everywhere (not
+// under Wine, for one); the buttons' access keys stay native.
+bool WxToolkit::focus_labelled_control(std::uint32_t virtual_key) {
+    const bool letter =
+        (virtual_key >= 'A' && virtual_key <= 'Z') || (virtual_key >= '0' && virtual_key <= '9');
+    if (!letter || current_page() >= page_order_.size()) {
+        return false;
+    }
+    const ControlId page = page_order_[current_page()];
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const Control& label = controls_[i];
+        if (!label.created || label.kind != ControlKind::label || !label.access_key || label.parent != page) {
+            continue;
+        }
+        wxString shown;
+        const int marker =
+            wxControl::FindAccelIndex(static_cast<wxControl*>(label.window)->GetLabel(), &shown);
+        if (marker == wxNOT_FOUND ||
+            static_cast<std::uint32_t>(wxToupper(shown[static_cast<std::size_t>(marker)])) != virtual_key) {
+            continue;
+        }
+        for (const Control& control : controls_) {
+            if (control.created && control.label == static_cast<ControlId>(i) && control.window != nullptr) {
+                control.window->SetFocus();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+#endif
 
 // Enter on a list opens its item. A Windows list box does not turn Enter into an activation, and the
 // GTK one would do it after the key has gone on; both are left out and the activation is raised here,

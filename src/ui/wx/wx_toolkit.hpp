@@ -120,6 +120,9 @@ class WxToolkit final : public Toolkit {
     void on_context_menu(wxContextMenuEvent& event);
     void on_char_hook(wxKeyEvent& event);
     bool activate_list(const wxKeyEvent& event, ControlId focused);
+#ifdef __WXMSW__
+    bool focus_labelled_control(std::uint32_t virtual_key);
+#endif
     void lay_out_pages();
     void fit_page(wxWindow& page);
     void request_layout(std::optional<ControlId> parent);
