@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build and its tests: cross-builds the program and the test suites with MinGW-w64, runs the
 # suites under Wine in a virtual X display, starts the program itself once (smoke run), then reads the real
-# window at 150 % scale through MSAA against the loopback fake service. Ends with the line
+# window on a 1920x1080 screen at 125 % scale through MSAA against the loopback fake service, with a picture
+# of every page in every language in build/artifacts. Ends with the line
 # "N passed, N failed" over its steps.
 set -uo pipefail
 source "$(dirname "$0")/env.sh"
@@ -46,8 +47,8 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3>"$run_dir/display"
-# Large enough for the whole window at 150 % scale.
-Xvfb -displayfd 3 -screen 0 2560x1800x24 -nolisten tcp >"$run_dir/xvfb.log" 2>&1 &
+# A common laptop screen: the window must fit it at 125 % scale.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$run_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 50); do
@@ -82,12 +83,12 @@ else
 fi
 
 # The window as a Windows screen reader reads it: the probe starts the test host against the loopback fake
-# service and walks the window through MSAA, at 150 % scale (144 dpi) as low-vision users run it.
+# service and walks the window through MSAA, at 125 % scale (120 dpi), the usual setting of such a screen.
 accessibility_run() {
     local dir=build/windows/tests/windows
     local log=$artifacts/windows-msaa.log settings=$run_dir/msaa-settings status=0
-    mkdir -p "$settings"
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || return 1
+    mkdir -p "$settings" "$run_dir/pages"
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1 || return 1
     python3 tests/windows/serve_fake_service.py "$run_dir/service-url" "$run_dir/requests" &
     local service_pid=$!
     for _ in $(seq 100); do
@@ -96,15 +97,20 @@ accessibility_run() {
     done
     wine "$dir/msaa_probe.exe" --host "$(winepath -w "$dir/cratewise_test_host.exe")" \
         --service "$(cat "$run_dir/service-url")" --settings "$(winepath -w "$settings")" \
-        --screenshot "$(winepath -w "$run_dir/details-150.bmp")" \
+        --screenshot "$(winepath -w "$run_dir/details-125.bmp")" \
+        --screenshots "$(winepath -w "$run_dir/pages")" \
         --program "$(winepath -w build/windows/cratewise.exe)" 2>&1 | tr -d '\r' | tee "$log"
     grep -q '^[0-9]* passed, 0 failed$' "$log" || status=1
     kill "$service_pid" 2>/dev/null
     wait "$service_pid" 2>/dev/null
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-    if [ -f "$run_dir/details-150.bmp" ]; then
-        convert "$run_dir/details-150.bmp" "$artifacts/windows-details-150.png"
+    if [ -f "$run_dir/details-125.bmp" ]; then
+        convert "$run_dir/details-125.bmp" "$artifacts/windows-details-125.png"
     fi
+    local picture
+    for picture in "$run_dir"/pages/*.bmp; do
+        [ -f "$picture" ] && convert "$picture" "$artifacts/windows-$(basename "${picture%.bmp}").png"
+    done
     # One Enter, one action: the release was asked for once, and nothing of the Details page ran.
     local opened
     opened=$(grep -c '^/releases/1001$' "$run_dir/requests" || true)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/toolkit.hpp"
+#include "core/localization/localizer.hpp"
 
 namespace {
 
@@ -545,6 +546,67 @@ class Probe {
         return result;
     }
 
+    // The name of the property page the focus is in, as a screen reader reads its ancestors.
+    std::wstring page_of_focus() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info)) {
+            return L"(no focus)";
+        }
+        for (HWND window = info.hwndFocus; window != nullptr && window != main_; window = GetParent(window)) {
+            const Accessible object = served(window);
+            if (object.role == ROLE_SYSTEM_PROPERTYPAGE) {
+                return object.name;
+            }
+        }
+        return L"(no page around " + class_of(info.hwndFocus) + L")";
+    }
+
+    // A visible window of the program's own of the class, other than the main window.
+    HWND visible_window_of_class(std::wstring_view wanted) const {
+        struct Search {
+            DWORD process_id;
+            std::wstring_view wanted;
+            HWND found = nullptr;
+        } search{process_id_, wanted};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == search->process_id && IsWindowVisible(window) &&
+                    class_of(window) == search->wanted) {
+                    search->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    // Every control of a page that shows lies inside the part of the page on screen: nothing needs scrolling.
+    void check_page_fits(int index) const {
+        const HWND page = window(static_cast<ControlId>(static_cast<int>(ControlId::search_tab) + index));
+        RECT visible{};
+        GetClientRect(page, &visible);
+        MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&visible), 2);
+        std::string outside;
+        for (std::size_t i = 0; i < cw::CONTROL_ID_COUNT; ++i) {
+            const HWND control = windows_[i];
+            if (control == nullptr || GetParent(control) != page || !IsWindowVisible(control)) {
+                continue;
+            }
+            RECT rect{};
+            GetWindowRect(control, &rect);
+            if (rect.left < visible.left || rect.top < visible.top || rect.right > visible.right ||
+                rect.bottom > visible.bottom) {
+                outside += " " + std::string(cw::control_name(static_cast<ControlId>(i)));
+            }
+        }
+        check(outside.empty(), "outside the page on screen:" + outside);
+    }
+
     bool save_screenshot(const std::wstring& path) const {
         RECT rect{};
         if (!GetWindowRect(main_, &rect)) {
@@ -622,8 +684,25 @@ class Probe {
     HWND windows_[cw::CONTROL_ID_COUNT] = {};
 };
 
-// The program's own resources: its version information and its application manifest.
+// The subsystem in the program's PE header: GUI, so that no console window opens beside it.
+WORD pe_subsystem(const std::wstring& program) {
+    FILE* file = _wfopen(program.c_str(), L"rb");
+    check(file != nullptr, "cannot open the program");
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS64 nt{};
+    const bool read = std::fread(&dos, sizeof(dos), 1, file) == 1 && dos.e_magic == IMAGE_DOS_SIGNATURE &&
+                      std::fseek(file, dos.e_lfanew, SEEK_SET) == 0 &&
+                      std::fread(&nt, sizeof(nt), 1, file) == 1 && nt.Signature == IMAGE_NT_SIGNATURE;
+    std::fclose(file);
+    check(read, "the program has no PE header");
+    return nt.OptionalHeader.Subsystem;
+}
+
+// The program's own resources: its icon, version information and application manifest.
 void check_resources(const std::wstring& program) {
+    const WORD subsystem = pe_subsystem(program);
+    check(subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI,
+          "the program's subsystem is " + std::to_string(subsystem) + ", not the GUI's");
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
     check(size > 0, "no version information");
@@ -652,8 +731,12 @@ void check_resources(const std::wstring& program) {
             manifest.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
         }
     }
+    // The program's icon: Explorer, the Start menu and Apps & features show the first icon group.
+    const bool has_icon =
+        FindResourceW(module, L"CRATEWISE", MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
     FreeLibrary(module);
     check(!manifest.empty(), "no application manifest");
+    check(has_icon, "no icon");
     for (const char* part : {"Microsoft.Windows.Common-Controls", "PerMonitorV2", "true/pm",
                              "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
         check(manifest.find(part) != std::string::npos, std::string("the manifest lacks ") + part);
@@ -666,6 +749,7 @@ struct Options {
     std::wstring service;
     std::wstring settings;
     std::wstring screenshot;
+    std::wstring screenshots;  // a folder for one picture of each page in each language
 };
 
 std::optional<Options> parse(int argc, wchar_t** argv) {
@@ -682,6 +766,8 @@ std::optional<Options> parse(int argc, wchar_t** argv) {
             options.settings = argv[i + 1];
         } else if (option == L"--screenshot") {
             options.screenshot = argv[i + 1];
+        } else if (option == L"--screenshots") {
+            options.screenshots = argv[i + 1];
         } else {
             return std::nullopt;
         }
@@ -694,6 +780,17 @@ std::optional<Options> parse(int argc, wchar_t** argv) {
 
 std::wstring quoted(const std::wstring& text) {
     return L"\"" + text + L"\"";
+}
+
+PROCESS_INFORMATION start(std::wstring command) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    check(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                         &process) != 0,
+          "cannot start the host (error " + std::to_string(GetLastError()) + ")");
+    CloseHandle(process.hThread);
+    return process;
 }
 
 class Run {
@@ -737,22 +834,43 @@ int wmain(int argc, wchar_t** argv) {
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    std::wstring command = quoted(options->host) + L" --service " + quoted(options->service) +
-                           L" --settings " + quoted(options->settings);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        std::fprintf(stderr, "cannot start the host (error %lu)\n", GetLastError());
-        return 1;
-    }
-    CloseHandle(process.hThread);
-
     Run run;
     if (!options->program.empty()) {
-        run.test("the program's manifest and version information",
+        run.test("the program's subsystem, icon, manifest and version information",
                  [&] { check_resources(options->program); });
+    }
+    run.test("a start-up failure is shown in a message box and the program ends", [&] {
+        PROCESS_INFORMATION failing = start(quoted(options->host) + L" --no-such-option x");
+        const Probe reader(failing.hProcess, failing.dwProcessId);
+        const HWND box = wait_until([&] { return reader.visible_window_of_class(L"#32770"); }, 60 * kSecond,
+                                    "a message box");
+        std::wstring texts;
+        EnumChildWindows(
+            box,
+            [](HWND child, LPARAM out) -> BOOL {
+                *reinterpret_cast<std::wstring*>(out) += window_text(child) + L"|";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&texts));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        const bool ended = WaitForSingleObject(failing.hProcess, 30 * kSecond) == WAIT_OBJECT_0;
+        DWORD code = 0;
+        GetExitCodeProcess(failing.hProcess, &code);
+        if (!ended) {
+            TerminateProcess(failing.hProcess, 1);
+        }
+        CloseHandle(failing.hProcess);
+        check(texts.find(L"usage: HOST") != std::wstring::npos, "the message box reads " + narrow(texts));
+        check(ended && code == 2, "the program ended with status " + std::to_string(code));
+    });
+
+    PROCESS_INFORMATION process{};
+    try {
+        process = start(quoted(options->host) + L" --service " + quoted(options->service) + L" --settings " +
+                        quoted(options->settings));
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "%s\n", failure.message.c_str());
+        return 1;
     }
     Probe probe(process.hProcess, process.dwProcessId);
     const bool started = run.test("window ready", [&] { probe.find_window(); });
@@ -768,11 +886,76 @@ int wmain(int argc, wchar_t** argv) {
             GetClientRect(probe.main(), &client);
             std::printf("     window at %u dpi, client area %ld x %ld\n", dpi, client.right, client.bottom);
         });
+        run.test("the window lies in the work area of its screen", [&] {
+            RECT window{};
+            GetWindowRect(probe.main(), &window);
+            MONITORINFO screen{};
+            screen.cbSize = sizeof(screen);
+            GetMonitorInfoW(MonitorFromWindow(probe.main(), MONITOR_DEFAULTTONEAREST), &screen);
+            const RECT& work = screen.rcWork;
+            std::printf("     window %ld,%ld-%ld,%ld in the work area %ld,%ld-%ld,%ld\n", window.left,
+                        window.top, window.right, window.bottom, work.left, work.top, work.right,
+                        work.bottom);
+            check(window.left >= work.left && window.top >= work.top && window.right <= work.right &&
+                      window.bottom <= work.bottom,
+                  "the window reaches out of the work area");
+            const LONG style = GetWindowLongW(probe.main(), GWL_STYLE);
+            check((style & WS_THICKFRAME) != 0 && (style & WS_MAXIMIZEBOX) != 0,
+                  "the window cannot be resized or maximized");
+        });
+        run.test("the status text is in the window's status bar", [&] {
+            const HWND bar = probe.window(ControlId::status_label);
+            check(class_of(bar) == L"msctls_statusbar32", "the status is in a " + narrow(class_of(bar)));
+            check(GetParent(bar) == probe.main(), "the status bar is not the window's own");
+            check(probe.status() == L"Ready.", "the status bar reads \"" + narrow(probe.status()) + "\"");
+        });
         const std::vector<Page> all = pages();
+        run.test("each page is a property page named by its tab", [&] {
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const Accessible page =
+                    served(probe.window(static_cast<ControlId>(static_cast<int>(ControlId::search_tab) + i)));
+                check(page.role == ROLE_SYSTEM_PROPERTYPAGE && narrow(page.name) == all[i].caption,
+                      std::string(all[i].caption) + " reads \"" + narrow(page.name) + "\", role " +
+                          role_name(page.role));
+            }
+        });
         for (std::size_t i = 0; i < all.size(); ++i) {
             run.test("tab stops of " + std::string(all[i].caption),
                      [&] { probe.check_tab_stops(static_cast<int>(i), all[i]); });
         }
+        run.test("Control+Tab shows the next page, and the focus is in it, named", [&] {
+            probe.go_to_page(0);
+            probe.tab_to(ControlId::search_query_input);
+            key(VK_TAB, {VK_CONTROL});
+            wait_until([&] { return probe.page() == 1; }, 10 * kSecond, "the Details page");
+            wait_until([&] { return probe.page_of_focus() == L"Details"; }, 5 * kSecond,
+                       "the focus in the Details page (it is in " + narrow(probe.page_of_focus()) + ")");
+        });
+        run.test("Control+1 to Control+5 show the pages; Alt with a letter reaches a control", [&] {
+            const std::pair<WORD, ControlId> keys[] = {{'3', ControlId::collection_user_input},
+                                                       {'5', ControlId::token_input},
+                                                       {'1', ControlId::search_query_input}};
+            for (const auto& [digit, first] : keys) {
+                key(digit, {VK_CONTROL});
+                probe.wait_focus(first);
+            }
+            key('R', {VK_MENU});  // Results
+            probe.wait_focus(ControlId::results_list);
+            key('C', {VK_MENU});  // Copy Link
+            wait_until([&] { return probe.status() == L"No link is available for the current selection."; },
+                       10 * kSecond,
+                       "Copy Link pressed (the status reads \"" + narrow(probe.status()) + "\")");
+        });
+        run.test("the Applications key in an input opens its edit menu", [&] {
+            probe.go_to_page(0);
+            probe.tab_to(ControlId::search_query_input);
+            key(VK_APPS);
+            wait_until([&] { return probe.visible_window_of_class(L"#32768"); }, 10 * kSecond, "a menu");
+            key(VK_ESCAPE);
+            wait_until([&] { return probe.visible_window_of_class(L"#32768") == nullptr; }, 5 * kSecond,
+                       "the menu to close");
+            probe.wait_focus(ControlId::search_query_input);
+        });
         run.test("Enter on a result opens it and the details text has the focus", [&] {
             probe.go_to_page(0);
             probe.tab_to(ControlId::search_query_input);
@@ -798,6 +981,33 @@ int wmain(int argc, wchar_t** argv) {
             run.test("screenshot", [&] {
                 Sleep(500);
                 check(probe.save_screenshot(options->screenshot), "cannot write the screenshot");
+            });
+        }
+        if (!options->screenshots.empty()) {
+            run.test("every page of every language fits the window; a picture of each", [&] {
+                for (std::size_t language = 0; language < cw::SUPPORTED_LANGUAGES.size(); ++language) {
+                    const std::string code(cw::SUPPORTED_LANGUAGES[language].code);
+                    probe.go_to_page(4);
+                    SendMessageW(probe.window(ControlId::language_combo), CB_SETCURSEL, language, 0);
+                    probe.tab_to(ControlId::save_settings_button);
+                    key(VK_SPACE);
+                    const std::string saved = cw::Localizer(code).text("StatusSettingsSaved");
+                    wait_until([&] { return narrow(probe.status()) == saved; }, 15 * kSecond,
+                               code + " texts (the status reads \"" + narrow(probe.status()) + "\")");
+                    for (int page = 0; page < 5; ++page) {
+                        probe.go_to_page(page);
+                        Sleep(400);
+                        const std::wstring file = options->screenshots + L"\\page-" +
+                                                  std::wstring(code.begin(), code.end()) + L"-" +
+                                                  std::to_wstring(page) + L".bmp";
+                        check(probe.save_screenshot(file), "cannot write " + narrow(file));
+                        try {
+                            probe.check_page_fits(page);
+                        } catch (const Failure& failure) {
+                            throw Failure{code + " page " + std::to_string(page) + ": " + failure.message};
+                        }
+                    }
+                }
             });
         }
     }
