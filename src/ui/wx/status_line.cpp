@@ -10,6 +10,19 @@
 
 namespace cw::wx {
 
+#ifdef __WXGTK__
+namespace {
+
+void place_label(wxStatusBar& bar, wxStaticText& label) {
+    wxRect field;
+    if (bar.GetFieldRect(0, field)) {
+        label.SetSize(field.Deflate(bar.FromDIP(2), 0));
+    }
+}
+
+}  // namespace
+#endif
+
 StatusLine::StatusLine(wxFrame& frame, int id, const wxString& text)
     : bar_(*frame.CreateStatusBar(1, wxSTB_DEFAULT_STYLE, id)), text_(text) {
     make_status_bar(bar_);
@@ -20,11 +33,12 @@ StatusLine::StatusLine(wxFrame& frame, int id, const wxString& text)
                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     label_->SetLabelText(text);
     make_notification(*label_);
-    bar_.Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        place_label();
+    // The label and the bar go together with the window, which may outlive this object.
+    bar_.Bind(wxEVT_SIZE, [bar = &bar_, label = label_](wxSizeEvent& event) {
+        place_label(*bar, *label);
         event.Skip();
     });
-    place_label();
+    place_label(bar_, *label_);
 #else
     bar_.SetStatusText(text);
 #endif
@@ -53,15 +67,5 @@ void StatusLine::set_text(const wxString& text) {
 #endif
 #endif
 }
-
-#ifdef __WXGTK__
-void StatusLine::place_label() {
-    wxRect field;
-    if (bar_.GetFieldRect(0, field)) {
-        const int inset = bar_.FromDIP(2);
-        label_->SetSize(field.Deflate(inset, 0));
-    }
-}
-#endif
 
 }  // namespace cw::wx

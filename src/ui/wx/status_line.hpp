@@ -31,7 +31,6 @@ class StatusLine {
     wxStatusBar& bar_;
     wxString text_;
 #ifdef __WXGTK__
-    void place_label();
     wxStaticText* label_ = nullptr;
 #endif
 };
