@@ -176,8 +176,9 @@ struct Rect {
 };
 
 enum class ControlKind {
-    // Top-level window: title bar with caption and close box, not resizable, no minimize or maximize box,
-    // visible. `rect` gives its screen position and the size of its client area. `text` is the title.
+    // Top-level window that can be resized and maximized, visible. `rect` gives the position and client size
+    // it opens at where the screen's work area has room for them (else it covers the work area); the controls
+    // of each page are laid out from their rectangles to the room the window has. `text` is the title.
     window,
     // Tab container inside the window.
     tab_container,
