@@ -449,6 +449,15 @@ void WxToolkit::on_command(wxCommandEvent& event, EventKind kind) {
         return;
     }
     if (auto id = control_of(event)) {
+#ifdef __WXGTK__
+        if (kind == EventKind::menu_item) {
+            // The menu still holds the window's activation while its item reports; what the command says
+            // is heard only once the window is active again, after the events already queued.
+            const ControlId item = *id;
+            wxTheApp->CallAfter([this, item] { raise(EventKind::menu_item, item); });
+            return;
+        }
+#endif
         raise(kind, *id);
     }
 }
