@@ -3,7 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "app/activity.hpp"
 #include "app/collection_page.hpp"
+#include "app/page_support.hpp"
 #include "app/details_page.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -150,27 +152,27 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
     if (!link_resolver) {
         return link_resolver.error();
     }
-    // Requests block the window's thread; while one waits, the window still answers the screen reader
-    // (which reads each status text as it is announced), and the user's input waits.
-    http::WhileWaiting serve_window = [&toolkit] { toolkit.serve_pending(); };
+    // Requests run on the worker; a cancelled one stops at once.
+    http::WhileWaiting keep_waiting = [] { return keep_request_waiting(); };
     AppState state{
-        std::move(settings_store),
-        DiscogsClient(endpoints.api_base_url, {}, serve_window),
-        UpdateClient(product::user_agent(), serve_window),
-        std::move(link_resolver.value()),
-        std::move(localizer),
-        {},
-        {},
-        {},
-        EntityDetails{},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
+        .settings_store = std::move(settings_store),
+        .client = DiscogsClient(endpoints.api_base_url, {}, keep_waiting),
+        .update_checker = UpdateClient(product::user_agent(), keep_waiting),
+        .link_resolver = std::move(link_resolver.value()),
+        .localizer = std::move(localizer),
+        .signed_in_user = {},
+        .session_token = {},
+        .search_results = {},
+        .related_items = {},
+        .current_details = {},
+        .update_download_url = {},
+        .collection_owner = {},
+        .collection_folders = {},
+        .collection_fields = {},
+        .selected_item_fields = {},
+        .collection_items = {},
+        .wantlist_items = {},
+        .paging = {},
     };
     auto app = std::make_unique<App>(toolkit, platform, endpoints, std::move(state));
     if (auto built = build_main_window(*app); !built) {
@@ -242,20 +244,17 @@ void on_window_ready(App& app) {
     show_collection_item(app);
     show_wantlist_item(app);
 
-    if (auto token = stored_token(app)) {
-        app.ui.set_text(C::token_input, *token);
-        validate_token(app);
-    } else {
-        refresh_signed_in_label(app);
-        set_status(app, ui_text(app, "StatusReady"));
-    }
     app.ui.set_focus(C::search_query_input);
+    // The search input is usable at once; the outcome of the check is said when it arrives.
+    check_stored_token(app);
 }
 
 void on_window_close(App& app) {
     if (auto registration = std::exchange(app.keyboard_handler, std::nullopt)) {
         app.ui.unbind(*registration);
     }
+    // Whatever runs is dropped: the window closes now, and the worker lets go as its transfer is aborted.
+    abandon_activity(app);
     app.ui.post_quit();
 }
 
@@ -306,7 +305,15 @@ std::optional<std::string> stored_token(App& app) {
     if (!state) {
         return std::nullopt;
     }
-    return state->settings_store.token();
+    return state->session_token;
+}
+
+RequestContext request_context(App& app) {
+    auto state = app.state.read();
+    if (!state) {
+        return RequestContext{.client = DiscogsClient(app.endpoints.api_base_url), .token = std::nullopt};
+    }
+    return RequestContext{.client = state->client, .token = state->session_token};
 }
 
 std::string ui_text(App& app, std::string_view key) {

@@ -1,7 +1,9 @@
 #include "app/routing.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
 #include "app/page_support.hpp"
@@ -108,6 +110,7 @@ constexpr std::array ENTER_ROUTES{
     Route{E::key_down, C::search_query_input, run_search},
     Route{E::key_down, C::link_input, open_pasted_link},
     Route{E::key_down, C::collection_user_input, refresh_collection},
+    Route{E::key_down, C::folder_combo, load_chosen_folder},
     Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
     Route{E::key_down, C::token_input, validate_token},
     Route{E::key_down, C::update_manifest_input, check_for_updates},
@@ -177,20 +180,67 @@ std::optional<std::string> item_link(App& app, const std::string& uri) {
     return link;
 }
 
+// Handlers that start an activity (a request, or a change that must not cross one): while an activity runs
+// they are refused with a text, never queued.
+constexpr std::array ACTIVITY_HANDLERS{
+    run_search,
+    open_pasted_link,
+    open_search_result_details,
+    open_related_item,
+    open_collection_item,
+    open_wantlist_item,
+    open_selection,
+    refresh_release_stats,
+    refresh_collection,
+    load_chosen_folder,
+    save_collection_field,
+    save_collection_rating,
+    remove_collection_item,
+    refresh_wantlist,
+    save_wantlist_item,
+    remove_wantlist_item,
+    add_release_to_collection,
+    add_release_to_wantlist,
+    validate_token,
+    clear_token,
+    check_for_updates,
+    load_more,
+    load_more_results,
+    load_more_related,
+    load_more_collection,
+    load_more_wantlist,
+};
+
+constexpr std::uint32_t VK_ESCAPE = 0x1B;
+
+// Runs a handler, unless it would start an activity while one runs.
+void run_handler(App& app, Handler handler) {
+    const bool starts_activity =
+        std::find(ACTIVITY_HANDLERS.begin(), ACTIVITY_HANDLERS.end(), handler) != ACTIVITY_HANDLERS.end();
+    if (starts_activity && refuse_while_busy(app)) {
+        return;
+    }
+    handler(app);
+}
+
 }  // namespace
 
 void route_event(App& app, const ToolkitEvent& event) {
+    if (event.kind == EventKind::key_down && event.virtual_key == VK_ESCAPE && event.modifiers == KeyModifiers{}) {
+        cancel_activity(app);
+        return;
+    }
     if (is_plain_enter(event)) {
         for (const Route& route : ENTER_ROUTES) {
             if (route.control == event.control) {
-                route.handler(app);
+                run_handler(app, route.handler);
                 return;
             }
         }
     }
     for (const Route& route : ROUTES) {
         if (route.kind == event.kind && route.control == event.control) {
-            route.handler(app);
+            run_handler(app, route.handler);
             return;
         }
     }
@@ -234,7 +284,7 @@ void dispatch_key(App& app, const ToolkitEvent& event) {
 void run_action(App& app, std::string_view action_id) {
     for (const ActionRoute& action : ACTIONS) {
         if (action.id == action_id) {
-            action.handler(app);
+            run_handler(app, action.handler);
             return;
         }
     }
@@ -244,10 +294,13 @@ void set_status(App& app, std::string_view text) {
     app.ui.set_text(ControlId::status_label, text);
 }
 
-void show_error(App& app, const Error& error) {
+std::string error_text(App& app, const Error& error) {
     // A refusal for asking too fast is the service's request to wait, which the user should hear as such.
-    const std::string message = is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error.message();
-    set_status(app, ui_text(app, "ErrorPrefix") + ": " + message);
+    return is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error.message();
+}
+
+void show_error(App& app, const Error& error) {
+    set_status(app, ui_text(app, "ErrorPrefix") + ": " + error_text(app, error));
 }
 
 std::size_t shown_page(App& app) {

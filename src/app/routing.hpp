@@ -23,6 +23,8 @@ void run_action(App& app, std::string_view action_id);
 void set_status(App& app, std::string_view text);
 // "{ErrorPrefix}: {outermost message}".
 void show_error(App& app, const Error& error);
+// What the user hears of an error after the prefix: the outermost message, or the service's request to wait.
+std::string error_text(App& app, const Error& error);
 
 // The link the shared copy and browser actions act on, by the page shown; none without one.
 std::optional<std::string> current_link(App& app);

@@ -1,5 +1,6 @@
 #include "app/search_page.hpp"
 
+#include "app/activity.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "core/client/related.hpp"
@@ -48,40 +49,44 @@ void run_search(App& app) {
         set_status(app, ui_text(app, "SearchEmptyMessage"));
         return;
     }
-    set_status(app, ui_text(app, "StatusSearching"));
-    const auto mode_index = app.ui.selection(C::search_mode_combo);
-    const SearchMode mode = search_mode_from_index(mode_index ? static_cast<int>(*mode_index) : -1);
-    const auto token = stored_token(app);
-
-    auto found = call_service(
-        app, [&](const DiscogsClient& c) { return search_results_page(c, query, mode, 1, token); });
-    if (!found) {
-        show_error(app, found.error());
+    if (!begin_activity(app, ui_text(app, "StatusSearching"))) {
         return;
     }
-
-    const std::size_t count = found->items.size();
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    for (const SearchResult& result : found->items) {
-        lines.push_back(result_line(result));
-    }
-    if (auto state = app.state.write()) {
-        AppSettings& settings = state->settings_store.settings();
-        record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
-        // The search is shown even when the history cannot be written.
-        (void)state->settings_store.save();
-        state->search_results = std::move(found->items);
-        state->paging.search = found->pagination;
-        state->paging.search_query = query;
-        state->paging.search_mode = mode;
-    }
-    refresh_history_combo(app);
-    app.ui.set_items(C::results_list, lines);
-    app.ui.set_selection(C::results_list, count > 0 ? std::optional<std::size_t>(0) : std::nullopt);
-    update_selection_summary(app);
-    set_status(app, loaded_status(app, count, found->pagination, "StatusResultsLoadedTemplate",
-                                  "StatusResultsMoreTemplate"));
+    const auto mode_index = app.ui.selection(C::search_mode_combo);
+    const SearchMode mode = search_mode_from_index(mode_index ? static_cast<int>(*mode_index) : -1);
+    run_step(
+        app,
+        [context = request_context(app), query, mode] {
+            return search_results_page(context.client, query, mode, 1, context.token);
+        },
+        [query, mode](App& app, Result<Paged<SearchResult>> found) {
+            if (!found) {
+                show_error(app, found.error());
+                return;
+            }
+            const std::size_t count = found->items.size();
+            std::vector<std::string> lines;
+            lines.reserve(count);
+            for (const SearchResult& result : found->items) {
+                lines.push_back(result_line(result));
+            }
+            if (auto state = app.state.write()) {
+                AppSettings& settings = state->settings_store.settings();
+                record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
+                // The search is shown even when the history cannot be written.
+                (void)state->settings_store.save();
+                state->search_results = std::move(found->items);
+                state->paging.search = found->pagination;
+                state->paging.search_query = query;
+                state->paging.search_mode = mode;
+            }
+            refresh_history_combo(app);
+            app.ui.set_items(C::results_list, lines);
+            app.ui.set_selection(C::results_list, count > 0 ? std::optional<std::size_t>(0) : std::nullopt);
+            update_selection_summary(app);
+            set_status(app, loaded_status(app, count, found->pagination, "StatusResultsLoadedTemplate",
+                                          "StatusResultsMoreTemplate"));
+        });
 }
 
 void load_more_results(App& app) {

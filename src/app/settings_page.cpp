@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/activity.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -27,33 +28,87 @@ void refresh_signed_in_label(App& app) {
 
 void validate_token(App& app) {
     const std::string typed = app.ui.text(C::token_input);
-    std::optional<std::string> token;
-    std::string kept;
-    {
-        auto state = app.state.write();
-        if (!state) {
-            return;
-        }
-        kept = state->settings_store.settings().encrypted_token;
-        if (auto stored = state->settings_store.set_token(typed); !stored) {
-            state.release();
-            show_error(app, stored.error());
-            return;
-        }
-        token = state->settings_store.token();
-    }
-    auto identity =
-        call_service(app, [&](const DiscogsClient& client) { return fetch_identity(client, token); });
-    if (!identity) {
-        if (auto state = app.state.write()) {
-            // A failed validation never loses a working token.
-            state->settings_store.settings().encrypted_token = kept;
-            (void)state->settings_store.save();
-        }
-        show_error(app, identity.error());
+    if (!begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
         return;
     }
-    const std::string& username = identity->username;
+    struct SignIn {
+        std::string encrypted_token;
+        Result<Identity> identity = Error("not checked");
+    };
+    run_step(
+        app,
+        [context = request_context(app), protector = &app.platform.token_protector(), typed]() -> Result<SignIn> {
+            // The keyring may take a while; the window does not wait for it.
+            auto stored = protect_token(*protector, typed);
+            if (!stored) {
+                return stored.error();
+            }
+            const AccessToken token = text::is_blank(typed) ? AccessToken() : AccessToken(text::trim(typed));
+            return SignIn{.encrypted_token = std::move(stored.value()),
+                          .identity = fetch_identity(context.client, token)};
+        },
+        [typed](App& app, Result<SignIn> signed_in) {
+            if (!signed_in) {
+                show_error(app, signed_in.error());
+                return;
+            }
+            // A failed validation never loses a working token: nothing is stored before the service said yes.
+            if (!signed_in->identity) {
+                show_error(app, signed_in->identity.error());
+                return;
+            }
+            if (auto state = app.state.write()) {
+                state->settings_store.settings().encrypted_token = std::move(signed_in->encrypted_token);
+                state->session_token = text::trim(typed);
+            }
+            finish_sign_in(app, signed_in->identity.value());
+        });
+}
+
+void check_stored_token(App& app) {
+    std::string encrypted;
+    if (auto state = app.state.read()) {
+        encrypted = state->settings_store.settings().encrypted_token;
+    }
+    if (text::is_blank(encrypted) || !begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
+        set_status(app, ui_text(app, "StatusReady"));
+        return;
+    }
+    struct Check {
+        std::optional<std::string> token;
+        Result<Identity> identity = Error("not checked");
+    };
+    run_step(
+        app,
+        [context = request_context(app), protector = &app.platform.token_protector(), encrypted] {
+            Check check;
+            check.token = unprotect_token(*protector, encrypted);
+            if (check.token) {
+                check.identity = fetch_identity(context.client, check.token);
+            }
+            return check;
+        },
+        [](App& app, Check check) {
+            if (!check.token) {
+                // A token that cannot be read counts as none.
+                refresh_signed_in_label(app);
+                set_status(app, ui_text(app, "StatusReady"));
+                return;
+            }
+            if (auto state = app.state.write()) {
+                state->session_token = check.token;
+            }
+            app.ui.set_text(C::token_input, *check.token);
+            if (!check.identity) {
+                show_error(app, check.identity.error());
+                return;
+            }
+            finish_sign_in(app, check.identity.value());
+        });
+}
+
+void finish_sign_in(App& app, const Identity& identity) {
+    const std::string& username = identity.username;
     Result<void> saved = success();
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
@@ -78,7 +133,7 @@ void validate_token(App& app) {
         app.ui.set_text(C::wantlist_user_input, username);
     }
     refresh_signed_in_label(app);
-    set_status(app, ui_format(app, "SignedInAsTemplate", {identity->display_name}));
+    set_status(app, ui_format(app, "SignedInAsTemplate", {identity.display_name}));
 }
 
 void clear_token(App& app) {
@@ -87,6 +142,7 @@ void clear_token(App& app) {
         (void)state->settings_store.set_token(std::nullopt);
         state->settings_store.settings().known_username.clear();
         state->signed_in_user.clear();
+        state->session_token.reset();
         (void)state->settings_store.save();
     }
     app.ui.set_text(C::token_input, "");

@@ -373,8 +373,10 @@ TEST_F(CollectionTest, ChangesNeedTheSignedInUsersOwnCollection) {
     EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/2464521/instances/11");
     EXPECT_EQ(statuses_since(mark).at(0), english("StatusSaved"));
 
-    // Another user's collection, while signed in: refused before anything is sent.
-    ui.user_type(C::collection_user_input, "someone");
+    // Another user's collection shown, while signed in: refused before anything is sent.
+    if (auto state = app->state.write()) {
+        state->collection_owner = "someone";
+    }
     service.clear_requests();
     for (ControlId button : {C::save_field_button, C::save_rating_button, C::remove_from_collection_button}) {
         ui.set_text(C::status_label, "");
@@ -502,7 +504,7 @@ TEST_F(AddToCollectionTest, FailedAddKeepsTheUserInput) {
     ui.user_type(C::collection_user_input, "someone else");
     search_release();
     service.clear_requests();
-    run_action(*app, "add-to-collection");
+    act("add-to-collection");
 
     EXPECT_EQ(status(), "Error: Discogs request failed: users/me/collection/folders/1/releases/42");
     EXPECT_EQ(text(C::collection_user_input), "someone else");
@@ -514,7 +516,7 @@ TEST_F(AddToCollectionTest, OnTheCollectionPageTheSelectedItemIsAddedAgain) {
     open_collection();
     ui.user_select(C::collection_items_list, 1);
     service.clear_requests();
-    run_action(*app, "add-to-collection");
+    act("add-to-collection");
     ASSERT_FALSE(service.requests().empty());
     EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/100");
 }
@@ -546,10 +548,10 @@ TEST_F(CollectionTest, OpeningAnItemShowsItsReleaseOnTheDetailsPage) {
 TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedItemsAddress) {
     open_collection();
     ui.user_select(C::collection_items_list, 1);
-    run_action(*app, "copy-link");
+    act("copy-link");
     EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/releases/100");
     EXPECT_EQ(status(), english("StatusLinkCopied"));
-    run_action(*app, "open-in-browser");
+    act("open-in-browser");
     ASSERT_FALSE(platform.opened_urls.empty());
     EXPECT_EQ(platform.opened_urls.back(), "https://api.discogs.com/releases/100");
 }
@@ -557,15 +559,21 @@ TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedItemsAddress) {
 TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     open_collection();
     ui.context_menu(C::collection_items_list);
+    // The list shown decides, not a name typed since.
     ui.user_type(C::collection_user_input, "someone");
     ui.context_menu(C::collection_items_list);
+    if (auto state = app->state.write()) {
+        state->collection_owner = "someone";
+    }
+    ui.context_menu(C::collection_items_list);
     const auto& menus = ui.shown_menus();
-    ASSERT_EQ(menus.size(), 2u);
+    ASSERT_EQ(menus.size(), 3u);
     using Items = std::vector<std::pair<ControlId, bool>>;
     EXPECT_EQ(menus[0].enabled, (Items{{C::collection_open_details_item, true},
                                        {C::collection_remove_item, true},
                                        {C::collection_load_more_item, false}}));
-    EXPECT_EQ(menus[1].enabled, (Items{{C::collection_open_details_item, true},
+    EXPECT_EQ(menus[1].enabled, menus[0].enabled);
+    EXPECT_EQ(menus[2].enabled, (Items{{C::collection_open_details_item, true},
                                        {C::collection_remove_item, false},
                                        {C::collection_load_more_item, false}}));
 }

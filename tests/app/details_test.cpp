@@ -130,7 +130,7 @@ TEST_F(DetailsTest, PastedLinksOpenTheirEntity) {
     service.answer("GET", "/users/someone", json_answer(R"json({"username": "someone"})json"));
     ui.set_current_page(0);
     ui.user_type(C::link_input, "https://www.discogs.com/user/someone");
-    run_action(*app, "open-link");
+    act("open-link");
     EXPECT_EQ(text(C::details_kind_label), "User profile");
     EXPECT_EQ(text(C::link_input), "https://www.discogs.com/user/someone");
 }
@@ -165,7 +165,7 @@ TEST_F(DetailsTest, RefreshStatsNeedsAShownRelease) {
     ui.click(C::search_open_details_button);
     ASSERT_EQ(ui.selection_of(C::related_list), 0u);
     const auto requests = service.request_count();
-    run_action(*app, "refresh-release-stats");
+    act("refresh-release-stats");
     EXPECT_EQ(status(), english("NoReleaseSelectedMessage"));
     EXPECT_EQ(service.request_count(), requests);
 }
@@ -201,7 +201,7 @@ TEST_F(DetailsTest, CopyAndBrowserOnTheDetailsPage) {
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/12");
     ui.choose(C::related_open_in_browser_item);
     EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/12");
-    run_action(*app, "open-in-browser");
+    act("open-in-browser");
     EXPECT_EQ(platform.opened_urls.size(), 2u);
 }
 
@@ -222,15 +222,15 @@ TEST_F(DetailsTest, RelatedMenuFollowsTheSelectedItem) {
 }
 
 TEST_F(DetailsTest, OpenSelectionFollowsThePageShown) {
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(text(C::details_kind_label), "Master release");
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(text(C::details_kind_label), "Release") << "opens the selected version";
     ui.user_select(C::related_list, std::nullopt);
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(status(), english("NoOpenableSelectionMessage"));
     ui.set_current_page(4);
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(status(), english("NoOpenableSelectionMessage"));
 }
 

@@ -128,13 +128,13 @@ TEST_F(PagedCollectionTest, LoadMoreReachesEveryItemKeepingSelectionAndFocus) {
     ui.context_menu(C::collection_items_list);
     EXPECT_FALSE(shown_enabled(ui, C::collection_load_more_item));
     service.clear_requests();
-    run_action(*app, "load-more");
+    act("load-more");
     EXPECT_EQ(status(), english("NoMoreToLoadMessage"));
     EXPECT_EQ(service.request_count(), 0u);
 
     // The appended lines work like the first ones: open, copy the link.
     ui.user_select(C::collection_items_list, 230);
-    run_action(*app, "copy-link");
+    act("copy-link");
     ASSERT_FALSE(ui.clipboard().empty());
     EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/releases/5230");
     service.answer("GET", "/releases/5230", json_answer(R"({"id": 5230, "title": "Record 231"})"));

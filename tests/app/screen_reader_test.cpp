@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -234,22 +236,31 @@ TEST_F(ScreenReaderTest, EnterElsewhereKeepsItsOwnMeaning) {
     EXPECT_EQ(ui.current_page(), 0u);
 }
 
-// While a request waits the window keeps answering the screen reader, which can then read the text that
-// announced the request; the outcome follows once the answer is in.
-TEST_F(ScreenReaderTest, TheWindowIsServedWhileARequestWaits) {
+// A request never holds the window: the handler returns at once with the text that announced it, the window
+// says it is busy, and the outcome follows once the answer is in.
+TEST_F(ScreenReaderTest, TheWindowIsFreeWhileARequestWaits) {
     open_signed_in();
-    service.answer("GET", "/database/search", [](const RecordedRequest&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::atomic<bool> release{false};
+    service.answer("GET", "/database/search", [&](const RecordedRequest&) {
+        for (int wait = 0; !release && wait < 1000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return json_answer(search_answer(hit(1001, "release", "Gyp Heldbyg - Quiet Harbour")));
     });
     ui.user_type(C::search_query_input, "harbour");
-    const std::size_t before = ui.served().size();
+    ui.auto_settle = false;
     ui.click(C::search_button);
-    const std::vector<std::string> served(ui.served().begin() + static_cast<std::ptrdiff_t>(before),
-                                          ui.served().end());
-    ASSERT_FALSE(served.empty());
-    EXPECT_EQ(served, std::vector<std::string>(served.size(), english("StatusSearching")));
+    EXPECT_EQ(status(), english("StatusSearching"));
+    EXPECT_TRUE(ui.busy());
+    // Reading and moving about go on meanwhile.
+    ui.raise(EventKind::list_selection, C::shortcuts_list);
+    ui.set_current_page(4);
+    EXPECT_EQ(status(), english("StatusSearching"));
+    release = true;
+    ui.settle();
+    EXPECT_FALSE(ui.busy());
     EXPECT_EQ(status(), "Loaded 1 result(s).");
+    EXPECT_EQ(ui.items_of(C::results_list).size(), 1u);
 }
 
 TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {

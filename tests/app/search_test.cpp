@@ -267,7 +267,7 @@ TEST_F(SearchTest, CopyLinkOnTheSettingsPageUsesTheLinkBox) {
     ui.click(C::search_copy_link_button);
     EXPECT_EQ(status(), english("NoLinkAvailableMessage"));
     ui.user_type(C::link_input, "https://www.discogs.com/artist/3");
-    run_action(*app, "copy-link");
+    act("copy-link");
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/artist/3");
 }
 

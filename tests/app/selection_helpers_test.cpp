@@ -101,13 +101,18 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
     EXPECT_TRUE(ui.enabled_of(C::collection_open_details_item));
     EXPECT_FALSE(ui.enabled_of(C::collection_remove_item)) << "nobody is signed in";
 
+    // Whose collection is shown decides, in any case; a name typed since does not.
     if (auto state = app->state.write()) {
         state->signed_in_user = "someuser";
+        state->collection_owner = "SomeUser";
     }
-    ui.user_type(C::collection_user_input, " SomeUser ");
+    ui.user_type(C::collection_user_input, "someone_else");
     ui.context_menu(C::collection_items_list);
     EXPECT_TRUE(ui.enabled_of(C::collection_remove_item));
-    ui.user_type(C::collection_user_input, "someone_else");
+    if (auto state = app->state.write()) {
+        state->collection_owner = "someone_else";
+    }
+    ui.user_type(C::collection_user_input, "someuser");
     ui.context_menu(C::collection_items_list);
     EXPECT_FALSE(ui.enabled_of(C::collection_remove_item));
     EXPECT_EQ(ui.shown_menus().back().menu, C::collection_menu);
@@ -117,8 +122,8 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
 TEST_F(SelectionHelpersTest, WantlistMenuAllowsChangesOnlyToTheOwnWantlist) {
     if (auto state = app->state.write()) {
         state->signed_in_user = "me";
+        state->paging.wantlist_user = "ME";
     }
-    ui.user_type(C::wantlist_user_input, "ME");
     ui.set_selection(C::wantlist_items_list, 1);  // past the state list
     ui.context_menu(C::wantlist_items_list);
     EXPECT_FALSE(ui.enabled_of(C::wantlist_open_details_item));

@@ -41,7 +41,7 @@ TEST_F(UpdateCheckTest, CurrentVersionIsReportedInAnOkBox) {
 TEST_F(UpdateCheckTest, AnUpdateAnsweredYesOpensTheDownload) {
     serve_manifest(R"({"version": "0.3.0", "download_url": "https://cratewise.example/get/0.3.0"})");
     ui.message_box_answers.push_back(MessageBoxAnswer::yes);
-    run_action(*app, "check-updates");
+    act("check-updates");
 
     ASSERT_EQ(ui.message_boxes().size(), 1u);
     EXPECT_EQ(ui.message_boxes()[0].buttons, MessageBoxButtons::yes_no);

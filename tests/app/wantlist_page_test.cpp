@@ -194,7 +194,10 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
     EXPECT_EQ(service.requests()[0].path, "/users/me/wants/1867708")
         << "the signed-in name goes into the path";
 
-    ui.user_type(C::wantlist_user_input, "someone");
+    // Another user's wantlist shown: refused before anything is sent.
+    if (auto state = app->state.write()) {
+        state->paging.wantlist_user = "someone";
+    }
     service.clear_requests();
     for (ControlId item : {C::wantlist_save_item, C::wantlist_remove_item}) {
         ui.set_text(C::status_label, "");
@@ -263,7 +266,7 @@ TEST_F(WantlistTest, AddingRefusalsAndFailures) {
         state->signed_in_user = "me";
     }
     ui.user_type(C::wantlist_user_input, "kept");
-    run_action(*app, "add-to-wantlist");
+    act("add-to-wantlist");
     EXPECT_EQ(status(), "Error: Discogs request failed: users/me/wants/42");
     EXPECT_EQ(text(C::wantlist_user_input), "kept");
     EXPECT_EQ(service.request_count(), 1u);
@@ -274,7 +277,7 @@ TEST_F(WantlistTest, OpeningAnEntryShowsItsRelease) {
     open_wantlist();
     ui.user_select(C::wantlist_items_list, 1);
     service.clear_requests();
-    run_action(*app, "open-selection");
+    act("open-selection");
 
     EXPECT_EQ(service.requests().at(0).path, "/releases/200");
     EXPECT_EQ(ui.current_page(), 1u);
@@ -284,18 +287,18 @@ TEST_F(WantlistTest, OpeningAnEntryShowsItsRelease) {
 
 TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedEntrysAddress) {
     open_wantlist();
-    run_action(*app, "copy-link");
+    act("copy-link");
     EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/users/me/wants/1867708");
     EXPECT_EQ(status(), english("StatusLinkCopied"));
     ui.user_select(C::wantlist_items_list, 1);
-    run_action(*app, "open-in-browser");
+    act("open-in-browser");
     ASSERT_FALSE(platform.opened_urls.empty());
     EXPECT_EQ(platform.opened_urls.back(), "https://api.discogs.com/users/me/wants/200");
 
     // Without a selection the pasted link is the fallback.
     ui.user_select(C::wantlist_items_list, std::nullopt);
     ui.user_type(C::link_input, "https://www.discogs.com/release/7");
-    run_action(*app, "copy-link");
+    act("copy-link");
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/7");
 }
 

@@ -179,14 +179,20 @@ ROUTES = {
 # Changes the service accepts with 204 and no body.
 CHANGES = {
     ("POST", "/users/me/collection/folders/1/releases/3003/instances/31"),
+    ("DELETE", "/users/me/collection/folders/1/releases/3003/instances/31"),
 }
+
+# Searches for these take their time (seconds), or get no answer at all (None) until the service stops.
+SLOW_QUERIES = {"slow quiet": 5.0, "silence": None}
 
 
 class FakeService:
     def __init__(self):
         self.requests = []
         self.delay = 0.0  # seconds before each answer
+        self.change_delay = 0.0  # seconds before each answer to a change
         self._lock = threading.Lock()
+        self._stopping = threading.Event()
         service = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -206,6 +212,8 @@ class FakeService:
 
             def do_GET(self):
                 path, params = self._record("GET")
+                if path == "/database/search" and params.get("q", [""])[0] in SLOW_QUERIES:
+                    service._stopping.wait(SLOW_QUERIES[params["q"][0]])
                 route = ROUTES.get(path)
                 if route is None:
                     self._answer(404, {"message": "The requested resource was not found."})
@@ -214,6 +222,8 @@ class FakeService:
 
             def _change(self, method):
                 path, _ = self._record(method)
+                if service.change_delay:
+                    time.sleep(service.change_delay)
                 if (method, path) in CHANGES:
                     self.send_response(204)
                     self.send_header("Content-Length", "0")
@@ -253,6 +263,7 @@ class FakeService:
         return self
 
     def stop(self):
+        self._stopping.set()
         self._server.shutdown()
         self._server.server_close()
 

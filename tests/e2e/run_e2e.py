@@ -12,6 +12,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import time
 import traceback
 
 import pyatspi
@@ -563,13 +564,106 @@ def close_box_ends_the_program(run):
         window.close()
 
 
+# A window that never waits.
+
+def sign_in_and_load_collection(window):
+    go_to_page(window, "Settings")
+    window.tab_to("token_input")
+    type_text("tok")
+    key("Return")
+    window.wait_status("Signed in as me.")
+    go_to_page(window, "Collection")
+    window.tab_to("collection_user_input")
+    retype("me")
+    key("Return")
+    window.wait_status("Loaded 1 collection item(s).")
+
+
+REMOVED_PATH = "/users/me/collection/folders/1/releases/3003/instances/31"
+
+
+def a_second_press_is_refused(run):
+    """Space twice on Remove while the removal is on its way: one DELETE, and the second press is heard as
+    refused. A change started through the accessibility action interface says its own outcome."""
+    window = run.start_window("busy")
+    try:
+        sign_in_and_load_collection(window)
+        run.service.change_delay = 1.5
+        window.tab_to("remove_from_collection_button")
+        before = run.service.count(REMOVED_PATH, "DELETE")
+        shown = len(window.status_shown)
+        key("space")
+        key("space")
+        wait_until(lambda: any(text.startswith("Still working: ") and text.endswith(" Press Escape to cancel.")
+                               for text in window.status_shown[shown:]), 5, "the Still working text")
+        window.wait_status("Loaded 1 collection item(s).")
+        check("Removed." in window.status_shown[shown:], "Removed. was not shown: %r" % window.status_shown[shown:])
+        pump(1.0)
+        count = run.service.count(REMOVED_PATH, "DELETE") - before
+        check(count == 1, "%d DELETE requests went out" % count)
+
+        # A screen reader's "activate" on the Save Rating button.
+        shown = len(window.status_shown)
+        window.get("save_rating_button").queryAction().doAction(0)
+        window.wait_status("Loaded 1 collection item(s).")
+        check("Saved." in window.status_shown[shown:], "Saved. was not shown: %r" % window.status_shown[shown:])
+    finally:
+        run.service.change_delay = 0.0
+        window.close()
+
+
+def escape_cancels_and_the_window_answers_meanwhile(run):
+    """During a slow search the window answers the screen reader at once; Escape cancels a search that gets
+    no answer, within a second."""
+    window = run.start_window("cancel")
+    try:
+        retype("slow quiet")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        timings = []
+        for _ in range(3):
+            started = time.monotonic()
+            name = window.name(window.focused())
+            timings.append(time.monotonic() - started)
+        check(name == "Search Discogs", "the focused control is named %r" % name)
+        check(min(timings) < 0.1, "the window took %r s to say the focused control's name" % timings)
+        window.wait_status("Loaded 2 result(s).", timeout=10)
+
+        retype("silence")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        started = time.monotonic()
+        key("Escape")
+        window.wait_status("Cancelled.", timeout=3)
+        took = time.monotonic() - started
+        check(took < 1.0, "Cancelled. came after %.2f s" % took)
+    finally:
+        window.close()
+
+
+def closing_during_a_request_is_immediate(run):
+    window = run.start_window("close-busy")
+    try:
+        retype("silence")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        started = time.monotonic()
+        ask_window_to_close("Cratewise Client")
+        status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
+                            "the program to end")
+        took = time.monotonic() - started
+        check(status == [0], "the program ended with status %r" % status)
+        check(took < 1.0, "the program ended %.2f s after the close request" % took)
+    finally:
+        window.close()
+
+
 # Orca.
 
 def orca_flow(run):
     orca = Orca(run.workdir)
     window = None
-    # The real service takes its time; the window is blocked while a request runs, and every status
-    # text must have been announced before that.
+    # The real service takes its time; every status text is heard while the request runs.
     run.service.delay = 0.4
     try:
         mark = orca.mark()
@@ -623,10 +717,8 @@ def orca_flow(run):
         orca.wait_for("Load more", since=mark)
         mark = orca.mark()
         key("Return")
-        # The request starts before the window is active again after the menu, so Orca drops the
-        # "Loading data..." said meanwhile; the outcome is said once the window is back (with the list's
-        # name before it or not, as Orca's timing has it).
-        orca.wait_for(TIDES_MORE % 100, since=mark)
+        # The text that announces the request is heard like any other, then the outcome.
+        orca.wait_for_in_order(["Loading data...", TIDES_MORE % 100], since=mark)
     finally:
         if window is not None:
             window.close()
@@ -679,6 +771,12 @@ def main():
             run.test("keyboard flow: Load more reaches every hit of a long search", load_more_from_keyboard, run)
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
+            run.test("a second press during a change is refused and never replayed; an AT action says Saved.",
+                     a_second_press_is_refused, run)
+            run.test("the window answers during a slow request; Escape cancels within a second",
+                     escape_cancels_and_the_window_answers_meanwhile, run)
+            run.test("closing during a request to a silent service ends the program within a second",
+                     closing_during_a_request_is_immediate, run)
         if not options.no_orca:
             run.test("Orca speaks the search flow", orca_flow, run)
     finally:

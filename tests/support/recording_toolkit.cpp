@@ -82,9 +82,91 @@ void RecordingToolkit::set_text(ControlId id, std::string_view text) {
     }
 }
 
-void RecordingToolkit::serve_pending() {
-    served_.push_back(exists(ControlId::status_label) ? control(ControlId::status_label).text
-                                                      : std::string());
+void RecordingToolkit::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(posted_mutex_);
+        posted_.push_back(std::move(task));
+    }
+    posted_arrived_.notify_all();
+}
+
+void RecordingToolkit::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    timers_.push_back(Timer{clock_ + delay, next_timer_++, std::move(task)});
+}
+
+void RecordingToolkit::set_busy(bool busy) {
+    busy_ = busy;
+    busy_history_.push_back(busy);
+}
+
+bool RecordingToolkit::wait_for_posted(std::chrono::milliseconds wait) {
+    std::unique_lock lock(posted_mutex_);
+    return posted_arrived_.wait_for(lock, wait, [this] { return !posted_.empty(); });
+}
+
+std::size_t RecordingToolkit::run_posted(std::chrono::milliseconds wait) {
+    if (wait.count() > 0) {
+        wait_for_posted(wait);
+    }
+    std::size_t ran = 0;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(posted_mutex_);
+            if (posted_.empty()) {
+                return ran;
+            }
+            task = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        task();
+        ++ran;
+    }
+}
+
+bool RecordingToolkit::run_next_timer() {
+    if (timers_.empty()) {
+        return false;
+    }
+    auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    Timer timer = std::move(*next);
+    timers_.erase(next);
+    clock_ = std::max(clock_, timer.due);
+    timer.task();
+    return true;
+}
+
+void RecordingToolkit::run_timers() {
+    while (run_next_timer()) {
+    }
+}
+
+void RecordingToolkit::settle() {
+    if (settling_) {
+        return;
+    }
+    settling_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        if (run_posted() > 0) {
+            continue;
+        }
+        if (busy_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !wait_for_posted(left)) {
+                ADD_FAILURE() << "the program was still busy after 20 s";
+                break;
+            }
+            continue;
+        }
+        if (!run_next_timer()) {
+            break;
+        }
+    }
+    settling_ = false;
 }
 
 std::string RecordingToolkit::text(ControlId id) {
@@ -214,6 +296,15 @@ void RecordingToolkit::run_message_loop() {
 }
 
 void RecordingToolkit::raise(const ToolkitEvent& event) {
+    ++raising_;
+    deliver(event);
+    --raising_;
+    if (raising_ == 0 && auto_settle) {
+        settle();
+    }
+}
+
+void RecordingToolkit::deliver(const ToolkitEvent& event) {
     const bool is_key = event.kind == EventKind::key_down || event.kind == EventKind::system_key_down;
     // A copy, so that a handler may bind or unbind while the event is delivered.
     std::vector<std::uint64_t> registrations;

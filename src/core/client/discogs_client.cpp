@@ -164,6 +164,9 @@ Result<Json> DiscogsClient::request(std::string_view method, std::string_view pa
 
     http::Outcome outcome = session_->send(request);
     if (auto* failure = std::get_if<http::Failure>(&outcome)) {
+        if (failure->change_unconfirmed) {
+            return Error::wrap(std::string(kChangeUnconfirmedPrefix) + std::string(path), failure->cause);
+        }
         switch (failure->stage) {
             case http::Stage::Build:
                 return Error::wrap(std::string(kBuildFailedMessage), failure->cause);

@@ -41,6 +41,9 @@ inline constexpr std::string_view kRequestFailedPrefix = "Discogs request failed
 inline constexpr std::string_view kReadFailedMessage = "failed to read Discogs response body";
 inline constexpr std::string_view kParseFailedMessage = "failed to parse Discogs response";
 inline constexpr std::string_view kServiceMessagePrefix = "Discogs API: ";
+// A change that went out and got no answer: the user must not be led to send it again blindly.
+inline constexpr std::string_view kChangeUnconfirmedPrefix =
+    "No answer came from Discogs; the change may already have been made: ";
 
 // The Discogs service client. It holds no token and no cached answer; its calls share connections, TLS
 // sessions and DNS answers for its whole life (copies share them too), so that a request after the first

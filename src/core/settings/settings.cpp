@@ -203,26 +203,24 @@ Result<void> SettingsStore::save() const {
     return success();
 }
 
-Result<void> SettingsStore::set_token(std::optional<std::string_view> token) {
-    std::string trimmed = token ? text::trim(*token) : std::string();
+Result<std::string> protect_token(TokenProtector& protector, std::string_view token) {
+    const std::string trimmed = text::trim(token);
     if (trimmed.empty()) {
-        settings_.encrypted_token.clear();
-        return success();
+        return std::string();
     }
-    auto blob = protector_->protect(trimmed);
+    auto blob = protector.protect(trimmed);
     if (!blob) {
         return Error("failed to protect token", blob.error());
     }
-    settings_.encrypted_token = base64_encode(*blob);
-    return success();
+    return base64_encode(*blob);
 }
 
-std::optional<std::string> SettingsStore::token() const {
-    if (text::is_blank(settings_.encrypted_token)) {
+std::optional<std::string> unprotect_token(TokenProtector& protector, std::string_view encrypted_token) {
+    if (text::is_blank(encrypted_token)) {
         return std::nullopt;
     }
     std::string compact;
-    for (char c : settings_.encrypted_token) {
+    for (char c : encrypted_token) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') {
             compact += c;
         }
@@ -231,11 +229,24 @@ std::optional<std::string> SettingsStore::token() const {
     if (!blob) {
         return std::nullopt;
     }
-    auto plain = protector_->unprotect(*blob);
+    auto plain = protector.unprotect(*blob);
     if (!plain || !text::is_valid_utf8(*plain)) {
         return std::nullopt;
     }
     return std::move(*plain);
+}
+
+Result<void> SettingsStore::set_token(std::optional<std::string_view> token) {
+    auto stored = protect_token(*protector_, token.value_or(std::string_view()));
+    if (!stored) {
+        return stored.error();
+    }
+    settings_.encrypted_token = std::move(stored.value());
+    return success();
+}
+
+std::optional<std::string> SettingsStore::token() const {
+    return unprotect_token(*protector_, settings_.encrypted_token);
 }
 
 }  // namespace cw

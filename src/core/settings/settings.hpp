@@ -42,6 +42,14 @@ Result<AppSettings> parse_settings(std::string_view text, std::string_view defau
 // break after the closing brace. Fails only on text that is not UTF-8.
 Result<std::string> serialize_settings(const AppSettings& settings);
 
+// The stored form of a token: base64 of the protector's blob of the trimmed token; empty for a blank one.
+// Fails with "failed to protect token". Both calls may take a while (a keyring): the program makes them off
+// the window's thread.
+Result<std::string> protect_token(TokenProtector& protector, std::string_view token);
+// The clear token of a stored form; none when there is none or it cannot be read back (damaged text, another
+// user's or machine's key, not UTF-8).
+std::optional<std::string> unprotect_token(TokenProtector& protector, std::string_view encrypted_token);
+
 // Owns the settings record and its file, <app data>/CratewiseClient/settings.json. The record in memory is
 // the truth while the program runs; the file is read once by load and written whole by each save.
 class SettingsStore {
