@@ -140,7 +140,7 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         return font.error();
     }
     SettingsStore settings_store = SettingsStore::load(platform.app_data_folder(), platform.token_protector(),
-                                                       endpoints.default_manifest_url);
+                                                       endpoints.default_manifest_url, platform.now());
     const std::string stored_language = settings_store.settings().language_code;
     const std::vector<std::string> ui_languages = platform.preferred_ui_languages();
     Localizer localizer(
@@ -242,9 +242,18 @@ void on_window_ready(App& app) {
     show_collection_item(app);
     show_wantlist_item(app);
 
+    std::optional<std::filesystem::path> kept_settings;
+    if (auto state = app.state.read()) {
+        kept_settings = state->settings_store.unreadable_file_kept_as();
+    }
     if (auto token = stored_token(app)) {
         app.ui.set_text(C::token_input, *token);
         validate_token(app);
+    } else if (kept_settings) {
+        refresh_signed_in_label(app);
+        const auto name = kept_settings->u8string();
+        set_status(app,
+                   ui_format(app, "SettingsUnreadableTemplate", {std::string(name.begin(), name.end())}));
     } else {
         refresh_signed_in_label(app);
         set_status(app, ui_text(app, "StatusReady"));

@@ -176,6 +176,7 @@ void reload_collection(App& app, const std::optional<ListPlace>& place) {
         items = std::move(fetched.value());
     }
 
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
         state->collection_folders = std::move(folders.value());
         state->collection_fields = fields ? std::move(fields.value()) : std::vector<CollectionField>{};
@@ -185,8 +186,7 @@ void reload_collection(App& app, const std::optional<ListPlace>& place) {
         state->paging.collection_folder = folder_id;
         state->collection_owner = user;
         state->settings_store.settings().collection_browse_user = user;
-        // The collection is shown even when the browse user cannot be remembered.
-        (void)state->settings_store.save();
+        saved = state->settings_store.save({SettingsMember::collection_browse_user});
     }
 
     app.filling_folders = true;
@@ -195,6 +195,10 @@ void reload_collection(App& app, const std::optional<ListPlace>& place) {
     app.filling_folders = false;
     app.ui.set_text(C::collection_stats_box, value ? value.value() : std::string());
     show_loaded_items(app, place);
+    // The collection is shown even when the browse user cannot be remembered; the failure is said after it.
+    if (!saved) {
+        show_save_error(app, saved.error());
+    }
 }
 
 const EditableList<CollectionItem> COLLECTION{

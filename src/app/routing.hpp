@@ -23,6 +23,9 @@ void run_action(App& app, std::string_view action_id);
 void set_status(App& app, std::string_view text);
 // "{ErrorPrefix}: {outermost message}".
 void show_error(App& app, const Error& error);
+// "{ErrorPrefix}: Your settings could not be saved: {outermost message}", in place of the success text of
+// an action whose save failed.
+void show_save_error(App& app, const Error& error);
 
 // The link the shared copy and browser actions act on, by the page shown; none without one.
 std::optional<std::string> current_link(App& app);

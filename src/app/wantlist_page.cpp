@@ -63,19 +63,23 @@ void reload_wantlist(App& app, const std::optional<ListPlace>& place) {
     }
     const auto selection = line_to_select(entries->items, place, release_of);
     const std::optional<Pagination> pagination = entries->pagination;
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
         state->wantlist_items = std::move(entries->items);
         state->paging.wantlist = pagination;
         state->paging.wantlist_user = user;
         state->settings_store.settings().wantlist_browse_user = user;
-        // The wantlist is shown even when the browse user cannot be remembered.
-        (void)state->settings_store.save();
+        saved = state->settings_store.save({SettingsMember::wantlist_browse_user});
     }
     app.ui.set_items(C::wantlist_items_list, lines);
     app.ui.set_selection(C::wantlist_items_list, selection);
     show_wantlist_item(app);
     set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
                                   "StatusWantlistMoreTemplate"));
+    // The wantlist is shown even when the browse user cannot be remembered; the failure is said after it.
+    if (!saved) {
+        show_save_error(app, saved.error());
+    }
 }
 
 const EditableList<WantlistItem> WANTLIST{
