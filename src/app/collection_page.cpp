@@ -338,6 +338,12 @@ void save_collection_field(App& app) {
                 return std::nullopt;
             }
             const std::string value = app.ui.text(C::field_value_box);
+            // A blank value is never sent, and the service would keep the old one anyway: "Saved." would be
+            // wrong.
+            if (text::is_blank(value)) {
+                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
+                return std::nullopt;
+            }
             return call_service(app, [&](const DiscogsClient& c) {
                 return set_collection_field_value(c, user, item.folder_id, item.release_id, item.instance_id,
                                                   field->id, value, token);

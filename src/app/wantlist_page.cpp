@@ -123,16 +123,23 @@ void show_wantlist_texts(App& app) {
 }
 
 void save_wantlist_item(App& app) {
-    change_selected_entry(app, WANTLIST, "StatusSaved",
-                          [](App& app, const WantlistItem& entry, const std::string& user,
-                             const AccessToken& token) -> std::optional<Result<void>> {
-                              const std::string notes = app.ui.text(C::wantlist_notes_box);
-                              const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
-                              return call_service(app, [&](const DiscogsClient& c) {
-                                  return update_wantlist_item(c, user, entry.release_id, notes, rating,
-                                                              token);
-                              });
-                          });
+    change_selected_entry(
+        app, WANTLIST, "StatusSaved",
+        [](App& app, const WantlistItem& entry, const std::string& user,
+           const AccessToken& token) -> std::optional<Result<void>> {
+            const std::string notes = app.ui.text(C::wantlist_notes_box);
+            const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
+            // Blank notes are never sent, and the service would keep the old ones anyway: with the rating
+            // as it was, nothing would change.
+            const bool clears_notes = text::is_blank(notes) && !text::is_blank(entry.notes);
+            if (clears_notes && rating == static_cast<std::int64_t>(rating_entry(entry.rating))) {
+                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
+                return std::nullopt;
+            }
+            return call_service(app, [&](const DiscogsClient& c) {
+                return update_wantlist_item(c, user, entry.release_id, notes, rating, token);
+            });
+        });
 }
 
 void remove_wantlist_item(App& app) {
