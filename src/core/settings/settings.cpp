@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "core/settings/base64.hpp"
 #include "core/settings/file_lock.hpp"
@@ -164,7 +165,23 @@ struct FoundFile {
     SettingsDocument document;
 };
 
+// Opens the file for reading. On Windows another process (a virus scanner, a backup tool) may hold it
+// for a moment; that is waited out for up to a second rather than taken for an unreadable file.
+std::ifstream open_for_reading(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+#ifdef _WIN32
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!in && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        in.clear();
+        in.open(file, std::ios::binary);
+    }
+#endif
+    return in;
+}
+
 FoundFile find_settings_file(const std::filesystem::path& file, std::string_view default_manifest_url) {
+    const FoundFile unreadable{.state = FoundFile::State::unreadable, .document = {}};
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     // A dangling symbolic link counts as missing: there is nothing to lose, and a save writes through it.
@@ -173,15 +190,15 @@ FoundFile find_settings_file(const std::filesystem::path& file, std::string_view
     }
     // A folder, a device or a pipe is never opened: reading a pipe would wait for ever.
     if (ec || status.type() != std::filesystem::file_type::regular) {
-        return {.state = FoundFile::State::unreadable, .document = {}};
+        return unreadable;
     }
     const auto size = std::filesystem::file_size(file, ec);
     if (ec || size > kMaxSettingsFileSize) {
-        return {.state = FoundFile::State::unreadable, .document = {}};
+        return unreadable;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in = open_for_reading(file);
     if (!in) {
-        return {.state = FoundFile::State::unreadable, .document = {}};
+        return unreadable;
     }
     std::string text;
     char buffer[65536];
@@ -189,11 +206,11 @@ FoundFile find_settings_file(const std::filesystem::path& file, std::string_view
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad() || text.size() > kMaxSettingsFileSize) {
-        return {.state = FoundFile::State::unreadable, .document = {}};
+        return unreadable;
     }
     auto document = read_settings_document(text, default_manifest_url);
     if (!document) {
-        return {.state = FoundFile::State::unreadable, .document = {}};
+        return unreadable;
     }
     return {.state = FoundFile::State::read, .document = std::move(*document)};
 }
