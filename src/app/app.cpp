@@ -142,7 +142,7 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         return font.error();
     }
     SettingsStore settings_store = SettingsStore::load(platform.app_data_folder(), platform.token_protector(),
-                                                       endpoints.default_manifest_url);
+                                                       endpoints.default_manifest_url, platform.now());
     const std::string stored_language = settings_store.settings().language_code;
     const std::vector<std::string> ui_languages = platform.preferred_ui_languages();
     Localizer localizer(
@@ -245,6 +245,16 @@ void on_window_ready(App& app) {
     show_wantlist_item(app);
 
     app.ui.set_focus(C::search_query_input);
+    std::optional<std::filesystem::path> kept_settings;
+    if (auto state = app.state.read()) {
+        kept_settings = state->settings_store.unreadable_file_kept_as();
+    }
+    if (kept_settings) {
+        // Defaults are in use, so there is no token to check.
+        const auto name = kept_settings->u8string();
+        set_status(app, ui_format(app, "SettingsUnreadableTemplate", {std::string(name.begin(), name.end())}));
+        return;
+    }
     // The search input is usable at once; the outcome of the check is said when it arrives.
     check_stored_token(app);
 }

@@ -193,6 +193,7 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
                      const std::optional<ListPlace>& place) {
     const std::vector<std::string> labels = folder_labels(answer.folders);
     const std::string value = answer.value ? answer.value.value() : std::string();
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
         state->collection_folders = std::move(answer.folders);
         state->collection_fields =
@@ -203,8 +204,7 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
         state->paging.collection_folder = answer.folder_id;
         state->collection_owner = user;
         state->settings_store.settings().collection_browse_user = user;
-        // The collection is shown even when the browse user cannot be remembered.
-        (void)state->settings_store.save();
+        saved = state->settings_store.save({SettingsMember::collection_browse_user});
     }
 
     app.filling_folders = true;
@@ -213,6 +213,10 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
     app.filling_folders = false;
     app.ui.set_text(C::collection_stats_box, value);
     show_loaded_items(app, place);
+    // The collection is shown even when the browse user cannot be remembered; the failure is said after it.
+    if (!saved) {
+        show_save_error(app, saved.error());
+    }
 }
 
 // Loads `user`'s folders and the items of the chosen one, keeping the user's place when one is given; after
@@ -432,6 +436,12 @@ void save_collection_field(App& app) {
                 return std::nullopt;
             }
             const std::string value = app.ui.text(C::field_value_box);
+            // A blank value is never sent, and the service would keep the old one anyway: "Saved." would be
+            // wrong.
+            if (text::is_blank(value)) {
+                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
+                return std::nullopt;
+            }
             return ChangeJob([context, user, item, field_id = field->id, value] {
                 return set_collection_field_value(context.client, user, item.folder_id, item.release_id,
                                                   item.instance_id, field_id, value, context.token);

@@ -303,6 +303,11 @@ void show_error(App& app, const Error& error) {
     set_status(app, ui_text(app, "ErrorPrefix") + ": " + error_text(app, error));
 }
 
+void show_save_error(App& app, const Error& error) {
+    set_status(app, ui_text(app, "ErrorPrefix") + ": " +
+                        ui_format(app, "SettingsNotSavedTemplate", {error.message()}));
+}
+
 std::size_t shown_page(App& app) {
     return app.ui.current_page();
 }

@@ -70,11 +70,11 @@ void run_search(App& app) {
             for (const SearchResult& result : found->items) {
                 lines.push_back(result_line(result));
             }
+            Result<void> saved = success();
             if (auto state = app.state.write()) {
                 AppSettings& settings = state->settings_store.settings();
                 record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
-                // The search is shown even when the history cannot be written.
-                (void)state->settings_store.save();
+                saved = state->settings_store.save({SettingsMember::search_history});
                 state->search_results = std::move(found->items);
                 state->paging.search = found->pagination;
                 state->paging.search_query = query;
@@ -86,6 +86,10 @@ void run_search(App& app) {
             update_selection_summary(app);
             set_status(app, loaded_status(app, count, found->pagination, "StatusResultsLoadedTemplate",
                                           "StatusResultsMoreTemplate"));
+            // The results are shown even when the history cannot be written; the failure is said after them.
+            if (!saved) {
+                show_save_error(app, saved.error());
+            }
         });
 }
 
@@ -175,20 +179,36 @@ void show_history_menu(App& app) {
 }
 
 void set_history_sort(App& app, SearchHistorySortOrder order) {
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
         state->settings_store.settings().search_history_sort_order = order;
-        (void)state->settings_store.save();
+        saved = state->settings_store.save({SettingsMember::search_history_sort_order});
     }
     refresh_history_combo(app);
+    if (!saved) {
+        show_save_error(app, saved.error());
+        return;
+    }
     set_status(app, ui_text(app, sort_status_key(order)));
 }
 
 void clear_history(App& app) {
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
-        state->settings_store.settings().search_history.clear();
-        (void)state->settings_store.save();
+        auto& history = state->settings_store.settings().search_history;
+        std::vector<SearchHistoryEntry> kept = std::move(history);
+        history.clear();
+        saved = state->settings_store.save({SettingsMember::search_history});
+        // The list keeps showing what the file still holds.
+        if (!saved) {
+            history = std::move(kept);
+        }
     }
     refresh_history_combo(app);
+    if (!saved) {
+        show_save_error(app, saved.error());
+        return;
+    }
     set_status(app, ui_text(app, "StatusSearchHistoryCleared"));
 }
 

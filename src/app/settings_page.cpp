@@ -61,7 +61,7 @@ void validate_token(App& app) {
                 state->settings_store.settings().encrypted_token = std::move(signed_in->encrypted_token);
                 state->session_token = text::trim(typed);
             }
-            finish_sign_in(app, signed_in->identity.value());
+            finish_sign_in(app, signed_in->identity.value(), true);
         });
 }
 
@@ -103,27 +103,33 @@ void check_stored_token(App& app) {
                 show_error(app, check.identity.error());
                 return;
             }
-            finish_sign_in(app, check.identity.value());
+            finish_sign_in(app, check.identity.value(), false);
         });
 }
 
-void finish_sign_in(App& app, const Identity& identity) {
+void finish_sign_in(App& app, const Identity& identity, bool new_token) {
     const std::string& username = identity.username;
     Result<void> saved = success();
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
         state->signed_in_user = username;
         settings.known_username = username;
+        SettingsMembers changed{SettingsMember::known_username};
+        if (new_token) {
+            changed.add(SettingsMember::encrypted_token);
+        }
         if (text::is_blank(settings.collection_browse_user)) {
             settings.collection_browse_user = username;
+            changed.add(SettingsMember::collection_browse_user);
         }
         if (text::is_blank(settings.wantlist_browse_user)) {
             settings.wantlist_browse_user = username;
+            changed.add(SettingsMember::wantlist_browse_user);
         }
-        saved = state->settings_store.save();
+        saved = state->settings_store.save(changed);
     }
     if (!saved) {
-        show_error(app, saved.error());
+        show_save_error(app, saved.error());
         return;
     }
     if (text::is_blank(app.ui.text(C::collection_user_input))) {
@@ -137,13 +143,27 @@ void finish_sign_in(App& app, const Identity& identity) {
 }
 
 void clear_token(App& app) {
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
-        // Forgetting cannot fail in a way worth reporting: the field is simply emptied.
+        AppSettings& settings = state->settings_store.settings();
+        const std::string token_before = settings.encrypted_token;
+        const std::string user_before = settings.known_username;
+        // Emptying the field in memory cannot fail; writing it can.
         (void)state->settings_store.set_token(std::nullopt);
-        state->settings_store.settings().known_username.clear();
-        state->signed_in_user.clear();
-        state->session_token.reset();
-        (void)state->settings_store.save();
+        settings.known_username.clear();
+        saved = state->settings_store.save({SettingsMember::encrypted_token, SettingsMember::known_username});
+        if (saved) {
+            state->signed_in_user.clear();
+            state->session_token.reset();
+        } else {
+            // The token is still on disk, so it stays in use.
+            settings.encrypted_token = token_before;
+            settings.known_username = user_before;
+        }
+    }
+    if (!saved) {
+        show_save_error(app, saved.error());
+        return;
     }
     app.ui.set_text(C::token_input, "");
     refresh_signed_in_label(app);
@@ -168,7 +188,10 @@ void save_settings(App& app) {
             settings.collection_browse_user = collection_user;
             settings.wantlist_browse_user = wantlist_user;
             settings.keyboard_shortcuts = std::move(canonical.value());
-            saved = state->settings_store.save();
+            saved = state->settings_store.save(
+                {SettingsMember::language_code, SettingsMember::update_manifest_url,
+                 SettingsMember::collection_browse_user, SettingsMember::wantlist_browse_user,
+                 SettingsMember::keyboard_shortcuts});
             if (saved) {
                 state->localizer.set_language(language);
             }
@@ -179,7 +202,7 @@ void save_settings(App& app) {
         return;
     }
     if (!saved) {
-        show_error(app, saved.error());
+        show_save_error(app, saved.error());
         return;
     }
     apply_texts(app);

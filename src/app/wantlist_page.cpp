@@ -66,19 +66,24 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
             }
             const auto selection = line_to_select(entries->items, place, release_of);
             const std::optional<Pagination> pagination = entries->pagination;
+            Result<void> saved = success();
             if (auto state = app.state.write()) {
                 state->wantlist_items = std::move(entries->items);
                 state->paging.wantlist = pagination;
                 state->paging.wantlist_user = user;
                 state->settings_store.settings().wantlist_browse_user = user;
-                // The wantlist is shown even when the browse user cannot be remembered.
-                (void)state->settings_store.save();
+                saved = state->settings_store.save({SettingsMember::wantlist_browse_user});
             }
             app.ui.set_items(C::wantlist_items_list, lines);
             app.ui.set_selection(C::wantlist_items_list, selection);
             show_wantlist_item(app);
             set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
                                           "StatusWantlistMoreTemplate"));
+            // The wantlist is shown even when the browse user cannot be remembered; the failure is said after
+            // it.
+            if (!saved) {
+                show_save_error(app, saved.error());
+            }
         });
 }
 
@@ -140,16 +145,23 @@ void show_wantlist_texts(App& app) {
 }
 
 void save_wantlist_item(App& app) {
-    change_selected_entry(app, WANTLIST, "StatusSaved",
-                          [](App& app, const WantlistItem& entry, const std::string& user,
-                             const RequestContext& context) -> std::optional<ChangeJob> {
-                              const std::string notes = app.ui.text(C::wantlist_notes_box);
-                              const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
-                              return ChangeJob([context, user, release = entry.release_id, notes, rating] {
-                                  return update_wantlist_item(context.client, user, release, notes, rating,
-                                                              context.token);
-                              });
-                          });
+    change_selected_entry(
+        app, WANTLIST, "StatusSaved",
+        [](App& app, const WantlistItem& entry, const std::string& user,
+           const RequestContext& context) -> std::optional<ChangeJob> {
+            const std::string notes = app.ui.text(C::wantlist_notes_box);
+            const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
+            // Blank notes are never sent, and the service would keep the old ones anyway: with the rating
+            // as it was, nothing would change.
+            const bool clears_notes = text::is_blank(notes) && !text::is_blank(entry.notes);
+            if (clears_notes && rating == static_cast<std::int64_t>(rating_entry(entry.rating))) {
+                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
+                return std::nullopt;
+            }
+            return ChangeJob([context, user, release = entry.release_id, notes, rating] {
+                return update_wantlist_item(context.client, user, release, notes, rating, context.token);
+            });
+        });
 }
 
 void remove_wantlist_item(App& app) {

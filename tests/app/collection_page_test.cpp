@@ -287,6 +287,23 @@ TEST_F(CollectionTest, SavingAFieldSendsTheUntrimmedValueThenRefreshes) {
     EXPECT_EQ(requests_to("/users/me/collection/folders"), 1u) << "a full refresh follows";
 }
 
+// The service keeps the old value when an emptied one would be sent (blank values are never sent), so
+// nothing is sent and the user hears that nothing changed.
+TEST_F(CollectionTest, EmptyingAFieldSendsNothingAndSaysSo) {
+    open_collection();
+    ui.user_select(C::collection_field_combo, 1);
+    ASSERT_EQ(text(C::field_value_box), "bleep bloop blorp.");
+    for (const std::string emptied : {"", " \r\n "}) {
+        ui.user_type(C::field_value_box, emptied);
+        const auto mark = status_mark();
+        service.clear_requests();
+        ui.click(C::save_field_button);
+        EXPECT_EQ(service.request_count(), 0u);
+        EXPECT_EQ(statuses_since(mark), std::vector<std::string>{english("EmptiedTextKeptMessage")});
+        EXPECT_EQ(text(C::field_value_box), emptied) << "what the user typed stays";
+    }
+}
+
 TEST_F(CollectionTest, SavingARatingSendsTheRatingAndTheChosenFolder) {
     struct Case {
         std::string name;
@@ -351,6 +368,7 @@ TEST_F(CollectionTest, FailedChangesShowTheErrorAndRefreshNothing) {
         {C::save_rating_button, "Error: Discogs request failed: " + path.substr(1)},
         {C::remove_from_collection_button, "Error: Discogs request failed: " + path.substr(1)},
     };
+    ui.user_type(C::field_value_box, "Mint");
     const Screen before = screen();
     for (const Case& c : cases) {
         service.clear_requests();

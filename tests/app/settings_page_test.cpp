@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/settings_page.hpp"
 #include "pages_fixture.hpp"
@@ -106,12 +107,13 @@ TEST_F(SettingsTest, TokenThatCannotBeProtectedIsReportedAndNothingIsSent) {
 
 TEST_F(SettingsTest, SaveFailureAfterSignInIsShown) {
     answer_identity(R"({"username": "abc"})");
-    // A folder where the settings file should be: it cannot be written.
-    std::filesystem::create_directories(platform.settings_file());
+    // A file where the settings folder should be: it cannot be created.
+    std::ofstream(platform.settings_folder()) << "not a folder";
     open_window();
     sign_in_with("t");
 
-    EXPECT_EQ(status(), "Error: failed to write " + platform.settings_file().string());
+    EXPECT_EQ(status(), "Error: Your settings could not be saved: failed to create " +
+                            platform.settings_folder().string());
     EXPECT_EQ(text(C::signed_in_label), english("NotSignedIn"));
     EXPECT_EQ(text(C::collection_user_input), "");
     if (auto state = app->state.read()) {
@@ -196,13 +198,14 @@ TEST_F(SettingsTest, SavingWithoutALanguageChoiceStoresEnglish) {
 }
 
 TEST_F(SettingsTest, SaveFailureKeepsTheFormInMemoryAndTheLanguage) {
-    std::filesystem::create_directories(platform.settings_file());
+    std::ofstream(platform.settings_folder()) << "not a folder";
     open_window();
     ui.user_select(C::language_combo, 2);
     ui.user_type(C::update_manifest_input, "https://example.test/m.json");
     ui.click(C::save_settings_button);
 
-    EXPECT_EQ(status(), "Error: failed to write " + platform.settings_file().string());
+    EXPECT_EQ(status(), "Error: Your settings could not be saved: failed to create " +
+                            platform.settings_folder().string());
     EXPECT_EQ(text(C::search_button), english("SearchButton")) << "the language is not switched";
     if (auto state = app->state.read()) {
         EXPECT_EQ(state->settings_store.settings().language_code, "de");

@@ -150,6 +150,40 @@ TEST_F(WantlistTest, SavingSendsNotesAndRatingThenRefreshes) {
     }
 }
 
+// Emptied notes are never sent and the service keeps the old ones: with the rating unchanged nothing is
+// sent and the user hears that nothing changed; a new rating is still sent.
+TEST_F(WantlistTest, EmptyingTheNotesAloneSendsNothingAndSaysSo) {
+    service.answer("POST", "/users/me/wants/1867708", no_content());
+    open_wantlist();
+    struct Case {
+        std::size_t entry;
+        std::optional<std::size_t> rating;
+        std::vector<std::string> statuses;
+        std::string query;  // of the request sent; none when empty
+    };
+    const std::vector<Case> cases{
+        {0, 4, {english("EmptiedTextKeptMessage")}, ""},
+        {0, 1, {english("StatusSaved"), english("StatusLoading"), "Loaded 2 wantlist item(s)."}, "rating=1"},
+    };
+    for (const Case& c : cases) {
+        ui.user_select(C::wantlist_items_list, c.entry);
+        ui.user_type(C::wantlist_notes_box, " ");
+        ui.user_select(C::wantlist_rating_combo, c.rating);
+        const auto mark = status_mark();
+        service.clear_requests();
+        ui.click(C::save_wantlist_button);
+        EXPECT_EQ(statuses_since(mark), c.statuses) << c.query;
+        const auto requests = service.requests();
+        if (c.query.empty()) {
+            EXPECT_TRUE(requests.empty());
+        } else {
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests[0].method, "POST");
+            EXPECT_EQ(requests[0].query, c.query);
+        }
+    }
+}
+
 TEST_F(WantlistTest, RemovingDeletesTheEntryThenRefreshes) {
     service.answer("DELETE", "/users/me/wants/200", no_content());
     open_wantlist();

@@ -21,6 +21,7 @@ const Keys ALL_KEYS = {
     "LoadMoreMenu", "NoMoreToLoadMessage", "RateLimitedMessage", "ShortcutLoadMoreAction",
     "StatusCollectionMoreTemplate", "StatusRelatedLoadedTemplate", "StatusRelatedMoreTemplate",
     "StatusResultsMoreTemplate", "StatusWantlistMoreTemplate",
+    "EmptiedTextKeptMessage", "SettingsNotSavedTemplate", "SettingsUnreadableTemplate",
     "AddToCollectionButton", "AddToWantlistButton", "AlreadyLatestVersionMessage", "AppDescription",
     "AppTitle", "CheckUpdatesButton", "ClearTokenButton", "CollectionEditorLabel", "CollectionFieldLabel",
     "CollectionItemsLabel", "CollectionTab", "CollectionUserLabel", "CollectionUserMissingMessage",
@@ -91,7 +92,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(ALL_KEYS.size(), 140u);
+    ASSERT_EQ(ALL_KEYS.size(), 143u);
     for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
         EXPECT_EQ(keys_of(language.code), ALL_KEYS) << language.code;
         // The same size as the set: no key occurs twice.

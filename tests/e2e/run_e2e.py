@@ -8,6 +8,7 @@ Prints one line per test and a closing line "N passed, N failed"; exits non-zero
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import sys
@@ -121,11 +122,17 @@ class Run:
         self.service.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def start_window(self, name):
+    def start_window(self, name, settings_text=None, ready_status="Ready."):
+        """Starts the program on a settings folder of its own, with `settings_text` as its settings file when
+        given, and waits until the status line reads `ready_status` (a text or a predicate)."""
         settings = os.path.join(self.workdir, name, "settings")
         data = os.path.join(self.workdir, name, "data")
         os.makedirs(settings)
         os.makedirs(data)
+        if settings_text is not None:
+            os.makedirs(os.path.join(settings, "CratewiseClient"))
+            with open(os.path.join(settings, "CratewiseClient", "settings.json"), "wb") as settings_file:
+                settings_file.write(settings_text)
         env = dict(os.environ)
         # English texts whatever the machine's locale; the token key file stays in the test folder.
         env.update({"LANGUAGE": "en", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "XDG_DATA_HOME": data})
@@ -135,7 +142,11 @@ class Run:
         window.settings_file = os.path.join(settings, "CratewiseClient", "settings.json")
         # Ready: the texts are applied and the focus is in the search input.
         window.wait_focus("search_query_input", timeout=15)
-        window.wait_status("Ready.")
+        if callable(ready_status):
+            wait_until(lambda: ready_status(window.status()), 10,
+                       "the start status (it reads %r)" % window.status())
+        else:
+            window.wait_status(ready_status)
         return window
 
     def test(self, name, body, *args):
@@ -658,6 +669,34 @@ def closing_during_a_request_is_immediate(run):
         window.close()
 
 
+def unreadable_settings_are_kept(run):
+    """A hand-edited settings file with a stray comma: the start says where it is kept, and the first save (a
+    search) keeps it there, byte for byte, beside the new file."""
+    original = b'{"keyboard_shortcuts": {"search": "F5",}}'
+    said = re.compile(r"^Your settings file could not be read\. It was kept as (.*settings\.unreadable-"
+                      r"\d{8}-\d{6}(?:-\d+)?\.json); defaults are in use\.$")
+    window = run.start_window("unreadable", settings_text=original,
+                              ready_status=lambda status: said.match(status) is not None)
+    try:
+        kept = said.match(window.status()).group(1)
+        folder = os.path.dirname(window.settings_file)
+        check(os.path.dirname(kept) == folder, "kept as %r, not beside %r" % (kept, window.settings_file))
+        check(not os.path.exists(kept), "the file was moved before anything was saved")
+        window.tab_to("search_query_input")
+        type_text("quiet harbour")
+        key("Return")
+        window.wait_status("Loaded 2 result(s).")
+        check(os.path.exists(kept), "%r does not exist after the search" % kept)
+        with open(kept, "rb") as kept_file:
+            check(kept_file.read() == original, "the kept file does not hold the original bytes")
+        with open(window.settings_file, encoding="utf-8") as settings_file:
+            stored = json.load(settings_file)
+        check([entry["query"] for entry in stored["search_history"]] == ["quiet harbour"],
+              "the new settings file holds %r" % stored)
+    finally:
+        window.close()
+
+
 # Orca.
 
 def orca_flow(run):
@@ -777,6 +816,8 @@ def main():
                      escape_cancels_and_the_window_answers_meanwhile, run)
             run.test("closing during a request to a silent service ends the program within a second",
                      closing_during_a_request_is_immediate, run)
+            run.test("an unreadable settings file is said at the start and kept by the first save",
+                     unreadable_settings_are_kept, run)
         if not options.no_orca:
             run.test("Orca speaks the search flow", orca_flow, run)
     finally:
