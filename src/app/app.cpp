@@ -36,7 +36,8 @@ constexpr std::array CONTROL_TEXT_KEYS{
     TextKey{C::search_label, "SearchLabel"},
     TextKey{C::search_mode_label, "SearchModeLabel"},
     TextKey{C::search_button, "SearchButton"},
-    TextKey{C::search_history_label, "SearchHistoryHintText"},
+    TextKey{C::search_history_hint_label, "SearchHistoryHintText"},
+    TextKey{C::search_history_label, "SearchHistoryLabel"},
     TextKey{C::link_label, "LoadLinkLabel"},
     TextKey{C::open_link_button, "LoadLinkButton"},
     TextKey{C::open_in_browser_button, "OpenInBrowserButton"},
@@ -83,7 +84,6 @@ constexpr std::array CONTROL_TEXT_KEYS{
     TextKey{C::token_label, "SettingsTokenLabel"},
     TextKey{C::sign_in_button, "SignInButton"},
     TextKey{C::clear_token_button, "ClearTokenButton"},
-    TextKey{C::token_help_label, "TokenHelpText"},
     TextKey{C::language_label, "LanguageLabel"},
     TextKey{C::shortcuts_label, "ShortcutSettingsLabel"},
     TextKey{C::shortcuts_help_label, "ShortcutSettingsHelpText"},
@@ -263,6 +263,9 @@ void apply_texts(App& app) {
     for (const TextKey& entry : CONTROL_TEXT_KEYS) {
         app.ui.set_text(entry.id, ui_text(app, entry.key));
     }
+    // The token help names the protection of the platform the program runs on.
+    app.ui.set_text(C::token_help_label,
+                    ui_text(app, token_help_key(app.platform.token_protector().protection())));
 
     const auto mode = app.ui.selection(C::search_mode_combo);
     std::vector<std::string> modes;
@@ -315,6 +318,11 @@ std::string ui_text(App& app, std::string_view key) {
         return std::string(key);
     }
     return state->localizer.text(key);
+}
+
+Localizer ui_words(App& app) {
+    auto state = app.state.read();
+    return state ? state->localizer : Localizer("en");
 }
 
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args) {

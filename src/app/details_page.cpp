@@ -46,7 +46,7 @@ Result<EntityDetails> open_result(App& app, const SearchResult& result) {
     if (!state) {
         return Error("the application state is busy");
     }
-    return open_search_result(state->client, result, token);
+    return open_search_result(state->client, result, token, state->localizer);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void open_pasted_link(App& app) {
         if (!state) {
             return Error("the application state is busy");
         }
-        return open_link_target(state->client, *target, token);
+        return open_link_target(state->client, *target, token, state->localizer);
     }();
     if (!entity) {
         show_error(app, entity.error());
@@ -116,10 +116,10 @@ void show_details(App& app, EntityDetails entity) {
     const std::string related_title = entity.related_title;
     std::vector<std::string> lines;
     lines.reserve(related.items.size());
-    for (const SearchResult& item : related.items) {
-        lines.push_back(result_line(item));
-    }
     if (auto state = app.state.write()) {
+        for (const SearchResult& item : related.items) {
+            lines.push_back(result_line(item, state->localizer));
+        }
         state->paging.related = related.pagination;
         state->paging.related_path = entity.related_path;
         state->current_details = std::move(entity);
@@ -196,7 +196,7 @@ void refresh_release_stats(App& app) {
         if (!state) {
             return Error("the application state is busy");
         }
-        return fetch_release_stats(state->client, *release_id, token);
+        return fetch_release_stats(state->client, *release_id, token, state->localizer);
     }();
     if (!stats) {
         show_error(app, stats.error());

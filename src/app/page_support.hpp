@@ -176,7 +176,7 @@ struct PagedList {
     std::vector<T> AppState::*entries;
     std::optional<Pagination> ListPaging::*pagination;
     Result<Paged<T>> (*fetch)(const DiscogsClient&, const ListPaging&, std::int64_t page, const AccessToken&);
-    std::string (*line_of)(const T&);
+    std::string (*line_of)(const T&, const Localizer&);
     std::string_view loaded_key;
     std::string_view more_key;
 };
@@ -212,7 +212,7 @@ void load_next_page(App& app, const PagedList<T>& list) {
         state->paging.*(list.pagination) = page->pagination;
         lines.reserve(entries.size());
         for (const T& entry : entries) {
-            lines.push_back(list.line_of(entry));
+            lines.push_back(list.line_of(entry, state->localizer));
         }
     }
     app.ui.set_items(list.list, lines);

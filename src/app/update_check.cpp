@@ -21,7 +21,7 @@ void check_for_updates(App& app) {
         if (!state) {
             return Error("the application state is busy");
         }
-        return state->update_checker.check_update(manifest_url, CURRENT_VERSION);
+        return state->update_checker.check_update(manifest_url, state->localizer, CURRENT_VERSION);
     }();
     if (!checked) {
         show_error(app, checked.error());

@@ -1,6 +1,5 @@
 #include "core/client/search.hpp"
 
-#include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
@@ -32,11 +31,17 @@ const ModeInfo& info(SearchMode mode) {
 // The service offers no search over users, so the text is taken as an exact user name.
 Result<std::vector<SearchResult>> search_user_profile(const DiscogsClient& client, std::string_view query,
                                                       const AccessToken& token) {
-    auto profile = fetch_user_profile(client, text::trim(query), token);
-    if (!profile)
-        return profile.error();
-    return std::vector<SearchResult>{
-        SearchResult{"User", profile->title, profile->subtitle, profile->web_url, "", 0}};
+    auto answer = client.request_json("GET", "users/" + percent_encode(text::trim(query)), {}, token);
+    if (!answer)
+        return answer.error();
+    return std::vector<SearchResult>{SearchResult{
+        .type_label = "User",
+        .title = json_text(json_member(*answer, "username")),
+        .summary = json_text(json_member(*answer, "name")),
+        .uri = json_text(json_member(*answer, "uri")),
+        .resource_url = {},
+        .id = 0,
+    }};
 }
 
 }  // namespace
@@ -63,8 +68,21 @@ SearchMode search_mode_from_index(int index) {
     return kSearchModes[static_cast<size_t>(index)];
 }
 
-std::string result_line(const SearchResult& result) {
-    std::string line = result.type_label + ". " + result.title;
+std::string type_word(std::string_view type_label, const Localizer& words) {
+    static constexpr std::pair<std::string_view, std::string_view> kTypeKeys[] = {
+        {"release", "TypeRelease"}, {"master", "TypeMaster"}, {"artist", "TypeArtist"},
+        {"label", "TypeLabel"},     {"user", "TypeUser"},
+    };
+    const std::string type = text::ascii_lower(type_label);
+    for (const auto& [name, key] : kTypeKeys) {
+        if (type == name)
+            return words.text(key);
+    }
+    return std::string(type_label);
+}
+
+std::string result_line(const SearchResult& result, const Localizer& words) {
+    std::string line = type_word(result.type_label, words) + ". " + result.title;
     if (!text::is_blank(result.summary)) {
         line += ". ";
         line += result.summary;

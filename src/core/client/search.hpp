@@ -11,6 +11,7 @@
 #include "core/client/paging.hpp"
 #include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
+#include "core/localization/localizer.hpp"
 
 namespace cw {
 
@@ -43,8 +44,12 @@ struct SearchResult {
     bool operator==(const SearchResult&) const = default;
 };
 
-// "Type. Title. Summary", or "Type. Title" when the summary is blank.
-std::string result_line(const SearchResult& result);
+// The word shown for a result's type: the catalog's Type... text for the five types the program opens, the
+// service's own word for any other.
+std::string type_word(std::string_view type_label, const Localizer& words);
+
+// "Type. Title. Summary", or "Type. Title" when the summary is blank; the type as type_word gives it.
+std::string result_line(const SearchResult& result, const Localizer& words);
 
 // The parameters of a database search (every mode but UserProfile), including "per_page" = "50".
 QueryParams search_params(std::string_view query, SearchMode mode);
