@@ -282,15 +282,16 @@ TEST_F(WantlistTest, OpeningAnEntryShowsItsRelease) {
     EXPECT_EQ(status(), english("StatusLoaded"));
 }
 
-TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedEntrysAddress) {
+// The entry's API address is no page a browser can show: the release's web page is given instead.
+TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
     open_wantlist();
     run_action(*app, "copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/users/me/wants/1867708");
+    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/1867708");
     EXPECT_EQ(status(), english("StatusLinkCopied"));
     ui.user_select(C::wantlist_items_list, 1);
     run_action(*app, "open-in-browser");
     ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://api.discogs.com/users/me/wants/200");
+    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/200");
 
     // Without a selection the pasted link is the fallback.
     ui.user_select(C::wantlist_items_list, std::nullopt);

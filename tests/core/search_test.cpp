@@ -9,6 +9,8 @@
 namespace cw {
 namespace {
 
+const Localizer english{"en"};
+
 using test::json_answer;
 
 class SearchTest : public test::FakeServiceTest {};
@@ -60,9 +62,9 @@ TEST_F(SearchTest, HitsBecomeResultsInTheServiceOrder) {
     EXPECT_EQ((*results)[1].type_label, "Master");
     EXPECT_EQ((*results)[1].id, 2002);  // given as a string of digits
     EXPECT_EQ((*results)[1].summary, "Catalog number: KR 007\r\nYear: 1998\r\nFormat: Vinyl");
-    EXPECT_EQ(result_line((*results)[2]), "Artist. Night Shift");
+    EXPECT_EQ(result_line((*results)[2], english), "Artist. Night Shift");
     EXPECT_EQ((*results)[3].id, 0);  // fractional
-    EXPECT_EQ(result_line((*results)[3]), "Label. Kreis Records");
+    EXPECT_EQ(result_line((*results)[3], english), "Label. Kreis Records");
 }
 
 TEST_F(SearchTest, AnswersWithoutAResultsArrayGiveNoResults) {
@@ -137,7 +139,22 @@ TEST(ResultLine, LeavesTheSummaryOutOnlyWhenBlank) {
         {{"", "", "Year: 1", "", "", 0}, ". . Year: 1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(result_line(c.result), c.line);
+        EXPECT_EQ(result_line(c.result, english), c.line);
+}
+
+TEST(ResultLine, TheTypeWordIsTheLanguagesTheTypeStaysTheServices) {
+    const SearchResult release{"Release", "A - T", "", "", "", 1};
+    const SearchResult master{"master", "M", "", "", "", 2};
+    const SearchResult other{"Thing", "X", "", "", "", 3};
+    EXPECT_EQ(result_line(release, Localizer("fr")), "Référence. A - T");
+    EXPECT_EQ(result_line(release, Localizer("it")), "Pubblicazione. A - T");
+    EXPECT_EQ(result_line(master, Localizer("es")), "Máster. M");
+    EXPECT_EQ(type_word("user", Localizer("de")), "Benutzer");
+    EXPECT_EQ(type_word("Label", Localizer("pl")), "Wytwórnia");
+    // A type the program does not know is shown as the service gave it.
+    EXPECT_EQ(result_line(other, Localizer("de")), "Thing. X");
+    // The record keeps the service's type.
+    EXPECT_EQ(release.type_label, "Release");
 }
 
 TEST(SearchModes, NamesKeysAndPositions) {
