@@ -125,6 +125,40 @@ constexpr std::array MENU_TEXT_KEYS{
 
 constexpr std::size_t LAST_SEARCH_MODE = 8;
 
+// The lines of the four lists in the active language; the user's place in each stays.
+void reword_lists(App& app) {
+    std::vector<std::string> results;
+    std::vector<std::string> related;
+    std::vector<std::string> collection;
+    std::vector<std::string> wantlist;
+    if (auto state = app.state.read()) {
+        const Localizer& words = state->localizer;
+        for (const SearchResult& result : state->search_results) {
+            results.push_back(result_line(result, words));
+        }
+        for (const SearchResult& item : state->related_items) {
+            related.push_back(result_line(item, words));
+        }
+        for (const CollectionItem& item : state->collection_items) {
+            collection.push_back(collection_item_line(item, words));
+        }
+        for (const WantlistItem& item : state->wantlist_items) {
+            wantlist.push_back(wantlist_item_line(item, words));
+        }
+    }
+    const std::pair<ControlId, const std::vector<std::string>*> lists[] = {
+        {C::results_list, &results},
+        {C::related_list, &related},
+        {C::collection_items_list, &collection},
+        {C::wantlist_items_list, &wantlist},
+    };
+    for (const auto& [list, lines] : lists) {
+        const auto selection = app.ui.selection(list);
+        app.ui.set_items(list, *lines);
+        app.ui.set_selection(list, selection);
+    }
+}
+
 }  // namespace
 
 Endpoints default_endpoints() {
@@ -291,6 +325,7 @@ void apply_texts(App& app) {
     }
 
     refresh_signed_in_label(app);
+    reword_lists(app);
     std::string details_text;
     if (auto state = app.state.read()) {
         details_text = compose_details_text(state->current_details, state->localizer);

@@ -200,9 +200,10 @@ void update_selection_summary(App& app) {
     std::string summary;
     if (selected) {
         const std::string blank_line = std::string(CRLF) + std::string(CRLF);
-        summary = selected->title + blank_line + type_word(selected->type_label, ui_words(app)) + blank_line +
-                  selected->summary + blank_line + selected->uri + blank_line + help + std::string(CRLF) +
-                  help_text;
+        const Localizer words = ui_words(app);
+        summary = selected->title + blank_line + type_word(selected->type_label, words) + blank_line +
+                  summary_text(*selected, words) + blank_line + selected->uri + blank_line + help +
+                  std::string(CRLF) + help_text;
     } else {
         summary = help + std::string(CRLF) + std::string(CRLF) + help_text;
     }

@@ -258,7 +258,9 @@ TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
     EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), english("ShortcutSettingsHelpText"));
     EXPECT_EQ(ui.accessible_name_of(C::token_input), english("SettingsTokenLabel"));
     EXPECT_EQ(ui.accessible_description_of(C::token_input), english("TokenHelpText"));
-    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), english("SearchHistoryHintText"));
+    // The history box has a short name; its two-sentence hint is its description, not read as its name.
+    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), english("SearchHistoryLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::search_history_combo), english("SearchHistoryHintText"));
     // The shortcut input is named by the action it edits.
     ui.user_select(C::shortcuts_list, 1);
     EXPECT_EQ(ui.accessible_name_of(C::shortcut_input), text(C::shortcut_action_label));
@@ -274,6 +276,20 @@ TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
     ui.click(C::save_settings_button);
     EXPECT_EQ(ui.accessible_name_of(C::shortcuts_list), polish("ShortcutSettingsLabel"));
     EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), polish("ShortcutSettingsHelpText"));
+    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), polish("SearchHistoryLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::search_history_combo), polish("SearchHistoryHintText"));
+}
+
+// The token help names the protection of the platform the program runs on.
+TEST_F(ScreenReaderTest, TokenHelpNamesTheProtectionOfThePlatform) {
+    platform.protector.kind = TokenProtection::keyring_or_key_file;
+    open_signed_in();
+    EXPECT_EQ(text(C::token_help_label), english("TokenHelpKeyringText"));
+    EXPECT_EQ(ui.accessible_description_of(C::token_input), english("TokenHelpKeyringText"));
+    EXPECT_EQ(text(C::token_help_label).find("Windows"), std::string::npos);
+    ui.user_select(C::language_combo, 2);
+    ui.click(C::save_settings_button);
+    EXPECT_EQ(text(C::token_help_label), Localizer("de").text("TokenHelpKeyringText"));
 }
 
 }  // namespace

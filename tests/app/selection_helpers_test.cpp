@@ -14,10 +14,10 @@ class SelectionHelpersTest : public ShellTest {
         open_window();
         auto state = app->state.write();
         ASSERT_TRUE(state);
-        state->search_results = {SearchResult{"Release", "r", "", "/release/1", "", 1},
-                                 SearchResult{"Master", "m", "", "/master/2", "", 2}};
-        state->related_items = {SearchResult{"release", "v", "", "", "", 3},
-                                SearchResult{"Master", "w", "", "https://www.discogs.com/master/4", "", 4}};
+        state->search_results = {SearchResult{"Release", "r", {}, "/release/1", "", 1},
+                                 SearchResult{"Master", "m", {}, "/master/2", "", 2}};
+        state->related_items = {SearchResult{"release", "v", {}, "", "", 3},
+                                SearchResult{"Master", "w", {}, "https://www.discogs.com/master/4", "", 4}};
         state->current_details.release_id = 5;
         state->current_details.web_url = "https://www.discogs.com/release/5";
         CollectionItem item;

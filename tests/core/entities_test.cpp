@@ -235,15 +235,26 @@ TEST_F(EntityLookups, RelatedItemsFirstPageOfTheFirstListMember) {
     EXPECT_EQ(request.path, "/masters/880/versions");
     EXPECT_EQ(request.query, "per_page=50");
     ASSERT_EQ(versions->size(), 3u);
-    EXPECT_EQ((*versions)[0], (SearchResult{"Release", "Harbour Lights",
-                                            "Label: Saltmarsh Records\r\nCatalog number: SALT 007\r\n"
-                                            "Country: Netherlands\r\nFormat: 2xLP, Album",
+    EXPECT_EQ((*versions)[0], (SearchResult{"Release",
+                                            "Harbour Lights",
+                                            {{"InfoLabel", "Saltmarsh Records"},
+                                             {"InfoCatalogNumber", "SALT 007"},
+                                             {"InfoCountry", "Netherlands"},
+                                             {"InfoFormat", "2xLP, Album"}},
                                             "https://www.discogs.com/release/4021",
-                                            "https://api.discogs.com/releases/4021", 4021}));
+                                            "https://api.discogs.com/releases/4021",
+                                            4021}));
+    EXPECT_EQ(summary_text((*versions)[0], english),
+              "Label: Saltmarsh Records\r\nCatalog number: SALT 007\r\nCountry: Netherlands\r\nFormat: 2xLP, "
+              "Album");
     // "label" is read as a plain text, so an array prints as compact JSON.
-    EXPECT_EQ((*versions)[1], (SearchResult{"Release", "Harbour Lights", "Label: [\"A\",\"B\"]\r\nFormat: CD",
-                                            "", "", 4022}));
-    EXPECT_EQ((*versions)[2], (SearchResult{"Release", "", "", "", "", 0}));
+    EXPECT_EQ((*versions)[1], (SearchResult{"Release",
+                                            "Harbour Lights",
+                                            {{"InfoLabel", "[\"A\",\"B\"]"}, {"InfoFormat", "CD"}},
+                                            "",
+                                            "",
+                                            4022}));
+    EXPECT_EQ((*versions)[2], (SearchResult{"Release", "", {}, "", "", 0}));
     EXPECT_EQ(result_line((*versions)[1], english),
               "Release. Harbour Lights. Label: [\"A\",\"B\"]\r\nFormat: CD");
 }
@@ -300,8 +311,12 @@ TEST_F(EntityLookups, UserProfileSearchLooksUpTheTrimmedName) {
     ASSERT_TRUE(results.ok()) << results.error().full_text();
     expect_single_get("/users/tidewatcher");
     ASSERT_EQ(results->size(), 1u);
-    EXPECT_EQ((*results)[0], (SearchResult{"User", "tidewatcher", "Tess Harrow",
-                                           "https://www.discogs.com/user/tidewatcher", "", 0}));
+    EXPECT_EQ((*results)[0], (SearchResult{"User",
+                                           "tidewatcher",
+                                           {{"", "Tess Harrow"}},
+                                           "https://www.discogs.com/user/tidewatcher",
+                                           "",
+                                           0}));
 
     auto unknown = search(client, "nobody", SearchMode::UserProfile, token);
     ASSERT_FALSE(unknown.ok());

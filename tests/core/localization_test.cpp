@@ -19,7 +19,7 @@ using Keys = std::set<std::string>;
 
 // clang-format off
 const Keys ALL_KEYS = {
-    "InfoAliases", "InfoArtistId", "InfoArtists", "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
+    "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists", "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
     "InfoCollection", "InfoCollectionUrl", "InfoCommunityAverage", "InfoCommunityVotes", "InfoContact",
     "InfoCountry", "InfoDataQuality", "InfoForSale", "InfoFormats", "InfoGenre", "InfoGroups", "InfoHave",
     "InfoHomePage", "InfoLabelId", "InfoLabels", "InfoLowestPrice", "InfoMainRelease", "InfoMainReleaseUrl",
@@ -109,7 +109,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(ALL_KEYS.size(), 221u);
+    ASSERT_EQ(ALL_KEYS.size(), 224u);
     for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
         EXPECT_EQ(keys_of(language.code), ALL_KEYS) << language.code;
         // The same size as the set: no key occurs twice.

@@ -37,7 +37,7 @@ Result<std::vector<SearchResult>> search_user_profile(const DiscogsClient& clien
     return std::vector<SearchResult>{SearchResult{
         .type_label = "User",
         .title = json_text(json_member(*answer, "username")),
-        .summary = json_text(json_member(*answer, "name")),
+        .summary = result_facts({{"", json_text(json_member(*answer, "name"))}}),
         .uri = json_text(json_member(*answer, "uri")),
         .resource_url = {},
         .id = 0,
@@ -81,11 +81,28 @@ std::string type_word(std::string_view type_label, const Localizer& words) {
     return std::string(type_label);
 }
 
+std::vector<ResultFact> result_facts(std::initializer_list<std::pair<std::string_view, std::string>> pairs) {
+    std::vector<ResultFact> facts;
+    for (const auto& [key, value] : pairs) {
+        if (!text::is_blank(value))
+            facts.push_back(ResultFact{.label_key = key, .value = value});
+    }
+    return facts;
+}
+
+std::string summary_text(const SearchResult& result, const Localizer& words) {
+    std::vector<std::string> lines;
+    for (const ResultFact& fact : result.summary) {
+        lines.push_back(fact.label_key.empty() ? fact.value : words.text(fact.label_key) + ": " + fact.value);
+    }
+    return join_lines(lines);
+}
+
 std::string result_line(const SearchResult& result, const Localizer& words) {
     std::string line = type_word(result.type_label, words) + ". " + result.title;
-    if (!text::is_blank(result.summary)) {
+    if (!result.summary.empty()) {
         line += ". ";
-        line += result.summary;
+        line += summary_text(result, words);
     }
     return line;
 }
@@ -105,13 +122,13 @@ SearchResult search_result_from_hit(const Json& hit) {
     result.id = json_integer(json_member(hit, "id"));
     result.type_label = capitalize_type(json_text(json_member(hit, "type")));
     result.title = json_text(json_member(hit, "title"));
-    result.summary = labeled_lines({
-        {"Artist", json_text(json_member(hit, "artist"))},
-        {"Label", join_distinct(json_member(hit, "label"))},
-        {"Catalog number", json_text(json_member(hit, "catno"))},
-        {"Country", json_text(json_member(hit, "country"))},
-        {"Year", json_text(json_member(hit, "year"))},
-        {"Format", join_distinct(json_member(hit, "format"))},
+    result.summary = result_facts({
+        {"InfoArtist", json_text(json_member(hit, "artist"))},
+        {"InfoLabel", join_distinct(json_member(hit, "label"))},
+        {"InfoCatalogNumber", json_text(json_member(hit, "catno"))},
+        {"InfoCountry", json_text(json_member(hit, "country"))},
+        {"InfoYear", json_text(json_member(hit, "year"))},
+        {"InfoFormat", join_distinct(json_member(hit, "format"))},
     });
     result.uri = json_text(json_member(hit, "uri"));
     result.resource_url = json_text(json_member(hit, "resource_url"));
