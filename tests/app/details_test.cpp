@@ -250,9 +250,12 @@ TEST_F(DetailsTest, AnEntityReadInGermanHasNoEnglishWords) {
     EXPECT_EQ(service.requests().back().path, "/masters/5/versions");
     EXPECT_EQ(text(C::details_kind_label), "Master-Release");
     EXPECT_EQ(text(C::related_label), "Versionen des Masters");
-    EXPECT_EQ(ui.items_of(C::related_list).at(0), "Release. Blue Train. Label: Blue Note\r\nLand: US\r\nFormat: LP, Album");
-    EXPECT_EQ(text(C::details_text_box), "Zusammenfassung:\r\nMaster-ID: 5\r\nJahr: 1957\r\n\r\nStatistik:\r\n"
-                                         "URL der Versionen: https://api.discogs.com/masters/5/versions");
+    EXPECT_EQ(ui.items_of(C::related_list).at(0),
+              "Release. Blue Train. Label: Blue Note\r\nLand: US\r\nFormat: LP, Album");
+    EXPECT_EQ(text(C::details_text_box),
+              "Zusammenfassung:\r\nMaster-ID: 5\r\nJahr: 1957\r\n\r\nStatistik:\r\n"
+              "URL der Versionen: https://api.discogs.com/masters/5/versions\r\n\r\n"
+              "Mitwirkende:\r\nJohn Coltrane");
     EXPECT_EQ(ui.accessible_name_of(C::details_text_box), "Master-Release: Blue Train");
     EXPECT_EQ(status(), german.text("StatusLoaded"));
 

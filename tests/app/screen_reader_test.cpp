@@ -173,15 +173,16 @@ TEST_F(ScreenReaderTest, TheDetailsTextIsNamedByThePageUntilAnEntityIsShownInEve
     ui.user_type(C::search_query_input, "harbour");
     ui.click(C::search_button);
     ui.double_click(C::results_list);
-    EXPECT_EQ(details_name(), "Release: Quiet Harbour");
-    // A language switch renews the name; the entity's kind and title are the service's own words.
+    // The kind is said in the language the entity was read in; the title is the service's own.
+    const std::string name = polish("KindRelease") + ": Quiet Harbour";
+    EXPECT_EQ(details_name(), name);
+    // A language switch renews the name; the entity keeps the words it was read with.
     const std::size_t namings =
-        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour");
+        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: " + name);
     ui.user_select(C::language_combo, 0);
     ui.click(C::save_settings_button);
-    EXPECT_EQ(
-        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour"),
-        static_cast<std::ptrdiff_t>(namings + 1));
+    EXPECT_EQ(std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: " + name),
+              static_cast<std::ptrdiff_t>(namings + 1));
 }
 
 struct EnterCase {

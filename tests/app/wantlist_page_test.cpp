@@ -359,7 +359,10 @@ TEST_F(WantlistTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
     EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 1u);
     EXPECT_EQ(text(C::wantlist_notes_box), "first pressing only");
     EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 2u);
-    EXPECT_EQ(text(C::wantlist_editor_box), std::string(LINE_B) + "\r\n\r\n" + polish("RatingLabel") +
+    // The list and the editor read in the new language.
+    const std::string line_b = "Miles Davis - Kind of Blue. " + polish("RatingLabel") + " 9.";
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).at(1), line_b);
+    EXPECT_EQ(text(C::wantlist_editor_box), line_b + "\r\n\r\n" + polish("RatingLabel") +
                                                 ": 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
 }
 
