@@ -310,10 +310,16 @@ void check_invariants(App& app, RecordingToolkit& ui) {
 
     auto state = app.state.read();
     FUZZ_CHECK(static_cast<bool>(state));
-    check_mirror(ui, C::results_list, state->search_results, result_line);
-    check_mirror(ui, C::related_list, state->related_items, result_line);
-    check_mirror(ui, C::collection_items_list, state->collection_items, collection_item_line);
-    check_mirror(ui, C::wantlist_items_list, state->wantlist_items, wantlist_item_line);
+    // The lists read in the active language, also after it changed.
+    const Localizer& words = state->localizer;
+    check_mirror(ui, C::results_list, state->search_results,
+                 [&](const SearchResult& result) { return result_line(result, words); });
+    check_mirror(ui, C::related_list, state->related_items,
+                 [&](const SearchResult& item) { return result_line(item, words); });
+    check_mirror(ui, C::collection_items_list, state->collection_items,
+                 [&](const CollectionItem& item) { return collection_item_line(item, words); });
+    check_mirror(ui, C::wantlist_items_list, state->wantlist_items,
+                 [&](const WantlistItem& item) { return wantlist_item_line(item, words); });
     check_mirror(ui, C::folder_combo, state->collection_folders, folder_label);
     check_mirror(ui, C::move_to_folder_combo, state->collection_folders, folder_label);
     check_mirror(ui, C::collection_field_combo, state->selected_item_fields,

@@ -38,7 +38,8 @@ constexpr std::array CONTROL_TEXT_KEYS{
     TextKey{C::search_label, "SearchLabel"},
     TextKey{C::search_mode_label, "SearchModeLabel"},
     TextKey{C::search_button, "SearchButton"},
-    TextKey{C::search_history_label, "SearchHistoryHintText"},
+    TextKey{C::search_history_hint_label, "SearchHistoryHintText"},
+    TextKey{C::search_history_label, "SearchHistoryLabel"},
     TextKey{C::link_label, "LoadLinkLabel"},
     TextKey{C::open_link_button, "LoadLinkButton"},
     TextKey{C::open_in_browser_button, "OpenInBrowserButton"},
@@ -85,7 +86,6 @@ constexpr std::array CONTROL_TEXT_KEYS{
     TextKey{C::token_label, "SettingsTokenLabel"},
     TextKey{C::sign_in_button, "SignInButton"},
     TextKey{C::clear_token_button, "ClearTokenButton"},
-    TextKey{C::token_help_label, "TokenHelpText"},
     TextKey{C::language_label, "LanguageLabel"},
     TextKey{C::shortcuts_label, "ShortcutSettingsLabel"},
     TextKey{C::shortcuts_help_label, "ShortcutSettingsHelpText"},
@@ -126,6 +126,40 @@ constexpr std::array MENU_TEXT_KEYS{
 };
 
 constexpr std::size_t LAST_SEARCH_MODE = 8;
+
+// The lines of the four lists in the active language; the user's place in each stays.
+void reword_lists(App& app) {
+    std::vector<std::string> results;
+    std::vector<std::string> related;
+    std::vector<std::string> collection;
+    std::vector<std::string> wantlist;
+    if (auto state = app.state.read()) {
+        const Localizer& words = state->localizer;
+        for (const SearchResult& result : state->search_results) {
+            results.push_back(result_line(result, words));
+        }
+        for (const SearchResult& item : state->related_items) {
+            related.push_back(result_line(item, words));
+        }
+        for (const CollectionItem& item : state->collection_items) {
+            collection.push_back(collection_item_line(item, words));
+        }
+        for (const WantlistItem& item : state->wantlist_items) {
+            wantlist.push_back(wantlist_item_line(item, words));
+        }
+    }
+    const std::pair<ControlId, const std::vector<std::string>*> lists[] = {
+        {C::results_list, &results},
+        {C::related_list, &related},
+        {C::collection_items_list, &collection},
+        {C::wantlist_items_list, &wantlist},
+    };
+    for (const auto& [list, lines] : lists) {
+        const auto selection = app.ui.selection(list);
+        app.ui.set_items(list, *lines);
+        app.ui.set_selection(list, selection);
+    }
+}
 
 }  // namespace
 
@@ -272,6 +306,9 @@ void apply_texts(App& app) {
     for (const TextKey& entry : CONTROL_TEXT_KEYS) {
         app.ui.set_text(entry.id, ui_text(app, entry.key));
     }
+    // The token help names the protection of the platform the program runs on.
+    app.ui.set_text(C::token_help_label,
+                    ui_text(app, token_help_key(app.platform.token_protector().protection())));
 
     const auto mode = app.ui.selection(C::search_mode_combo);
     std::vector<std::string> modes;
@@ -297,6 +334,7 @@ void apply_texts(App& app) {
     }
 
     refresh_signed_in_label(app);
+    reword_lists(app);
     std::string details_text;
     if (auto state = app.state.read()) {
         details_text = compose_details_text(state->current_details, state->localizer);
@@ -321,9 +359,10 @@ std::optional<std::string> stored_token(App& app) {
 RequestContext request_context(App& app) {
     auto state = app.state.read();
     if (!state) {
-        return RequestContext{.client = DiscogsClient(app.endpoints.api_base_url), .token = std::nullopt};
+        return RequestContext{
+            .client = DiscogsClient(app.endpoints.api_base_url), .token = std::nullopt, .words = Localizer("en")};
     }
-    return RequestContext{.client = state->client, .token = state->session_token};
+    return RequestContext{.client = state->client, .token = state->session_token, .words = state->localizer};
 }
 
 std::string ui_text(App& app, std::string_view key) {
@@ -332,6 +371,11 @@ std::string ui_text(App& app, std::string_view key) {
         return std::string(key);
     }
     return state->localizer.text(key);
+}
+
+Localizer ui_words(App& app) {
+    auto state = app.state.read();
+    return state ? state->localizer : Localizer("en");
 }
 
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args) {

@@ -141,6 +141,8 @@ std::optional<std::string> stored_token(App& app);
 
 // The active language's text of a catalog key / a filled template.
 std::string ui_text(App& app, std::string_view key);
+// A copy of the active language's texts, for the core calls that word what they return.
+Localizer ui_words(App& app);
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args);
 
 }  // namespace cw

@@ -57,10 +57,10 @@ std::vector<CollectionField> item_fields(const std::vector<CollectionField>& def
     return fields;
 }
 
-std::string editor_text(const CollectionItem& item, const std::string& rating_label,
-                        const std::string& field_label) {
-    std::vector<std::string> sections{collection_item_line(item),
-                                      rating_label + ": " + std::to_string(item.rating)};
+std::string editor_text(const CollectionItem& item, const Localizer& words) {
+    const std::string field_label = words.text("CollectionFieldLabel");
+    std::vector<std::string> sections{collection_item_line(item, words),
+                                      words.text("RatingLabel") + ": " + std::to_string(item.rating)};
     if (!text::is_blank(item.formats)) {
         sections.push_back(item.formats);
     }
@@ -113,7 +113,7 @@ void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
         pagination = state->paging.collection;
         lines.reserve(state->collection_items.size());
         for (const CollectionItem& item : state->collection_items) {
-            lines.push_back(collection_item_line(item));
+            lines.push_back(collection_item_line(item, state->localizer));
         }
         selection = line_to_select(state->collection_items, place, instance_of);
     }
@@ -276,7 +276,7 @@ void open_release(App& app, std::int64_t release_id, const std::string& title) {
     release.title = title;
     release.id = release_id;
     open_entity(
-        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token); },
+        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token, context.words); },
         false);
 }
 
@@ -388,8 +388,7 @@ void show_collection_item(App& app) {
     }
 
     std::vector<CollectionField> fields = item_fields(definitions, *item);
-    app.ui.set_text(C::collection_editor_box,
-                    editor_text(*item, ui_text(app, "RatingLabel"), ui_text(app, "CollectionFieldLabel")));
+    app.ui.set_text(C::collection_editor_box, editor_text(*item, ui_words(app)));
     app.ui.set_selection(C::collection_rating_combo, rating_entry(item->rating));
     const auto own_folder = folder_index(folders, item->folder_id);
     app.ui.set_selection(C::move_to_folder_combo, own_folder ? own_folder : first_entry(folders.size()));
@@ -415,9 +414,7 @@ void show_collection_item(App& app) {
 
 void show_collection_texts(App& app) {
     const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
-    app.ui.set_text(C::collection_editor_box, item ? editor_text(*item, ui_text(app, "RatingLabel"),
-                                                                 ui_text(app, "CollectionFieldLabel"))
-                                                   : std::string());
+    app.ui.set_text(C::collection_editor_box, item ? editor_text(*item, ui_words(app)) : std::string());
 }
 
 void show_collection_field_value(App& app) {

@@ -44,7 +44,7 @@ std::optional<SearchResult> selected_item(App& app, ControlId list,
 // Opens the entity of a search hit or related line.
 void open_item(App& app, const SearchResult& item, bool announce) {
     open_entity(
-        app, [item](const RequestContext& context) { return open_search_result(context.client, item, context.token); },
+        app, [item](const RequestContext& context) { return open_search_result(context.client, item, context.token, context.words); },
         announce);
 }
 
@@ -110,7 +110,7 @@ void open_pasted_link(App& app) {
     open_entity(
         app,
         [target = target.value()](const RequestContext& context) {
-            return open_link_target(context.client, target, context.token);
+            return open_link_target(context.client, target, context.token, context.words);
         },
         true);
 }
@@ -125,10 +125,10 @@ void show_details(App& app, OpenedEntity opened) {
     const std::string related_title = entity.related_title;
     std::vector<std::string> lines;
     lines.reserve(related.items.size());
-    for (const SearchResult& item : related.items) {
-        lines.push_back(result_line(item));
-    }
     if (auto state = app.state.write()) {
+        for (const SearchResult& item : related.items) {
+            lines.push_back(result_line(item, state->localizer));
+        }
         state->paging.related = related.pagination;
         state->paging.related_path = entity.related_path;
         state->current_details = std::move(entity);
@@ -198,7 +198,7 @@ void refresh_release_stats(App& app) {
     run_step(
         app,
         [context = request_context(app), release = *release_id] {
-            return fetch_release_stats(context.client, release, context.token);
+            return fetch_release_stats(context.client, release, context.token, context.words);
         },
         [release = *release_id](App& app, Result<std::string> stats) {
             if (!stats) {

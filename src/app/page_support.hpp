@@ -23,6 +23,8 @@ namespace cw {
 struct RequestContext {
     DiscogsClient client;
     AccessToken token;
+    // The words of the active language, for texts the core composes.
+    Localizer words;
 };
 RequestContext request_context(App& app);
 
@@ -200,7 +202,7 @@ struct PagedList {
     std::vector<T> AppState::*entries;
     std::optional<Pagination> ListPaging::*pagination;
     Result<Paged<T>> (*fetch)(const DiscogsClient&, const ListPaging&, std::int64_t page, const AccessToken&);
-    std::string (*line_of)(const T&);
+    std::string (*line_of)(const T&, const Localizer&);
     std::string_view loaded_key;
     std::string_view more_key;
 };
@@ -241,7 +243,7 @@ void load_next_page(App& app, const PagedList<T>& list) {
                 state->paging.*(list.pagination) = page->pagination;
                 lines.reserve(entries.size());
                 for (const T& entry : entries) {
-                    lines.push_back(list.line_of(entry));
+                    lines.push_back(list.line_of(entry, state->localizer));
                 }
             }
             app.ui.set_items(list.list, lines);

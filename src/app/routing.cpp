@@ -223,6 +223,15 @@ void run_handler(App& app, Handler handler) {
     handler(app);
 }
 
+// The web page of a release in the user's own lists. Their items carry only the API address, which a
+// browser cannot show.
+std::optional<std::string> release_page(App& app, std::int64_t release_id) {
+    if (release_id <= 0) {
+        return std::nullopt;
+    }
+    return app.endpoints.web_origin + "/release/" + std::to_string(release_id);
+}
+
 }  // namespace
 
 void route_event(App& app, const ToolkitEvent& event) {
@@ -296,7 +305,7 @@ void set_status(App& app, std::string_view text) {
 
 std::string error_text(App& app, const Error& error) {
     // A refusal for asking too fast is the service's request to wait, which the user should hear as such.
-    return is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error.message();
+    return is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error_text(error, ui_words(app));
 }
 
 void show_error(App& app, const Error& error) {
@@ -344,12 +353,12 @@ std::optional<std::string> current_link(App& app) {
                 break;
             case 2:
                 if (auto i = valid_selection(app, C::collection_items_list, state->collection_items.size())) {
-                    link = non_blank(state->collection_items[*i].resource_url);
+                    link = release_page(app, state->collection_items[*i].release_id);
                 }
                 break;
             case 3:
                 if (auto i = valid_selection(app, C::wantlist_items_list, state->wantlist_items.size())) {
-                    link = non_blank(state->wantlist_items[*i].resource_url);
+                    link = release_page(app, state->wantlist_items[*i].release_id);
                 }
                 break;
             default:

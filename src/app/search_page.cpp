@@ -67,8 +67,9 @@ void run_search(App& app) {
             const std::size_t count = found->items.size();
             std::vector<std::string> lines;
             lines.reserve(count);
+            const Localizer words = ui_words(app);
             for (const SearchResult& result : found->items) {
-                lines.push_back(result_line(result));
+                lines.push_back(result_line(result, words));
             }
             Result<void> saved = success();
             if (auto state = app.state.write()) {
@@ -224,8 +225,10 @@ void update_selection_summary(App& app) {
     std::string summary;
     if (selected) {
         const std::string blank_line = std::string(CRLF) + std::string(CRLF);
-        summary = selected->title + blank_line + selected->type_label + blank_line + selected->summary +
-                  blank_line + selected->uri + blank_line + help + std::string(CRLF) + help_text;
+        const Localizer words = ui_words(app);
+        summary = selected->title + blank_line + type_word(selected->type_label, words) + blank_line +
+                  summary_text(*selected, words) + blank_line + selected->uri + blank_line + help +
+                  std::string(CRLF) + help_text;
     } else {
         summary = help + std::string(CRLF) + std::string(CRLF) + help_text;
     }

@@ -63,6 +63,7 @@ enum class ControlId {
     search_mode_label,
     search_mode_combo,
     search_button,
+    search_history_hint_label,
     search_history_label,
     search_history_combo,
     link_label,

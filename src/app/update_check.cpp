@@ -25,7 +25,10 @@ void check_for_updates(App& app) {
         return;
     }
     run_step(
-        app, [checker = std::move(*checker), manifest_url] { return checker.check_update(manifest_url, CURRENT_VERSION); },
+        app,
+        [checker = std::move(*checker), manifest_url, words = ui_words(app)] {
+            return checker.check_update(manifest_url, words, CURRENT_VERSION);
+        },
         [](App& app, Result<UpdateCheckResult> checked) {
             if (!checked) {
                 show_error(app, checked.error());

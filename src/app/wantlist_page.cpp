@@ -16,10 +16,10 @@ std::string wantlist_user(App& app) {
     return text::trim(app.ui.text(C::wantlist_user_input));
 }
 
-std::string editor_text(const WantlistItem& entry, const std::string& rating_label,
-                        const std::string& notes_label) {
-    std::vector<std::string> sections{wantlist_item_line(entry),
-                                      rating_label + ": " + std::to_string(entry.rating)};
+std::string editor_text(const WantlistItem& entry, const Localizer& words) {
+    const std::string notes_label = words.text("WantlistNotesLabel");
+    std::vector<std::string> sections{wantlist_item_line(entry, words),
+                                      words.text("RatingLabel") + ": " + std::to_string(entry.rating)};
     if (!text::is_blank(entry.notes)) {
         sections.push_back(notes_label + ":\r\n" + entry.notes);
     }
@@ -61,8 +61,9 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
             const std::size_t count = entries->items.size();
             std::vector<std::string> lines;
             lines.reserve(count);
+            const Localizer words = ui_words(app);
             for (const WantlistItem& entry : entries->items) {
-                lines.push_back(wantlist_item_line(entry));
+                lines.push_back(wantlist_item_line(entry, words));
             }
             const auto selection = line_to_select(entries->items, place, release_of);
             const std::optional<Pagination> pagination = entries->pagination;
@@ -131,17 +132,14 @@ void show_wantlist_item(App& app) {
         app.ui.set_selection(C::wantlist_rating_combo, 0);
         return;
     }
-    app.ui.set_text(C::wantlist_editor_box,
-                    editor_text(*entry, ui_text(app, "RatingLabel"), ui_text(app, "WantlistNotesLabel")));
+    app.ui.set_text(C::wantlist_editor_box, editor_text(*entry, ui_words(app)));
     app.ui.set_text(C::wantlist_notes_box, entry->notes);
     app.ui.set_selection(C::wantlist_rating_combo, rating_entry(entry->rating));
 }
 
 void show_wantlist_texts(App& app) {
     const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
-    app.ui.set_text(C::wantlist_editor_box, entry ? editor_text(*entry, ui_text(app, "RatingLabel"),
-                                                                ui_text(app, "WantlistNotesLabel"))
-                                                  : std::string());
+    app.ui.set_text(C::wantlist_editor_box, entry ? editor_text(*entry, ui_words(app)) : std::string());
 }
 
 void save_wantlist_item(App& app) {
@@ -200,7 +198,7 @@ void open_wantlist_item(App& app) {
     release.title = entry->title;
     release.id = entry->release_id;
     open_entity(
-        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token); },
+        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token, context.words); },
         false);
 }
 

@@ -563,15 +563,16 @@ TEST_F(CollectionTest, OpeningAnItemShowsItsReleaseOnTheDetailsPage) {
     EXPECT_EQ(text(C::details_title_label), "Information Chase");
 }
 
-TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedItemsAddress) {
+// The item's API address is no page a browser can show: the release's web page is given instead.
+TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
     open_collection();
     ui.user_select(C::collection_items_list, 1);
     act("copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/releases/100");
+    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/100");
     EXPECT_EQ(status(), english("StatusLinkCopied"));
     act("open-in-browser");
     ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://api.discogs.com/releases/100");
+    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/100");
 }
 
 TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {

@@ -234,6 +234,37 @@ TEST_F(DetailsTest, OpenSelectionFollowsThePageShown) {
     EXPECT_EQ(status(), english("NoOpenableSelectionMessage"));
 }
 
+// Read in German: the lists, the kind line, the related list's title and every label of the details are
+// German, while what is opened still follows the service's own type.
+TEST_F(DetailsTest, AnEntityReadInGermanHasNoEnglishWords) {
+    if (auto state = app->state.write()) {
+        state->localizer.set_language("de");
+    }
+    apply_texts(*app);
+    const Localizer german(std::string_view("de"));
+    // The hits already listed are reworded, the place in the list kept.
+    EXPECT_EQ(ui.items_of(C::results_list).at(1), "Künstler. Trane");
+    EXPECT_EQ(ui.selection_of(C::results_list), 0u);
+
+    ui.double_click(C::results_list);
+    EXPECT_EQ(service.requests().back().path, "/masters/5/versions");
+    EXPECT_EQ(text(C::details_kind_label), "Master-Release");
+    EXPECT_EQ(text(C::related_label), "Versionen des Masters");
+    EXPECT_EQ(ui.items_of(C::related_list).at(0),
+              "Release. Blue Train. Label: Blue Note\r\nLand: US\r\nFormat: LP, Album");
+    EXPECT_EQ(text(C::details_text_box),
+              "Zusammenfassung:\r\nMaster-ID: 5\r\nJahr: 1957\r\n\r\nStatistik:\r\n"
+              "URL der Versionen: https://api.discogs.com/masters/5/versions\r\n\r\n"
+              "Mitwirkende:\r\nJohn Coltrane");
+    EXPECT_EQ(ui.accessible_name_of(C::details_text_box), "Master-Release: Blue Train");
+    EXPECT_EQ(status(), german.text("StatusLoaded"));
+
+    // A failure is worded in German too, with the path kept.
+    ui.user_select(C::related_list, 1);
+    ui.choose(C::related_open_details_item);
+    EXPECT_EQ(status(), "Fehler: Discogs-Anfrage fehlgeschlagen: releases/12");
+}
+
 TEST_F(DetailsTest, ChangingTheLanguageRewritesHeadingsButNotTheEntity) {
     ui.click(C::search_open_details_button);
     if (auto state = app->state.write()) {

@@ -136,7 +136,7 @@ TEST_F(PagedCollectionTest, LoadMoreReachesEveryItemKeepingSelectionAndFocus) {
     ui.user_select(C::collection_items_list, 230);
     act("copy-link");
     ASSERT_FALSE(ui.clipboard().empty());
-    EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/releases/5230");
+    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/5230");
     service.answer("GET", "/releases/5230", json_answer(R"({"id": 5230, "title": "Record 231"})"));
     ui.double_click(C::collection_items_list);
     EXPECT_EQ(text(C::details_title_label), "Record 231");

@@ -175,15 +175,16 @@ TEST_F(ScreenReaderTest, TheDetailsTextIsNamedByThePageUntilAnEntityIsShownInEve
     ui.user_type(C::search_query_input, "harbour");
     ui.click(C::search_button);
     ui.double_click(C::results_list);
-    EXPECT_EQ(details_name(), "Release: Quiet Harbour");
-    // A language switch renews the name; the entity's kind and title are the service's own words.
+    // The kind is said in the language the entity was read in; the title is the service's own.
+    const std::string name = polish("KindRelease") + ": Quiet Harbour";
+    EXPECT_EQ(details_name(), name);
+    // A language switch renews the name; the entity keeps the words it was read with.
     const std::size_t namings =
-        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour");
+        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: " + name);
     ui.user_select(C::language_combo, 0);
     ui.click(C::save_settings_button);
-    EXPECT_EQ(
-        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour"),
-        static_cast<std::ptrdiff_t>(namings + 1));
+    EXPECT_EQ(std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: " + name),
+              static_cast<std::ptrdiff_t>(namings + 1));
 }
 
 struct EnterCase {
@@ -269,7 +270,9 @@ TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
     EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), english("ShortcutSettingsHelpText"));
     EXPECT_EQ(ui.accessible_name_of(C::token_input), english("SettingsTokenLabel"));
     EXPECT_EQ(ui.accessible_description_of(C::token_input), english("TokenHelpText"));
-    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), english("SearchHistoryHintText"));
+    // The history box has a short name; its two-sentence hint is its description, not read as its name.
+    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), english("SearchHistoryLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::search_history_combo), english("SearchHistoryHintText"));
     // The shortcut input is named by the action it edits.
     ui.user_select(C::shortcuts_list, 1);
     EXPECT_EQ(ui.accessible_name_of(C::shortcut_input), text(C::shortcut_action_label));
@@ -285,6 +288,20 @@ TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
     ui.click(C::save_settings_button);
     EXPECT_EQ(ui.accessible_name_of(C::shortcuts_list), polish("ShortcutSettingsLabel"));
     EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), polish("ShortcutSettingsHelpText"));
+    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), polish("SearchHistoryLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::search_history_combo), polish("SearchHistoryHintText"));
+}
+
+// The token help names the protection of the platform the program runs on.
+TEST_F(ScreenReaderTest, TokenHelpNamesTheProtectionOfThePlatform) {
+    platform.protector.kind = TokenProtection::keyring_or_key_file;
+    open_signed_in();
+    EXPECT_EQ(text(C::token_help_label), english("TokenHelpKeyringText"));
+    EXPECT_EQ(ui.accessible_description_of(C::token_input), english("TokenHelpKeyringText"));
+    EXPECT_EQ(text(C::token_help_label).find("Windows"), std::string::npos);
+    ui.user_select(C::language_combo, 2);
+    ui.click(C::save_settings_button);
+    EXPECT_EQ(text(C::token_help_label), Localizer("de").text("TokenHelpKeyringText"));
 }
 
 }  // namespace

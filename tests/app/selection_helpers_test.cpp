@@ -14,10 +14,10 @@ class SelectionHelpersTest : public ShellTest {
         open_window();
         auto state = app->state.write();
         ASSERT_TRUE(state);
-        state->search_results = {SearchResult{"Release", "r", "", "/release/1", "", 1},
-                                 SearchResult{"Master", "m", "", "/master/2", "", 2}};
-        state->related_items = {SearchResult{"release", "v", "", "", "", 3},
-                                SearchResult{"Master", "w", "", "https://www.discogs.com/master/4", "", 4}};
+        state->search_results = {SearchResult{"Release", "r", {}, "/release/1", "", 1},
+                                 SearchResult{"Master", "m", {}, "/master/2", "", 2}};
+        state->related_items = {SearchResult{"release", "v", {}, "", "", 3},
+                                SearchResult{"Master", "w", {}, "https://www.discogs.com/master/4", "", 4}};
         state->current_details.release_id = 5;
         state->current_details.web_url = "https://www.discogs.com/release/5";
         CollectionItem item;
@@ -76,9 +76,11 @@ TEST_F(SelectionHelpersTest, CurrentLinkFollowsThePageAndFallsBackToTheLinkBox) 
         {0, C::results_list, std::nullopt, "pasted"},
         {1, C::related_list, 0, "https://www.discogs.com/release/5"},  // blank uri: the entity's link
         {1, C::related_list, 1, "https://www.discogs.com/master/4"},
-        {2, C::collection_items_list, 0, "https://api.discogs.com/releases/6"},
+        // The user's own lists give the release's web page, not the API address.
+        {2, C::collection_items_list, 0, "https://www.discogs.com/release/6"},
         {2, C::collection_items_list, std::nullopt, "pasted"},
-        {3, C::wantlist_items_list, 0, "pasted"},  // blank resource_url
+        {3, C::wantlist_items_list, 0, "https://www.discogs.com/release/7"},
+        {3, C::wantlist_items_list, 1, "pasted"},  // an index past the state list counts as none
         {4, C::results_list, 0, "pasted"},
     };
     for (const Case& c : cases) {

@@ -172,9 +172,10 @@ TEST_F(SettingsTest, SavingAnotherLanguageReappliesTheTextsAndKeepsTheSearchMode
     EXPECT_EQ(settings["wantlist_browse_user"], "me");
     EXPECT_EQ(text(C::collection_user_input), "  crate digger ") << "the inputs keep what was typed";
     ui.click(C::refresh_collection_button);
-    EXPECT_EQ(status(),
-              polish("ErrorPrefix") + ": Discogs request failed: users/crate%20digger/collection/folders")
-        << "service messages stay English after the localized prefix";
+    EXPECT_EQ(status(), polish("ErrorPrefix") + ": " +
+                            Localizer(std::string_view("pl"))
+                                .format("RequestFailedTemplate", {"users/crate%20digger/collection/folders"}))
+        << "a request failure is worded in the active language, with the path kept";
 
     // The next start speaks Polish.
     unbind_handlers(*app);

@@ -319,15 +319,16 @@ TEST_F(WantlistTest, OpeningAnEntryShowsItsRelease) {
     EXPECT_EQ(status(), english("StatusLoaded"));
 }
 
-TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedEntrysAddress) {
+// The entry's API address is no page a browser can show: the release's web page is given instead.
+TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
     open_wantlist();
     act("copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/users/me/wants/1867708");
+    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/1867708");
     EXPECT_EQ(status(), english("StatusLinkCopied"));
     ui.user_select(C::wantlist_items_list, 1);
     act("open-in-browser");
     ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://api.discogs.com/users/me/wants/200");
+    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/200");
 
     // Without a selection the pasted link is the fallback.
     ui.user_select(C::wantlist_items_list, std::nullopt);
@@ -395,7 +396,10 @@ TEST_F(WantlistTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
     EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 1u);
     EXPECT_EQ(text(C::wantlist_notes_box), "first pressing only");
     EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 2u);
-    EXPECT_EQ(text(C::wantlist_editor_box), std::string(LINE_B) + "\r\n\r\n" + polish("RatingLabel") +
+    // The list and the editor read in the new language.
+    const std::string line_b = "Miles Davis - Kind of Blue. " + polish("RatingLabel") + " 9.";
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).at(1), line_b);
+    EXPECT_EQ(text(C::wantlist_editor_box), line_b + "\r\n\r\n" + polish("RatingLabel") +
                                                 ": 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
 }
 

@@ -1,8 +1,9 @@
 """A loopback stand-in for the Discogs API, shaped like its answers, for the end-to-end tests.
 
-It answers the database search (one query in several pages), the entity lookups, the identity of the user
-"me", that user's collection and wantlist and the update manifest, accepts one collection change, and
-remembers every request it saw, so that a test can tell which actions reached the service and how often.
+It answers the database search (one query in several pages), the entity lookups (a label among them whose
+profile is written in the service's markup), the identity of the user "me", that user's collection and
+wantlist and the update manifest, accepts one collection change, and remembers every request it saw, so that
+a test can tell which actions reached the service and how often.
 """
 
 import json
@@ -124,6 +125,22 @@ WANTS = {
                                      "artists": [{"name": "Gyp Heldbyg"}]}}],
 }
 
+# A label whose profile is written in the service's markup.
+LABEL = {
+    "id": 1,
+    "name": "Planet E",
+    "profile": "[b]Label owner:[/b] [a=Carl Craig].\r\nSister label of [l=Community Projects], home of [r123456]; "
+               "see [url=https://planet-e.example]the label's site[/url].",
+    "uri": WEB + "/label/1-Planet-E",
+    "releases_url": "http://127.0.0.1/labels/1/releases",
+}
+
+LABEL_RELEASES = {
+    "pagination": {"per_page": 50, "items": 1, "page": 1, "pages": 1},
+    "releases": [{"id": 1001, "title": "Quiet Harbour", "catno": "NB 012", "year": 2001, "format": "Vinyl",
+                  "resource_url": "http://127.0.0.1/releases/1001"}],
+}
+
 MANIFEST = {"version": "0.2.0", "download_url": "https://cratewise.example/download"}
 
 
@@ -166,6 +183,8 @@ ROUTES = {
     "/releases/4004": lambda params: WANTED_RELEASE,
     "/masters/2002": lambda params: MASTER,
     "/masters/2002/versions": lambda params: VERSIONS,
+    "/labels/1": lambda params: LABEL,
+    "/labels/1/releases": lambda params: LABEL_RELEASES,
     "/database/search": search_answer,
     "/oauth/identity": lambda params: IDENTITY,
     "/users/me/collection/folders": lambda params: FOLDERS,

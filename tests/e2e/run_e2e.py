@@ -33,8 +33,7 @@ TAB_STOPS = {
         ("search_query_input", "text", "Search Discogs"),
         ("search_mode_combo", "combo box", "Mode"),
         ("search_button", "push button", "Search"),
-        ("search_history_combo", "combo box",
-         "Down Arrow opens search history. Use the context menu to sort or clear it."),
+        ("search_history_combo", "combo box", "Search history"),
         ("link_input", "text", "Paste a Discogs link"),
         ("open_link_button", "push button", "Open Link"),
         ("open_in_browser_button", "push button", "Open In Browser"),
@@ -101,8 +100,11 @@ TAB_STOPS = {
 DESCRIPTIONS = {
     "shortcuts_list":
         "Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.",
-    "token_input": "The token is stored with Windows user-level encryption. For private collection or wantlist "
-                   "access the token must belong to the owner.",
+    # On Linux the help names the desktop keyring and the key file, not Windows.
+    "token_input": "The token is stored encrypted with a key kept in your desktop keyring or, where no keyring "
+                   "answers, in a key file that only your user account can read. For private collection or "
+                   "wantlist access the token must belong to the owner.",
+    "search_history_combo": "Down Arrow opens search history. Use the context menu to sort or clear it.",
 }
 
 READ_ONLY_BOXES = {"selection_summary_box", "details_text_box", "raw_json_box", "collection_stats_box",
@@ -122,31 +124,46 @@ class Run:
         self.service.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def start_window(self, name, settings_text=None, ready_status="Ready."):
-        """Starts the program on a settings folder of its own, with `settings_text` as its settings file when
-        given, and waits until the status line reads `ready_status` (a text or a predicate)."""
+    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None):
+        """`settings_members`: a settings file to start from (members of its object), or `settings_text`: its
+        bytes as given; `ready`: the status text that says the window is ready, in the language of those
+        settings (a text or a predicate)."""
         settings = os.path.join(self.workdir, name, "settings")
         data = os.path.join(self.workdir, name, "data")
+        tools = os.path.join(self.workdir, name, "bin")
         os.makedirs(settings)
         os.makedirs(data)
-        if settings_text is not None:
-            os.makedirs(os.path.join(settings, "CratewiseClient"))
-            with open(os.path.join(settings, "CratewiseClient", "settings.json"), "wb") as settings_file:
-                settings_file.write(settings_text)
+        os.makedirs(tools)
+        settings_file = os.path.join(settings, "CratewiseClient", "settings.json")
+        if settings_members is not None:
+            os.makedirs(os.path.dirname(settings_file))
+            with open(settings_file, "w", encoding="utf-8") as written:
+                json.dump(settings_members, written)
+        elif settings_text is not None:
+            os.makedirs(os.path.dirname(settings_file))
+            with open(settings_file, "wb") as written:
+                written.write(settings_text)
+        # The browser: a stand-in that notes each address it is given.
+        opened_file = os.path.join(self.workdir, name, "opened.txt")
+        opener = os.path.join(tools, "xdg-open")
+        with open(opener, "w", encoding="utf-8") as script:
+            script.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % opened_file)
+        os.chmod(opener, 0o755)
         env = dict(os.environ)
         # English texts whatever the machine's locale; the token key file stays in the test folder.
-        env.update({"LANGUAGE": "en", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "XDG_DATA_HOME": data})
+        env.update({"LANGUAGE": "en", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "XDG_DATA_HOME": data,
+                    "PATH": tools + os.pathsep + env.get("PATH", "")})
         for proxy in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
             env.pop(proxy, None)
         window = Window([self.host, "--service", self.service.base_url, "--settings", settings], env=env)
-        window.settings_file = os.path.join(settings, "CratewiseClient", "settings.json")
+        window.settings_file = settings_file
+        window.opened_file = opened_file
         # Ready: the texts are applied and the focus is in the search input.
         window.wait_focus("search_query_input", timeout=15)
-        if callable(ready_status):
-            wait_until(lambda: ready_status(window.status()), 10,
-                       "the start status (it reads %r)" % window.status())
+        if callable(ready):
+            wait_until(lambda: ready(window.status()), 10, "the start status (it reads %r)" % window.status())
         else:
-            window.wait_status(ready_status)
+            window.wait_status(ready)
         return window
 
     def test(self, name, body, *args):
@@ -563,6 +580,67 @@ def switch_language_from_keyboard(window, artifacts):
                   "%s is named %r but its label reads %r" % (identifier, name, labels))
 
 
+# Read in the user's language and without markup.
+
+GERMAN_SETTINGS = {"language_code": "de", "keyboard_shortcuts": {"open-in-browser": "Strg+B"}}
+
+
+def open_link(window, link, shown):
+    """Opens a pasted link; the details text once it holds `shown`."""
+    go_to_page(window, "Search")
+    window.tab_to("link_input")
+    retype(link)
+    key("Return")
+    window.wait_focus("details_text_box", timeout=10)
+    return wait_until(lambda: shown in window.text("details_text_box") and window.text("details_text_box"), 10,
+                      "the details text with %r" % shown)
+
+
+def german_release_details(window):
+    """A release read in German: headings, every line label and the kind line are German."""
+    check(window.name("search_history_combo") == "Suchverlauf",
+          "the history box is named %r" % window.name("search_history_combo"))
+    details = open_link(window, "https://www.discogs.com/release/1001", "Release-ID: 1001")
+    window.wait_status("Geladen.")
+    lines = details.replace("\r\n", "\n")
+    for expected in ("Zusammenfassung:\nRelease-ID: 1001", "Veröffentlicht: Mar 2001", "Land: Norway",
+                     "Genre: Electronic", "Stil: Ambient", "Formate: Vinyl, 1, LP, Album", "Statistik:",
+                     "In Sammlungen: 12", "Auf Wunschlisten: 30", "Trackliste:\nA1 Low Tide"):
+        check(expected in lines, "the German details lack %r: %r" % (expected, details[:600]))
+    for english in ("Summary:", "Release ID", "Released:", "Country:", "Style:", "Have:", "Want:",
+                    "Tracklist:", "Community average"):
+        check(english not in details, "English %r is left in the German details: %r" % (english, details[:600]))
+    check(window.name("details_text_box") == "Release: Quiet Harbour",
+          "the details text is named %r" % window.name("details_text_box"))
+
+
+def label_profile_without_markup(window):
+    """A label's profile written in the service's markup is read as plain words."""
+    details = open_link(window, "https://www.discogs.com/label/1-Planet-E", "Label-ID: 1")
+    check("Label owner: Carl Craig." in details, "the profile reads %r" % details[:600])
+    check("Sister label of Community Projects, home of Release 123456" in details,
+          "the links read %r" % details[:600])
+    check("the label's site (https://planet-e.example)" in details, "the address reads %r" % details[:600])
+    check("[" not in details and "]" not in details, "brackets are left in %r" % details[:600])
+    raw = window.text("raw_json_box")
+    check("[b]Label owner:[/b]" in raw, "the raw JSON changed: %r" % raw[:300])
+
+
+def collection_item_opens_web_page(window, service):
+    """Open In Browser on a collection item opens the release's web page, not the service's address."""
+    go_to_page(window, "Collection")
+    window.tab_to("collection_user_input")
+    retype("me")
+    key("Return")
+    window.wait_status("Einträge der Sammlung geladen: 1.")
+    window.tab_to("collection_items_list")
+    wait_until(lambda: window.selected_rows("collection_items_list"), 3, "a collection item selected")
+    key("ctrl+b")
+    opened = wait_until(lambda: os.path.exists(window.opened_file) and open(window.opened_file).read().split(),
+                        5, "an address handed to the browser")
+    check(opened == ["https://www.discogs.com/release/3003"], "the browser was given %r" % opened)
+
+
 def close_box_ends_the_program(run):
     window = run.start_window("close")
     try:
@@ -676,7 +754,7 @@ def unreadable_settings_are_kept(run):
     said = re.compile(r"^Your settings file could not be read\. It was kept as (.*settings\.unreadable-"
                       r"\d{8}-\d{6}(?:-\d+)?\.json); defaults are in use\.$")
     window = run.start_window("unreadable", settings_text=original,
-                              ready_status=lambda status: said.match(status) is not None)
+                              ready=lambda status: said.match(status) is not None)
     try:
         kept = said.match(window.status()).group(1)
         folder = os.path.dirname(window.settings_file)
@@ -808,6 +886,18 @@ def main():
             window = None
         if not options.orca_only:
             run.test("keyboard flow: Load more reaches every hit of a long search", load_more_from_keyboard, run)
+            try:
+                window = run.start_window("german", GERMAN_SETTINGS, ready="Bereit.")
+            except CheckFailed as failure:
+                run.failed += 1
+                print("FAIL a window in German starts ready: %s" % failure, flush=True)
+            if window is not None:
+                run.test("a release's details read in German", german_release_details, window)
+                run.test("a label's profile reads without markup", label_profile_without_markup, window)
+                run.test("Open In Browser on a collection item opens the release's web page",
+                         collection_item_opens_web_page, window, run.service)
+                window.close()
+                window = None
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
             run.test("a second press during a change is refused and never replayed; an AT action says Saved.",

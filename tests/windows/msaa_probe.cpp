@@ -233,6 +233,9 @@ constexpr std::wstring_view kTokenHelp =
     L"The token is stored with Windows user-level encryption. For private collection or wantlist access the "
     L"token must belong to the owner.";
 
+constexpr std::wstring_view kHistoryHint =
+    L"Down Arrow opens search history. Use the context menu to sort or clear it.";
+
 struct Page {
     std::string_view caption;
     std::vector<TabStop> stops;
@@ -246,8 +249,8 @@ std::vector<Page> pages() {
              {C::search_query_input, kText, L"Search Discogs"},
              {C::search_mode_combo, kCombo, L"Mode"},
              {C::search_button, kButton, L"Search"},
-             {C::search_history_combo, kCombo,
-              L"Down Arrow opens search history. Use the context menu to sort or clear it."},
+             // A short name; the hint is its description.
+             {C::search_history_combo, kCombo, L"Search history", kHistoryHint},
              {C::link_input, kText, L"Paste a Discogs link"},
              {C::open_link_button, kButton, L"Open Link"},
              {C::open_in_browser_button, kButton, L"Open In Browser"},

@@ -35,7 +35,9 @@ std::string build_request_url(std::string_view base_url, std::string_view path, 
 // and turns an object's non-blank "message" string into "Discogs API: <message>".
 Result<Json> parse_answer(std::string_view body);
 
-// The outermost messages of request failures, one per stage.
+// The outermost messages of request failures, one per stage; each error is worded for the user by a catalog
+// text (RequestBuildFailedMessage, RequestFailedTemplate with the path, ResponseReadFailedMessage,
+// ResponseParseFailedMessage, ServiceMessageTemplate with the service's own message).
 inline constexpr std::string_view kBuildFailedMessage = "failed to build Discogs request";
 inline constexpr std::string_view kRequestFailedPrefix = "Discogs request failed: ";
 inline constexpr std::string_view kReadFailedMessage = "failed to read Discogs response body";

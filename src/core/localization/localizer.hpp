@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/error/error.hpp"
 #include "core/localization/catalog.hpp"
 
 namespace cw {
@@ -79,5 +80,9 @@ class Localizer {
     // Points into the static tables; owns no text.
     std::unordered_map<std::string_view, std::string_view> texts_;
 };
+
+// The outermost message of `error` as the user reads it: its catalog wording in the language of `words`,
+// or, for an error without one, its message as it is.
+std::string error_text(const Error& error, const Localizer& words);
 
 }  // namespace cw
