@@ -19,7 +19,8 @@ using Keys = std::set<std::string>;
 
 // clang-format off
 const Keys ALL_KEYS = {
-    "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists", "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
+    "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
+    "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
     "InfoCollection", "InfoCollectionUrl", "InfoCommunityAverage", "InfoCommunityVotes", "InfoContact",
     "InfoCountry", "InfoDataQuality", "InfoForSale", "InfoFormats", "InfoGenre", "InfoGroups", "InfoHave",
     "InfoHomePage", "InfoLabelId", "InfoLabels", "InfoLowestPrice", "InfoMainRelease", "InfoMainReleaseUrl",

@@ -187,16 +187,18 @@ class Run:
 
 def go_to_page(window, caption):
     """Moves between pages with Control+Page Down / Page Up from the tab strip (a text box would take
-    those keys for itself)."""
+    those keys for itself). `caption` is the English one; a window in another language reads its own."""
+    captions = getattr(window, "page_captions", PAGES)
+    caption = captions[PAGES.index(caption)]
     if window.page() == caption:
         return
     window.tab_to("tabs")
-    target = PAGES.index(caption)
-    for _ in range(len(PAGES)):
+    target = captions.index(caption)
+    for _ in range(len(captions)):
         current = window.page()
         if current == caption:
             return
-        key("ctrl+Next" if PAGES.index(current) < target else "ctrl+Prior")
+        key("ctrl+Next" if captions.index(current) < target else "ctrl+Prior")
         pump(0.2)
     check(window.page() == caption, "page %s is not shown (%s is)" % (caption, window.page()))
 
@@ -583,6 +585,7 @@ def switch_language_from_keyboard(window, artifacts):
 # Read in the user's language and without markup.
 
 GERMAN_SETTINGS = {"language_code": "de", "keyboard_shortcuts": {"open-in-browser": "Strg+B"}}
+GERMAN_PAGES = ["Suche", "Details", "Sammlung", "Wunschliste", "Einstellungen"]
 
 
 def open_link(window, link, shown):
@@ -888,6 +891,7 @@ def main():
             run.test("keyboard flow: Load more reaches every hit of a long search", load_more_from_keyboard, run)
             try:
                 window = run.start_window("german", GERMAN_SETTINGS, ready="Bereit.")
+                window.page_captions = GERMAN_PAGES
             except CheckFailed as failure:
                 run.failed += 1
                 print("FAIL a window in German starts ready: %s" % failure, flush=True)
