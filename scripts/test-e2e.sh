@@ -14,8 +14,9 @@ log=build/artifacts/e2e.log
 status=0
 bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py \
     --host build/e2e/tests/cratewise_e2e_host --artifacts build/artifacts 2>&1 | tee "$log" || status=$?
-# The run ends with its own count; a session that never got to run the tests counts as one failure.
-if ! tail -n 1 "$log" | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
+# The run ends with its own count; a session that never got to run the tests, or ran none, counts as one
+# failure.
+if ! tail -n 1 "$log" | grep -Eq '^[1-9][0-9]* passed, [0-9]+ failed$'; then
     echo "0 passed, 1 failed"
     status=1
 fi

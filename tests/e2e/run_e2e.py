@@ -2,7 +2,8 @@
 
 Usage (inside tests/e2e/session.sh, with the system Python):
     run_e2e.py --host PATH --artifacts FOLDER [--no-orca]
-Prints one line per test and a closing line "N passed, N failed"; exits non-zero when a test failed.
+Prints one line per test and a closing line "N passed, N failed"; exits non-zero when a test failed. A
+skipped test counts as failed unless CRATEWISE_ALLOW_SKIPS=1 (for a local run only; CI never sets it).
 """
 
 import argparse
@@ -141,7 +142,13 @@ class Run:
         try:
             body(*args)
         except Skipped as reason:
-            print("SKIP %s: %s" % (name, reason), flush=True)
+            # A skipped test is a test that did not pass: only a local run may allow it.
+            if os.environ.get("CRATEWISE_ALLOW_SKIPS") == "1":
+                print("SKIP %s: %s" % (name, reason), flush=True)
+            else:
+                self.failed += 1
+                print("FAIL %s: skipped (%s); CRATEWISE_ALLOW_SKIPS=1 allows that locally" % (name, reason),
+                      flush=True)
             return False
         except CheckFailed as failure:
             self.failed += 1
