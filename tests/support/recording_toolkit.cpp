@@ -153,6 +153,11 @@ void RecordingToolkit::set_selection(ControlId id, std::optional<std::size_t> in
         return;
     }
     Control& c = mutable_control(id);
+    // The native controls drop an index past the end (or assert on it); the program must not ask for one.
+    if (index && *index >= c.items.size()) {
+        ADD_FAILURE() << "set_selection(" << *index << ") on " << control_name(id) << " with "
+                      << c.items.size() << " item(s)";
+    }
     c.selection = (index && *index < c.items.size()) ? index : std::nullopt;
 }
 
