@@ -1,13 +1,15 @@
 // Reads the real window the way a Windows screen reader does: through MSAA, from another process
 // (AccessibleObjectFromWindow), while driving it from the keyboard. Starts the test host itself.
-//   msaa_probe --host EXE --service URL --settings FOLDER [--screenshot FILE.bmp] [--program EXE]
-// Prints one line per check and a closing line "N passed, N failed"; exits non-zero when a check failed.
+//   msaa_probe --host EXE --service URL --settings FOLDER --dpi N [--screenshot FILE.bmp] [--program EXE]
+// N is the scale the desktop was set to (96 = 100 %). Prints one line per check and a closing line
+// "N passed, N failed"; exits non-zero when a check failed. The screenshot is an artifact, not a check.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <set>
@@ -50,6 +52,24 @@ void check(bool condition, const std::string& message) {
     }
 }
 
+// Lets `milliseconds` pass while delivering what is queued for this thread: the WinEvents of the host
+// arrive as messages, and an out-of-context hook hears them only while its thread reads its queue.
+void pause(DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) {
+            return;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    }
+}
+
 // Waits for `ready` to hold, up to `timeout` milliseconds; the window works in its own process meanwhile.
 template <class Ready>
 auto wait_until(Ready ready, DWORD timeout, const std::string& what) {
@@ -59,7 +79,7 @@ auto wait_until(Ready ready, DWORD timeout, const std::string& what) {
             return value;
         }
         check(GetTickCount64() < end, "timed out waiting for " + what);
-        Sleep(50);
+        pause(50);
     }
 }
 
@@ -160,7 +180,7 @@ constexpr long kVolatileStates = STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED 
 void send_keys(const std::vector<INPUT>& inputs) {
     std::vector<INPUT> copy = inputs;
     SendInput(static_cast<UINT>(copy.size()), copy.data(), sizeof(INPUT));
-    Sleep(60);
+    pause(60);
 }
 
 INPUT key_input(WORD virtual_key, bool up) {
@@ -413,7 +433,7 @@ class Probe {
         std::string visited;
         for (int i = 0; i < 40 && focused() != id; ++i) {
             key(VK_TAB, backwards ? std::vector<WORD>{VK_SHIFT} : std::vector<WORD>{});
-            Sleep(40);
+            pause(40);
             visited += " " + focused_name();
         }
         check(focused() == id, "Tab never reached " + std::string(cw::control_name(id)) + ":" + visited);
@@ -435,7 +455,7 @@ class Probe {
             // One step at a time: a busy window switches pages late, and a second key would overshoot.
             const ULONGLONG end = GetTickCount64() + 5 * kSecond;
             while (page() == before && GetTickCount64() < end) {
-                Sleep(20);
+                pause(20);
             }
         }
         check(page() == target, "page " + std::to_string(target) + " is not shown");
@@ -453,7 +473,7 @@ class Probe {
             // The window moves the focus in its own time; give it a moment to leave the previous control.
             const ULONGLONG end = GetTickCount64() + 3 * kSecond;
             while (focused() == before && GetTickCount64() < end) {
-                Sleep(20);
+                pause(20);
             }
             const auto id = focused();
             visited.push_back(id ? std::string(cw::control_name(*id)) : "(none)");
@@ -660,12 +680,56 @@ void check_resources(const std::wstring& program) {
     }
 }
 
+// The name changes of the status line that a screen reader hears: WinEvents from the host's process, each
+// with the text the line held when the event arrived.
+class StatusEvents {
+  public:
+    StatusEvents(DWORD process_id, HWND status_line) : status_line_(status_line) {
+        listener_ = this;
+        hook_ = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                &StatusEvents::on_event, process_id, 0, WINEVENT_OUTOFCONTEXT);
+    }
+    StatusEvents(const StatusEvents&) = delete;
+    StatusEvents& operator=(const StatusEvents&) = delete;
+    ~StatusEvents() {
+        if (hook_ != nullptr) {
+            UnhookWinEvent(hook_);
+        }
+        listener_ = nullptr;
+    }
+
+    const std::vector<std::wstring>& heard() const { return heard_; }
+
+    std::string describe(std::size_t from) const {
+        std::string out = hook_ == nullptr ? "no hook" : "";
+        for (std::size_t i = from; i < heard_.size(); ++i) {
+            out += (out.empty() ? "\"" : ", \"") + narrow(heard_[i]) + "\"";
+        }
+        return out.empty() ? "nothing" : out;
+    }
+
+  private:
+    static void CALLBACK on_event(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+        if (listener_ != nullptr && window == listener_->status_line_ &&
+            (object == OBJID_WINDOW || object == OBJID_CLIENT) && child == CHILDID_SELF) {
+            listener_->heard_.push_back(window_text(window));
+        }
+    }
+
+    // The hook's callback has no room for a pointer of its own; one listener at a time.
+    static inline StatusEvents* listener_ = nullptr;
+    HWND status_line_;
+    HWINEVENTHOOK hook_ = nullptr;
+    std::vector<std::wstring> heard_;
+};
+
 struct Options {
     std::wstring program;
     std::wstring host;
     std::wstring service;
     std::wstring settings;
     std::wstring screenshot;
+    UINT dpi = 0;
 };
 
 std::optional<Options> parse(int argc, wchar_t** argv) {
@@ -682,11 +746,14 @@ std::optional<Options> parse(int argc, wchar_t** argv) {
             options.settings = argv[i + 1];
         } else if (option == L"--screenshot") {
             options.screenshot = argv[i + 1];
+        } else if (option == L"--dpi") {
+            options.dpi = static_cast<UINT>(std::wcstoul(argv[i + 1], nullptr, 10));
         } else {
             return std::nullopt;
         }
     }
-    if (argc % 2 == 0 || options.host.empty() || options.service.empty() || options.settings.empty()) {
+    if (argc % 2 == 0 || options.host.empty() || options.service.empty() || options.settings.empty() ||
+        options.dpi == 0) {
         return std::nullopt;
     }
     return options;
@@ -729,8 +796,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: msaa_probe --host EXE --service URL --settings FOLDER [--screenshot FILE] "
-                     "[--program EXE]\n");
+                     "usage: msaa_probe --host EXE --service URL --settings FOLDER --dpi N "
+                     "[--screenshot FILE] [--program EXE]\n");
         return 2;
     }
     // Coordinates and pixels as the window has them, whatever the scale.
@@ -763,7 +830,10 @@ int wmain(int argc, wchar_t** argv) {
                       AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE),
                   "the window is not per-monitor DPI aware (awareness " +
                       std::to_string(GetAwarenessFromDpiAwarenessContext(context)) + ")");
+            // The scale the desktop was set to is the scale the window works at.
             const UINT dpi = GetDpiForWindow(probe.main());
+            check(dpi == options->dpi, "the window is at " + std::to_string(dpi) + " dpi, the desktop at " +
+                                           std::to_string(options->dpi));
             RECT client{};
             GetClientRect(probe.main(), &client);
             std::printf("     window at %u dpi, client area %ld x %ld\n", dpi, client.right, client.bottom);
@@ -773,13 +843,28 @@ int wmain(int argc, wchar_t** argv) {
             run.test("tab stops of " + std::string(all[i].caption),
                      [&] { probe.check_tab_stops(static_cast<int>(i), all[i]); });
         }
-        run.test("Enter on a result opens it and the details text has the focus", [&] {
+        StatusEvents status_events(process.dwProcessId, probe.window(ControlId::status_label));
+        run.test("a search's status texts reach a screen reader as name changes of the status line", [&] {
             probe.go_to_page(0);
             probe.tab_to(ControlId::search_query_input);
             key('A', {VK_CONTROL});
             type_text(L"quiet harbour");
             probe.tab_to(ControlId::search_button);
+            const std::size_t mark = status_events.heard().size();
             key(VK_SPACE);
+            wait_until([&] { return probe.status() == L"Loaded 2 result(s)."; }, 15 * kSecond,
+                       "the results (status reads \"" + narrow(probe.status()) + "\")");
+            // The texts are read when the event arrives, so a quick outcome may be read for both events;
+            // each text still raises its own event, the last one the outcome.
+            const auto last_heard = [&] {
+                const auto& heard = status_events.heard();
+                return heard.size() >= mark + 2 && heard.back() == L"Loaded 2 result(s).";
+            };
+            wait_until(last_heard, 5 * kSecond,
+                       "two name changes of the status line, the last \"Loaded 2 result(s).\" (heard " +
+                           status_events.describe(mark) + ")");
+        });
+        run.test("Enter on a result opens it and the details text has the focus", [&] {
             wait_until([&] { return probe.status() == L"Loaded 2 result(s)."; }, 15 * kSecond,
                        "the results (status reads \"" + narrow(probe.status()) + "\")");
             probe.tab_to(ControlId::results_list);
@@ -791,14 +876,15 @@ int wmain(int argc, wchar_t** argv) {
             const Accessible details = served(probe.window(ControlId::details_text_box));
             check(details.name == L"Release: Quiet Harbour",
                   "the details text is named \"" + narrow(details.name) + "\"");
-            std::printf("     the main window's get_accFocus names: %s\n",
-                        probe.accessible_focus_name().c_str());
+            // What a screen reader asks the window for: the object with the focus, by its name.
+            const std::string focus_name = probe.accessible_focus_name();
+            check(focus_name == "Release: Quiet Harbour",
+                  "the main window's get_accFocus names \"" + focus_name + "\"");
         });
         if (!options->screenshot.empty()) {
-            run.test("screenshot", [&] {
-                Sleep(500);
-                check(probe.save_screenshot(options->screenshot), "cannot write the screenshot");
-            });
+            pause(500);
+            std::printf(probe.save_screenshot(options->screenshot) ? "     screenshot written\n"
+                                                                   : "     no screenshot: cannot write it\n");
         }
     }
 
