@@ -417,7 +417,8 @@ void write_settings(FakePlatform& platform, unsigned choice) {
 bool play(RecordingToolkit& ui, Script& script) {
     switch (script.byte() % 12) {
         case 0:
-            if (auto button = pick_on_page(ui, script, {ControlKind::button})) {
+            if (auto button = pick_on_page(ui, script, {ControlKind::button});
+                button && ui.enabled_of(*button)) {
                 trace("click " + name(*button));
                 ui.click(*button);
             }
@@ -452,9 +453,9 @@ bool play(RecordingToolkit& ui, Script& script) {
             }
             break;
         case 5: {
-            // An enabled item of the menu shown last.
+            // An enabled item of the menu that is showing.
             const unsigned choice = script.byte();
-            if (ui.shown_menus().empty()) {
+            if (!ui.menu_showing()) {
                 break;
             }
             std::vector<ControlId> enabled;

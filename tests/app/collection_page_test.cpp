@@ -205,7 +205,9 @@ TEST_F(CollectionTest, CollectionWithoutFoldersShowsNothingAndCountsZero) {
     EXPECT_TRUE(ui.items_of(C::move_to_folder_combo).empty());
     EXPECT_EQ(text(C::collection_editor_box), "");
     EXPECT_EQ(text(C::field_value_box), "");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_TRUE(state->collection_items.empty());
         EXPECT_TRUE(state->collection_folders.empty());
     }

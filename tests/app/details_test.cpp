@@ -236,7 +236,9 @@ TEST_F(DetailsTest, OpenSelectionFollowsThePageShown) {
 
 TEST_F(DetailsTest, ChangingTheLanguageRewritesHeadingsButNotTheEntity) {
     ui.click(C::search_open_details_button);
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->localizer.set_language("pl");
     }
     apply_texts(*app);

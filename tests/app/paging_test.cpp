@@ -158,7 +158,9 @@ TEST_F(PagedCollectionTest, AFailingNextPageLeavesTheListAsItWas) {
     EXPECT_EQ(status(), "Error: Discogs request failed: users/me/collection/folders/0/releases");
     EXPECT_EQ(ui.items_of(C::collection_items_list), before);
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 7u);
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->collection_items.size(), 100u);
     }
     // Still more to load: the user can try again.

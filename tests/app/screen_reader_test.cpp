@@ -192,7 +192,8 @@ struct EnterCase {
 
 TEST_F(ScreenReaderTest, EnterInAnInputRunsTheHandlerOfItsButtonOnce) {
     service.answer("GET", "/cratewise/latest.json",
-                   json_answer(R"({"version": "0.2.0", "download_url": "https://cratewise.example/"})"));
+                   json_answer(R"({"version": ")" CRATEWISE_VERSION
+                               R"(", "download_url": "https://cratewise.example/"})"));
     const std::vector<EnterCase> cases{
         {C::search_query_input, "harbour", "/database/search"},
         {C::link_input, "https://www.discogs.com/release/1001", "/releases/1001"},

@@ -101,7 +101,9 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
     EXPECT_TRUE(ui.enabled_of(C::collection_open_details_item));
     EXPECT_FALSE(ui.enabled_of(C::collection_remove_item)) << "nobody is signed in";
 
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "someuser";
     }
     ui.user_type(C::collection_user_input, " SomeUser ");
@@ -115,7 +117,9 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
 }
 
 TEST_F(SelectionHelpersTest, WantlistMenuAllowsChangesOnlyToTheOwnWantlist) {
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
     }
     ui.user_type(C::wantlist_user_input, "ME");

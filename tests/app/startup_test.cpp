@@ -122,7 +122,9 @@ TEST_F(ShellTest, ApplyingTextsKeepsTheSearchModeAndResetsTheRelatedLabel) {
     open_window();
     ui.set_selection(C::search_mode_combo, 4);
     ui.set_text(C::related_label, "Master versions");
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->localizer.set_language("pl");
     }
     apply_texts(*app);

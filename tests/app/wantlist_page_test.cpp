@@ -259,7 +259,9 @@ TEST_F(WantlistTest, AddingRefusalsAndFailures) {
     EXPECT_EQ(status(), english("NotSignedIn"));
     EXPECT_EQ(service.request_count(), 0u);
 
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
     }
     ui.user_type(C::wantlist_user_input, "kept");
