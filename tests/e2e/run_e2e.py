@@ -1,7 +1,8 @@
 """End-to-end tests of the real window, read the way a screen reader reads it.
 
 Usage (inside tests/e2e/session.sh, with the system Python):
-    run_e2e.py --host PATH --artifacts FOLDER [--no-orca]
+    run_e2e.py --host PATH --version VERSION --artifacts FOLDER [--no-orca]
+VERSION is the version the host was built as (the update check must find it current).
 Prints one line per test and a closing line "N passed, N failed"; exits non-zero when a test failed. A
 skipped test counts as failed unless CRATEWISE_ALLOW_SKIPS=1 (for a local run only; CI never sets it).
 """
@@ -109,11 +110,11 @@ READ_ONLY_BOXES = {"selection_summary_box", "details_text_box", "raw_json_box", 
 
 
 class Run:
-    def __init__(self, host, artifacts):
+    def __init__(self, host, version, artifacts):
         self.host = host
         self.artifacts = artifacts
         self.workdir = tempfile.mkdtemp(prefix="cratewise-e2e-")
-        self.service = FakeService().start()
+        self.service = FakeService(current_version=version).start()
         self.passed = 0
         self.failed = 0
 
@@ -175,7 +176,7 @@ def go_to_page(window, caption):
         if current == caption:
             return
         key("ctrl+Next" if PAGES.index(current) < target else "ctrl+Prior")
-        pump(0.2)
+        wait_until(lambda: window.page() != current, 3, "the page after %s" % current)
     check(window.page() == caption, "page %s is not shown (%s is)" % (caption, window.page()))
 
 
@@ -233,15 +234,13 @@ def check_tab_order(window, page, artifacts):
     start = len(window.focus_log)
     for _ in range(len(expected) + 1):
         key("Tab")
-        pump(0.1)
-    pump(0.3)
+        window.wait_focus_moves()
     forward = window.focus_log[start:]
     check(forward == expected + ["tabs"], "Tab visits %r, expected %r" % (forward, expected + ["tabs"]))
     start = len(window.focus_log)
     for _ in range(len(expected)):
         key("shift+Tab")
-        pump(0.1)
-    pump(0.3)
+        window.wait_focus_moves()
     backward = window.focus_log[start:]
     check(backward == list(reversed(expected)),
           "Shift+Tab visits %r, expected %r" % (backward, list(reversed(expected))))
@@ -257,13 +256,14 @@ def search_from_keyboard(window, service):
     window.wait_focus("search_mode_combo")
     key("Tab")
     window.wait_focus("search_button")
+    before = len(service.searches())
     key("Return")
     window.wait_status("Loaded 2 result(s).")
     # The event that shows it may come in just after the text was read.
     wait_until(lambda: "Loaded 2 result(s)." in window.status_shown, 5,
                "the status line shown again with the result count (%r)" % window.status_shown[-3:])
-    searches = service.searches()
-    check(searches and searches[-1].get("q") == ["quiet harbour"], "the service saw %r" % searches)
+    searches = [search.get("q") for search in service.searches()[before:]]
+    check(searches == [["quiet harbour"]], "the service saw the searches %r" % searches)
     rows = window.rows("results_list")
     check(len(rows) == 2 and rows[0].startswith("Release. Gyp Heldbyg - Quiet Harbour"),
           "results read %r" % rows)
@@ -281,9 +281,12 @@ def open_details_from_keyboard(window, service):
     key("Up")
     wait_until(lambda: window.selected_rows("results_list")[:1] == window.rows("results_list")[:1], 3,
                "the first result selected")
+    before = len(service.requests)
     key("Return")
     wait_until(lambda: window.page() == "Details", 10, "the Details page")
-    check("/releases/1001" in service.paths(), "the release was not requested: %r" % service.paths())
+    window.wait_status("Loaded.")
+    made = [(r["method"], r["path"]) for r in service.requests[before:]]
+    check(made == [("GET", "/releases/1001")], "Enter on the result requested %r" % made)
     details = wait_until(lambda: window.text("details_text_box"), 5, "the details text")
     for expected in ("Release ID: 1001", "Country: Norway", "A1 Low Tide", "A2 Harbour Lights"):
         check(expected in details, "details text lacks %r: %r" % (expected, details[:400]))
@@ -308,7 +311,7 @@ def open_results_menu_from_keyboard(window):
           "a release result leaves a menu item disabled: %r" % items)
     check(not dict(items)["Load more"], "Load more is offered for results that fit on one page: %r" % items)
     key("Escape")
-    pump(0.3)
+    wait_until(lambda: not _visible_menu_items(window), 5, "the menu to close")
     window.wait_focus("results_list")
 
 
@@ -340,11 +343,15 @@ def _visible_menu_items(window):
 
 def _move_in_menu_to(window, name):
     """Down through the open menu until the keyboard is on the item `name`."""
+    def on_item():
+        return [item for item, _, selected in _menu_items(window) if selected]
+
     for _ in range(12):
-        if any(selected and item == name for item, _, selected in _menu_items(window)):
+        current = on_item()
+        if name in current:
             return
         key("Down")
-        pump(0.1)
+        wait_until(lambda: on_item() != current, 2, "Down to move in the menu from %r" % current)
     check(False, "Down never reached %r in the menu %r" % (name, _menu_items(window)))
 
 
@@ -424,9 +431,11 @@ def bind_and_use_shortcut(window, service):
     window.tab_to("search_query_input")
     key("ctrl+a")
     type_text("lighthouse")
+    before = len(service.searches())
     key("F5")
     window.wait_status("Loaded 1 result(s).")
-    check(service.searches()[-1].get("q") == ["lighthouse"], "the service saw %r" % service.searches()[-1])
+    searches = [search.get("q") for search in service.searches()[before:]]
+    check(searches == [["lighthouse"]], "F5 made the searches %r" % searches)
     check(window.focused() == "search_query_input", "F5 moved the focus to %r" % window.focused())
     check(window.text("search_query_input") == "lighthouse", "F5 changed the query text")
 
@@ -446,22 +455,40 @@ def enter_in_inputs(window, service):
         ("Wantlist", "wantlist_user_input", "me", "/users/me/wants", "Loaded 1 wantlist item(s)."),
         ("Search", "link_input", "https://www.discogs.com/release/1001", "/releases/1001", "Loaded."),
     ]
+    def check_once(identifier, path, before):
+        made = service.count(path) - before
+        check(made == 1, "Enter in %s made %d requests of %s" % (identifier, made, path))
+
+    # Whether Enter ran its button once is judged after the window has handled the next case's keys.
+    pending = None
     for page, identifier, text, path, outcome in cases:
         go_to_page(window, page)
         window.tab_to(identifier)
         retype(text)
-        pump(0.2)
+        wait_until(lambda: window.text(identifier) == text or identifier == "token_input", 5,
+                   "%r typed into %s" % (text, identifier))
+        if pending:
+            check_once(*pending)
         before = service.count(path)
         key("Return")
         wait_until(lambda: service.count(path) > before, 10, "Enter in %s to reach %s" % (identifier, path))
         window.wait_status(outcome)
-        pump(0.5)
-        check(service.count(path) == before + 1,
-              "Enter in %s made %d requests of %s" % (identifier, service.count(path) - before, path))
+        pending = (identifier, path, before)
     # The link opened the release: the key that did it went no further than the link input.
     window.wait_focus("details_text_box")
+    check_once(*pending)
     check(window.name("details_text_box") == "Release: Quiet Harbour",
           "the details text is named %r" % window.name("details_text_box"))
+
+
+def _texts_in(node, depth=0):
+    """The names of the labels inside an object: what a message box says."""
+    if node is None or depth > 8:
+        return []
+    found = [node.name] if node.getRoleName() == "label" and node.name else []
+    for child in node:
+        found.extend(_texts_in(child, depth + 1))
+    return found
 
 
 def _message_boxes(window):
@@ -474,16 +501,20 @@ def _message_boxes(window):
 def update_check_from_enter(window, service):
     go_to_page(window, "Settings")
     window.tab_to("update_manifest_input")
-    retype(service.base_url + "cratewise/latest.json")
-    pump(0.2)
+    manifest = service.base_url + "cratewise/latest.json"
+    retype(manifest)
+    wait_until(lambda: window.text("update_manifest_input") == manifest, 5, "the manifest address typed")
     before = service.count("/cratewise/latest.json")
     key("Return")
     boxes = wait_until(lambda: _message_boxes(window), 10, "the update message box")
-    # Named by its title, not by its icon.
+    # Named by its title, not by its icon; it says what the check found: the version built is the latest.
     check(boxes[0].name == "Update check", "the message box is named %r" % boxes[0].name)
+    said = _texts_in(boxes[0])
+    check("You already have the latest version." in said, "the message box reads %r" % said)
     key("Return")
     wait_until(lambda: not _message_boxes(window), 5, "the message box to close")
-    pump(0.3)
+    window.wait_focus("update_manifest_input")
+    check(window.status() == "You already have the latest version.", "the status reads %r" % window.status())
     check(service.count("/cratewise/latest.json") == before + 1,
           "Enter made %d manifest requests" % (service.count("/cratewise/latest.json") - before))
 
@@ -495,15 +526,15 @@ def enter_opens_list_items(window, service):
     def open_with_enter(page, identifier, path, name, rows_down=0):
         go_to_page(window, page)
         window.tab_to(identifier)
+        rows = window.rows(identifier)
         for _ in range(rows_down):
             key("Down")
-        if rows_down:
-            pump(0.3)
-        pump(0.3)
+        wait_until(lambda: window.selected_rows(identifier)[:1] == rows[rows_down:rows_down + 1], 3,
+                   "row %d of %s selected" % (rows_down + 1, identifier))
         before = len(service.requests)
         key("Return")
         window.wait_focus("details_text_box", timeout=10)
-        pump(0.8)
+        window.wait_status("Loaded.")
         made = [(r["method"], r["path"]) for r in service.requests[before:]]
         check(made[:1] == [("GET", path)], "Enter on %s requested %r" % (identifier, made))
         if path.startswith("/releases/"):
@@ -519,7 +550,6 @@ def enter_opens_list_items(window, service):
     key("Return")
     window.wait_status("Loaded 2 result(s).")
     open_with_enter("Search", "results_list", "/releases/1001", "Release: Quiet Harbour")
-    check(window.status() == "Loaded.", "the status reads %r" % window.status())
     open_with_enter("Search", "results_list", "/masters/2002", "Master release: Quiet Harbour", rows_down=1)
     open_with_enter("Details", "related_list", "/releases/1001", "Release: Quiet Harbour")
     open_with_enter("Collection", "collection_items_list", "/releases/3003", "Release: Northern Lights")
@@ -533,7 +563,7 @@ def switch_language_from_keyboard(window, artifacts):
     window.tab_to("save_settings_button")
     key("space")
     window.wait_status("Zapisano ustawienia.")
-    pump(0.3)
+    wait_until(lambda: window.name("search_query_input") == "Szukaj w Discogs", 5, "the Polish names")
     screenshot(os.path.join(artifacts, "page-4-settings-polish.png"))
     # Every control is named after its label again, in the new language.
     check(window.name("save_settings_button") == "Zapisz ustawienia",
@@ -596,6 +626,11 @@ def orca_flow(run):
         orca.wait_for("Results", since=mark)
         orca.wait_for("table with 2 rows", since=mark)
         orca.wait_for("Release. Gyp Heldbyg - Quiet Harbour", since=mark)
+        # Enter on the result opens it, and the user hears what the focused details text shows.
+        mark = orca.mark()
+        key("Return")
+        window.wait_focus("details_text_box", timeout=10)
+        orca.wait_for("Release: Quiet Harbour", since=mark)
 
         # A change of the collection: its outcome, then the reload, each heard in turn.
         go_to_page(window, "Settings")
@@ -608,8 +643,9 @@ def orca_flow(run):
         retype("me")
         key("Return")
         window.wait_status("Loaded 1 collection item(s).")
+        mark = orca.mark()
         window.tab_to("save_rating_button")
-        pump(0.5)
+        orca.wait_for("Save Rating Or Move", since=mark)
         mark = orca.mark()
         key("space")
         orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item(s)."], since=mark)
@@ -621,13 +657,15 @@ def orca_flow(run):
         mark = orca.mark()
         key("Return")
         orca.wait_for(TIDES_MORE % 50, since=mark)
+        mark = orca.mark()
         window.tab_to("results_list")
-        pump(0.5)
+        orca.wait_for("table with 50 rows", since=mark)
         key("Menu")
         wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
         mark = orca.mark()
         _move_in_menu_to(window, "Load more")
-        orca.wait_for("Load more", since=mark)
+        # The menu item itself, not the status text that names it.
+        orca.wait_for("Load more", since=mark, unless="context menu")
         mark = orca.mark()
         key("Return")
         # The request starts before the window is active again after the menu, so Orca drops the
@@ -648,13 +686,14 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--no-orca", action="store_true")
     parser.add_argument("--orca-only", action="store_true")
     options = parser.parse_args()
     os.makedirs(options.artifacts, exist_ok=True)
 
-    run = Run(os.path.abspath(options.host), os.path.abspath(options.artifacts))
+    run = Run(os.path.abspath(options.host), options.version, os.path.abspath(options.artifacts))
     window = None
     try:
         try:
