@@ -103,6 +103,7 @@ accessibility_run() {
     done
     wine "$dir/msaa_probe.exe" --host "$(winepath -w "$dir/cratewise_test_host.exe")" \
         --service "$(cat "$run_dir/service-url")" --settings "$(winepath -w "$settings")" --dpi 144 \
+        --tab-stops "$(winepath -w tests/data/tab_stops.tsv)" \
         --screenshot "$(winepath -w "$run_dir/details-150.bmp")" \
         --program "$(winepath -w build/windows/cratewise.exe)" 2>&1 | tr -d '\r' | tee "$log"
     grep -q '^[1-9][0-9]* passed, 0 failed$' "$log" || status=1

@@ -26,84 +26,34 @@ from fake_service import FakeService  # noqa: E402
 
 PAGES = ["Search", "Details", "Collection", "Wantlist", "Settings"]
 
-# Every tab stop of each page in creation order, with the role and the English name a screen reader
-# reads for it. None: the name depends on what the page shows, and must only be non-empty.
-TAB_STOPS = {
-    "Search": [
-        ("search_query_input", "text", "Search Discogs"),
-        ("search_mode_combo", "combo box", "Mode"),
-        ("search_button", "push button", "Search"),
-        ("search_history_combo", "combo box",
-         "Down Arrow opens search history. Use the context menu to sort or clear it."),
-        ("link_input", "text", "Paste a Discogs link"),
-        ("open_link_button", "push button", "Open Link"),
-        ("open_in_browser_button", "push button", "Open In Browser"),
-        ("results_list", "table", "Results"),
-        ("selection_summary_box", "text", "Selection Summary"),
-        ("search_open_details_button", "push button", "Open Details"),
-        ("search_add_to_collection_button", "push button", "Add To Collection"),
-        ("search_add_to_wantlist_button", "push button", "Add To Wantlist"),
-        ("search_copy_link_button", "push button", "Copy Link"),
-    ],
-    "Details": [
-        ("refresh_stats_button", "push button", "Refresh Release Stats"),
-        ("details_add_to_collection_button", "push button", "Add To Collection"),
-        ("details_add_to_wantlist_button", "push button", "Add To Wantlist"),
-        ("details_copy_link_button", "push button", "Copy Link"),
-        ("details_text_box", "text", None),
-        ("related_list", "table", "Related Releases"),
-        ("raw_json_box", "text", "Raw API JSON"),
-    ],
-    "Collection": [
-        ("collection_user_input", "text", "Collection User"),
-        ("refresh_collection_button", "push button", "Refresh Collection"),
-        ("folder_combo", "combo box", "Folder"),
-        ("collection_stats_box", "text", "Stats"),
-        ("collection_items_list", "table", "Collection Items"),
-        ("collection_open_details_button", "push button", "Open Details"),
-        ("remove_from_collection_button", "push button", "Remove From Collection"),
-        ("collection_editor_box", "text", "Collection Editor"),
-        ("collection_field_combo", "combo box", "Collection Field"),
-        ("field_value_box", "text", "Field Value"),
-        ("save_field_button", "push button", "Save Field"),
-        ("collection_rating_combo", "combo box", "Rating"),
-        ("move_to_folder_combo", "combo box", "Move To Folder"),
-        ("save_rating_button", "push button", "Save Rating Or Move"),
-    ],
-    "Wantlist": [
-        ("wantlist_user_input", "text", "Wantlist User"),
-        ("refresh_wantlist_button", "push button", "Refresh Wantlist"),
-        ("wantlist_items_list", "table", "Wantlist Items"),
-        ("wantlist_open_details_button", "push button", "Open Details"),
-        ("save_wantlist_button", "push button", "Save Wantlist Entry"),
-        ("remove_wantlist_button", "push button", "Remove From Wantlist"),
-        ("wantlist_editor_box", "text", "Wantlist Editor"),
-        ("wantlist_notes_box", "text", "Wantlist Notes"),
-        ("wantlist_rating_combo", "combo box", "Rating"),
-    ],
-    "Settings": [
-        ("token_input", "password text", "Discogs Personal Access Token"),
-        ("sign_in_button", "push button", "Validate Token"),
-        ("clear_token_button", "push button", "Clear Token"),
-        ("language_combo", "combo box", "Language"),
-        ("shortcuts_list", "table", "Keyboard Shortcuts"),
-        ("shortcut_input", "text", None),
-        ("update_manifest_input", "text", "Update Manifest URL"),
-        ("check_updates_button", "push button", "Check For Updates"),
-        ("open_download_button", "push button", "Open Download"),
-        ("update_status_box", "text", "Update Status"),
-        ("submissions_box", "text", "Database Submission Support"),
-        ("save_settings_button", "push button", "Save Settings"),
-    ],
-}
+# The role a screen reader is told for each kind of control in the shared table of tab stops.
+ROLES = {"input": "text", "password": "password text", "text_box": "text", "drop_down": "combo box",
+         "button": "push button", "list": "table"}
 
-# Help texts that belong to a control are its accessible description.
-DESCRIPTIONS = {
-    "shortcuts_list":
-        "Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.",
-    "token_input": "The token is stored with Windows user-level encryption. For private collection or wantlist "
-                   "access the token must belong to the owner.",
-}
+
+def load_tab_stops():
+    """Every tab stop of each page in Tab order, from tests/data/tab_stops.tsv (which the app tests and the
+    Windows probe read too): control id, role, and the English name and description once the window is
+    ready. Returns (stops by page, descriptions by control)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "tab_stops.tsv")
+    stops = {page: [] for page in PAGES}
+    descriptions = {}
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            page, identifier, kind, name, description = (line.split("\t") + [""] * 5)[:5]
+            stops[page].append((identifier, ROLES[kind], name))
+            if description:
+                descriptions[identifier] = description
+    return stops, descriptions
+
+
+TAB_STOPS, DESCRIPTIONS = load_tab_stops()
+
+# Named by what they show, not by a label of their own.
+NAMED_BY_CONTENT = {"details_text_box", "shortcut_input"}
 
 READ_ONLY_BOXES = {"selection_summary_box", "details_text_box", "raw_json_box", "collection_stats_box",
                    "collection_editor_box", "wantlist_editor_box", "update_status_box", "submissions_box"}
@@ -193,9 +143,7 @@ def check_accessible_tree(window):
             actual_name = window.name(identifier)
             if actual_role != role:
                 problems.append("%s: role %r, expected %r" % (identifier, actual_role, role))
-            if not actual_name.strip():
-                problems.append("%s: no name" % identifier)
-            elif name is not None and actual_name != name:
+            if actual_name != name:
                 problems.append("%s: name %r, expected %r" % (identifier, actual_name, name))
             if role != "combo box" and not window.is_focusable(identifier):
                 problems.append("%s: not focusable" % identifier)
@@ -204,9 +152,6 @@ def check_accessible_tree(window):
     for editable in ("field_value_box", "wantlist_notes_box"):
         if not window.is_editable(editable):
             problems.append("%s: read only, expected editable" % editable)
-    # Before anything is shown the details text is named by its page.
-    if window.name("details_text_box") != "Details":
-        problems.append("details_text_box: name %r, expected 'Details'" % window.name("details_text_box"))
     for identifier, description in DESCRIPTIONS.items():
         actual = window.description(identifier)
         if actual != description:
@@ -578,7 +523,7 @@ def switch_language_from_keyboard(window, artifacts):
           "the details text is named %r" % window.name("details_text_box"))
     for page, stops in TAB_STOPS.items():
         for identifier, role, english in stops:
-            if role == "push button" or english is None:
+            if role == "push button" or identifier in NAMED_BY_CONTENT:
                 continue
             name = window.name(identifier)
             relations = window.get(identifier).getRelationSet()

@@ -1,6 +1,8 @@
 // Reads the real window the way a Windows screen reader does: through MSAA, from another process
 // (AccessibleObjectFromWindow), while driving it from the keyboard. Starts the test host itself.
-//   msaa_probe --host EXE --service URL --settings FOLDER --dpi N [--screenshot FILE.bmp] [--program EXE]
+//   msaa_probe --host EXE --service URL --settings FOLDER --tab-stops TSV --dpi N [--screenshot FILE.bmp]
+//              [--program EXE]
+// TSV is tests/data/tab_stops.tsv, the tab stops of each page that the other window tests read too.
 // N is the scale the desktop was set to (96 = 100 %). Prints one line per check and a closing line
 // "N passed, N failed"; exits non-zero when a check failed. The screenshot is an artifact, not a check.
 #include <windows.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/toolkit.hpp"
+#include "app/window_table.hpp"
 
 namespace {
 
@@ -233,13 +236,13 @@ std::wstring class_of(HWND window) {
     return name;
 }
 
-// One tab stop: the control, its role on Windows and the name a screen reader reads (empty: depends on
-// what the page shows, and must only be non-empty), and the description where the control has one.
+// One tab stop: the control, its role on Windows, and the name and description (empty: none) a screen
+// reader reads once the window is ready.
 struct TabStop {
     ControlId id;
     long role;
-    std::wstring_view name;
-    std::wstring_view description = {};
+    std::wstring name;
+    std::wstring description;
 };
 
 constexpr long kText = ROLE_SYSTEM_TEXT;
@@ -247,93 +250,72 @@ constexpr long kButton = ROLE_SYSTEM_PUSHBUTTON;
 constexpr long kCombo = ROLE_SYSTEM_COMBOBOX;
 constexpr long kList = ROLE_SYSTEM_LIST;
 
-constexpr std::wstring_view kShortcutsHelp =
-    L"Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.";
-constexpr std::wstring_view kTokenHelp =
-    L"The token is stored with Windows user-level encryption. For private collection or wantlist access the "
-    L"token must belong to the owner.";
-
 struct Page {
-    std::string_view caption;
+    std::string caption;
     std::vector<TabStop> stops;
 };
 
-std::vector<Page> pages() {
-    using C = ControlId;
-    return {
-        {"Search",
-         {
-             {C::search_query_input, kText, L"Search Discogs"},
-             {C::search_mode_combo, kCombo, L"Mode"},
-             {C::search_button, kButton, L"Search"},
-             {C::search_history_combo, kCombo,
-              L"Down Arrow opens search history. Use the context menu to sort or clear it."},
-             {C::link_input, kText, L"Paste a Discogs link"},
-             {C::open_link_button, kButton, L"Open Link"},
-             {C::open_in_browser_button, kButton, L"Open In Browser"},
-             {C::results_list, kList, L"Results"},
-             {C::selection_summary_box, kText, L"Selection Summary"},
-             {C::search_open_details_button, kButton, L"Open Details"},
-             {C::search_add_to_collection_button, kButton, L"Add To Collection"},
-             {C::search_add_to_wantlist_button, kButton, L"Add To Wantlist"},
-             {C::search_copy_link_button, kButton, L"Copy Link"},
-         }},
-        {"Details",
-         {
-             {C::refresh_stats_button, kButton, L"Refresh Release Stats"},
-             {C::details_add_to_collection_button, kButton, L"Add To Collection"},
-             {C::details_add_to_wantlist_button, kButton, L"Add To Wantlist"},
-             {C::details_copy_link_button, kButton, L"Copy Link"},
-             // Before anything is shown: named by the page heading.
-             {C::details_text_box, kText, L"Details"},
-             {C::related_list, kList, L"Related Releases"},
-             {C::raw_json_box, kText, L"Raw API JSON"},
-         }},
-        {"Collection",
-         {
-             {C::collection_user_input, kText, L"Collection User"},
-             {C::refresh_collection_button, kButton, L"Refresh Collection"},
-             {C::folder_combo, kCombo, L"Folder"},
-             {C::collection_stats_box, kText, L"Stats"},
-             {C::collection_items_list, kList, L"Collection Items"},
-             {C::collection_open_details_button, kButton, L"Open Details"},
-             {C::remove_from_collection_button, kButton, L"Remove From Collection"},
-             {C::collection_editor_box, kText, L"Collection Editor"},
-             {C::collection_field_combo, kCombo, L"Collection Field"},
-             {C::field_value_box, kText, L"Field Value"},
-             {C::save_field_button, kButton, L"Save Field"},
-             {C::collection_rating_combo, kCombo, L"Rating"},
-             {C::move_to_folder_combo, kCombo, L"Move To Folder"},
-             {C::save_rating_button, kButton, L"Save Rating Or Move"},
-         }},
-        {"Wantlist",
-         {
-             {C::wantlist_user_input, kText, L"Wantlist User"},
-             {C::refresh_wantlist_button, kButton, L"Refresh Wantlist"},
-             {C::wantlist_items_list, kList, L"Wantlist Items"},
-             {C::wantlist_open_details_button, kButton, L"Open Details"},
-             {C::save_wantlist_button, kButton, L"Save Wantlist Entry"},
-             {C::remove_wantlist_button, kButton, L"Remove From Wantlist"},
-             {C::wantlist_editor_box, kText, L"Wantlist Editor"},
-             {C::wantlist_notes_box, kText, L"Wantlist Notes"},
-             {C::wantlist_rating_combo, kCombo, L"Rating"},
-         }},
-        {"Settings",
-         {
-             {C::token_input, kText, L"Discogs Personal Access Token", kTokenHelp},
-             {C::sign_in_button, kButton, L"Validate Token"},
-             {C::clear_token_button, kButton, L"Clear Token"},
-             {C::language_combo, kCombo, L"Language"},
-             {C::shortcuts_list, kList, L"Keyboard Shortcuts", kShortcutsHelp},
-             {C::shortcut_input, kText, L""},
-             {C::update_manifest_input, kText, L"Update Manifest URL"},
-             {C::check_updates_button, kButton, L"Check For Updates"},
-             {C::open_download_button, kButton, L"Open Download"},
-             {C::update_status_box, kText, L"Update Status"},
-             {C::submissions_box, kText, L"Database Submission Support"},
-             {C::save_settings_button, kButton, L"Save Settings"},
-         }},
-    };
+std::wstring widen(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string_view::npos; start = end + 1) {
+        parts.emplace_back(text.substr(start, end - start));
+    }
+    parts.emplace_back(text.substr(start));
+    return parts;
+}
+
+// The pages' tab stops from the table the tests share (tests/data/tab_stops.tsv); a table that cannot be
+// read, or names a control or kind the window does not have, fails.
+std::vector<Page> pages(const std::wstring& path) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    check(file != nullptr, "cannot read the tab-stop table " + narrow(path));
+    std::string content;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        content.append(buffer, read);
+    }
+    std::fclose(file);
+    std::vector<Page> all;
+    for (std::string line : split(content, '\n')) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::vector<std::string> fields = split(line, '\t');
+        fields.resize(5);
+        std::optional<ControlId> id;
+        for (const cw::ControlSpec& spec : cw::main_window_table()) {
+            if (cw::control_name(spec.id) == fields[1]) {
+                id = spec.id;
+            }
+        }
+        check(id.has_value(), "the tab-stop table names no control of the window: " + line);
+        const std::string& kind = fields[2];
+        const long role = kind == "button"      ? kButton
+                          : kind == "drop_down" ? kCombo
+                          : kind == "list"      ? kList
+                                                : kText;
+        check(kind == "input" || kind == "password" || kind == "text_box" || role != kText,
+              "unknown kind in the tab-stop table: " + line);
+        if (all.empty() || all.back().caption != fields[0]) {
+            all.push_back(Page{fields[0], {}});
+        }
+        all.back().stops.push_back(TabStop{*id, role, widen(fields[3]), widen(fields[4])});
+    }
+    return all;
 }
 
 // The window classes behind each role on Windows. Wine's standard objects report ROLE_SYSTEM_CLIENT for
@@ -500,11 +482,11 @@ class Probe {
             problems.push_back(name + ": AccessibleObjectFromWindow failed");
             return;
         }
-        if (stop.name.empty() ? ours.name.empty() : ours.name != stop.name) {
+        if (ours.name != stop.name) {
             problems.push_back(name + ": name \"" + narrow(ours.name) + "\", expected \"" +
                                narrow(stop.name) + "\"");
         }
-        if (!stop.description.empty() && ours.description != stop.description) {
+        if (ours.description != stop.description) {
             problems.push_back(name + ": description \"" + narrow(ours.description) + "\", expected \"" +
                                narrow(stop.description) + "\"");
         }
@@ -729,6 +711,7 @@ struct Options {
     std::wstring service;
     std::wstring settings;
     std::wstring screenshot;
+    std::wstring tab_stops;
     UINT dpi = 0;
 };
 
@@ -746,6 +729,8 @@ std::optional<Options> parse(int argc, wchar_t** argv) {
             options.settings = argv[i + 1];
         } else if (option == L"--screenshot") {
             options.screenshot = argv[i + 1];
+        } else if (option == L"--tab-stops") {
+            options.tab_stops = argv[i + 1];
         } else if (option == L"--dpi") {
             options.dpi = static_cast<UINT>(std::wcstoul(argv[i + 1], nullptr, 10));
         } else {
@@ -753,7 +738,7 @@ std::optional<Options> parse(int argc, wchar_t** argv) {
         }
     }
     if (argc % 2 == 0 || options.host.empty() || options.service.empty() || options.settings.empty() ||
-        options.dpi == 0) {
+        options.tab_stops.empty() || options.dpi == 0) {
         return std::nullopt;
     }
     return options;
@@ -796,7 +781,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: msaa_probe --host EXE --service URL --settings FOLDER --dpi N "
+                     "usage: msaa_probe --host EXE --service URL --settings FOLDER --tab-stops TSV --dpi N "
                      "[--screenshot FILE] [--program EXE]\n");
         return 2;
     }
@@ -838,7 +823,11 @@ int wmain(int argc, wchar_t** argv) {
             GetClientRect(probe.main(), &client);
             std::printf("     window at %u dpi, client area %ld x %ld\n", dpi, client.right, client.bottom);
         });
-        const std::vector<Page> all = pages();
+        std::vector<Page> all;
+        run.test("the shared tab-stop table lists the five pages", [&] {
+            all = pages(options->tab_stops);
+            check(all.size() == 5, "the table lists " + std::to_string(all.size()) + " pages");
+        });
         for (std::size_t i = 0; i < all.size(); ++i) {
             run.test("tab stops of " + std::string(all[i].caption),
                      [&] { probe.check_tab_stops(static_cast<int>(i), all[i]); });
