@@ -148,7 +148,7 @@ TEST_F(ActionsTest, EveryBindableActionHasItsOwnEffect) {
         {"open-in-browser", [&] { searched(); }, "open https://www.discogs.com/release/1001"},
         {"open-selection", [&] { searched(); }, "GET /releases/1001"},
         {"add-to-collection", [&] { searched(); }, "POST /users/me/collection/folders/1/releases/1001"},
-        {"add-to-wantlist", [&] { searched(); }, "PUT /users/me/wants/1001"},
+        {"add-to-wantlist", [&] { searched(); }, "PUT /users/me/wants/1001?rating=0"},
         {"copy-link", [&] { searched(); }, "copy https://www.discogs.com/release/1001"},
         {"refresh-release-stats", [&] { release_shown(); }, "GET /releases/1001/stats"},
         {"refresh-collection",
