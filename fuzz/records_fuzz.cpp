@@ -36,6 +36,14 @@ void check_result(const SearchResult& result, const Localizer& words) {
     check_text(result_line(result, words));
 }
 
+// An entity's summary opens with the id that was asked for, and its raw JSON reads back as the answer.
+void check_entity(const EntityDetails& details, const Json& answer, std::string_view kind, std::int64_t id) {
+    const std::string first = std::string(kind) + " ID: " + std::to_string(id);
+    FUZZ_CHECK(details.summary == first || details.summary.starts_with(first + std::string(kLineBreak)));
+    auto again = parse_answer(details.raw_json);
+    FUZZ_CHECK(again && *again == answer);
+}
+
 void check_details(const EntityDetails& details, const std::vector<Localizer>& localizers) {
     for (const std::string* text :
          {&details.kind_label, &details.title, &details.subtitle, &details.summary, &details.tracklist,
@@ -118,16 +126,27 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     check_text(release_stats_text(json, words));
     check_text(raw_json(json));
 
-    check_details(release_details(json, id, words), localizers);
-    check_details(master_details(json, id, words), localizers);
-    check_details(artist_details(json, id, words), localizers);
-    check_details(label_details(json, id, words), localizers);
-    check_details(user_profile_details(json, words), localizers);
-    check_details(render_release(json, id, words), localizers);
-    check_details(render_master(json, id, words), localizers);
-    check_details(render_artist(json, id, words), localizers);
-    check_details(render_label(json, id, words), localizers);
-    check_details(render_user_profile(json, words), localizers);
+    const struct {
+        EntityDetails looked_up;
+        EntityDetails rendered;
+        std::string_view kind;
+    } entities[] = {
+        {release_details(json, id, words), render_release(json, id, words), "Release"},
+        {master_details(json, id, words), render_master(json, id, words), "Master"},
+        {artist_details(json, id, words), render_artist(json, id, words), "Artist"},
+        {label_details(json, id, words), render_label(json, id, words), "Label"},
+    };
+    for (const auto& entity : entities) {
+        for (const EntityDetails* details : {&entity.looked_up, &entity.rendered}) {
+            check_details(*details, localizers);
+            check_entity(*details, json, entity.kind, id);
+        }
+    }
+    for (const EntityDetails& profile : {user_profile_details(json, words), render_user_profile(json, words)}) {
+        check_details(profile, localizers);
+        auto again = parse_answer(profile.raw_json);
+        FUZZ_CHECK(again && *again == json);
+    }
 
     read_element(json, words);
     if (json.is_structured()) {

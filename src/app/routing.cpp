@@ -144,6 +144,20 @@ constexpr std::array ACTIONS{
     ActionRoute{"load-more", load_more},
 };
 
+// The same actions as the Settings list, in its order: a new action needs both its shortcut and its handler.
+constexpr bool actions_match_shortcuts() {
+    if (ACTIONS.size() != SHORTCUT_ACTIONS.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ACTIONS.size(); ++i) {
+        if (ACTIONS[i].id != SHORTCUT_ACTIONS[i].id) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(actions_match_shortcuts(), "ACTIONS and SHORTCUT_ACTIONS list different actions");
+
 constexpr std::uint32_t VK_RETURN = 0x0D;
 constexpr std::uint32_t VK_F1 = 0x70;
 constexpr std::uint32_t VK_F24 = 0x87;

@@ -149,8 +149,9 @@ constexpr std::array ROWS{
     list(C::collection_items_list, COL, {12, 98, 650, 744}),
     button(C::collection_open_details_button, COL, {12, 852, 160, 30}, "Open details"),
     button(C::remove_from_collection_button, COL, {184, 852, 180, 30}, "Remove collection"),
-    label(C::collection_editor_label, COL, {680, 74, 220, 20}, "Collection editor"),
-    text_box(C::collection_editor_box, COL, {680, 98, 710, 200}, READ_ONLY, NO_WRAP),
+    // Below the stats box, which reaches further down than the items label beside it.
+    label(C::collection_editor_label, COL, {680, 112, 220, 20}, "Collection editor"),
+    text_box(C::collection_editor_box, COL, {680, 136, 710, 184}, READ_ONLY, NO_WRAP),
     label(C::collection_field_label, COL, {680, 330, 220, 20}, "Collection field"),
     drop_down(C::collection_field_combo, COL, {680, 354, 340, 220}),
     label(C::field_value_label, COL, {1036, 330, 220, 20}, "Field value"),

@@ -137,14 +137,22 @@ TEST_F(ActivityTest, WhileAnActivityRunsEveryOtherActionIsRefusedAndNothingIsRep
         {"button", [&] { ui.click(C::refresh_collection_button); }},
         {"Enter in a list", [&] { ui.double_click(C::results_list); }},
         {"Enter in an input", [&] { ui.press_key(C::search_query_input, VK_RETURN); }},
-        {"menu command", [&] { ui.choose(C::collection_remove_item); }},
+        {"menu command",
+         [&] {
+             ui.context_menu(C::collection_items_list);
+             ui.choose(C::collection_remove_item);
+         }},
         {"bound shortcut", [&] { ui.press_key(C::collection_items_list, 0x74); }},
         {"folder choice",
          [&] {
              ui.user_select(C::folder_combo, 1);
              ui.run_timers();
          }},
-        {"Load more", [&] { ui.choose(C::collection_load_more_item); }},
+        {"Load more",
+         [&] {
+             ui.context_menu(C::collection_items_list);
+             ui.choose(C::collection_load_more_item);
+         }},
     };
     for (const auto& c : cases) {
         ui.set_text(C::status_label, "");
@@ -190,7 +198,11 @@ TEST_F(ActivityTest, EscapeCancelsAndLeavesEverythingAsItWas) {
         {"collection refresh", "GET", "/users/me/collection/folders", json_answer(std::string(FOLDERS)),
          [&] { ui.click(C::refresh_collection_button); }, "StatusCancelled"},
         {"Load more", "GET", "/users/me/collection/folders/0/releases", json_answer(collection_page(120, 2)),
-         [&] { ui.choose(C::collection_load_more_item); }, "StatusCancelled"},
+         [&] {
+             ui.context_menu(C::collection_items_list);
+             ui.choose(C::collection_load_more_item);
+         },
+         "StatusCancelled"},
         {"change on its way", "DELETE", "/users/me/collection/folders/1/releases/102/instances/1002",
          no_content(), [&] { ui.click(C::remove_from_collection_button); }, "StatusCancelledAfterChange"},
     };

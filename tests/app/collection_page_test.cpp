@@ -205,7 +205,9 @@ TEST_F(CollectionTest, CollectionWithoutFoldersShowsNothingAndCountsZero) {
     EXPECT_TRUE(ui.items_of(C::move_to_folder_combo).empty());
     EXPECT_EQ(text(C::collection_editor_box), "");
     EXPECT_EQ(text(C::field_value_box), "");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_TRUE(state->collection_items.empty());
         EXPECT_TRUE(state->collection_folders.empty());
     }
@@ -342,6 +344,7 @@ TEST_F(CollectionTest, RemovingDeletesTheInstanceThenRefreshes) {
     ui.user_select(C::collection_items_list, 1);
     const auto mark = status_mark();
     service.clear_requests();
+    ui.context_menu(C::collection_items_list);
     ui.choose(C::collection_remove_item);
 
     ASSERT_FALSE(service.requests().empty());
@@ -511,6 +514,7 @@ TEST_F(AddToCollectionTest, RefusalsComeInOrderAndSendNothing) {
     EXPECT_EQ(status(), english("NoReleaseSelectedMessage"));
     // A release, but nobody is signed in.
     ui.user_select(C::results_list, 1);
+    ui.context_menu(C::results_list);
     ui.choose(C::results_add_to_collection_item);
     EXPECT_EQ(status(), english("NotSignedIn"));
     EXPECT_EQ(service.request_count(), 0u);
@@ -557,6 +561,7 @@ TEST_F(CollectionTest, OpeningAnItemShowsItsReleaseOnTheDetailsPage) {
     ui.set_current_page(2);
     ui.user_select(C::collection_items_list, 1);
     service.answer("GET", "/releases/100", json_answer(R"({"message": "Release not found."})", 404));
+    ui.context_menu(C::collection_items_list);
     ui.choose(C::collection_open_details_item);
     EXPECT_EQ(status(), "Error: Discogs request failed: releases/100");
     EXPECT_EQ(ui.current_page(), 2u);

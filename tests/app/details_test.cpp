@@ -68,6 +68,7 @@ TEST_F(DetailsTest, OpeningAMasterShowsItWithItsVersions) {
 TEST_F(DetailsTest, OpeningARelatedItemReplacesTheEntity) {
     ui.click(C::search_open_details_button);
     const auto statuses = ui.text_history_of(C::status_label).size();
+    ui.context_menu(C::related_list);
     ui.choose(C::related_open_details_item);
 
     EXPECT_EQ(text(C::details_title_label), "Blue Train");
@@ -197,8 +198,10 @@ TEST_F(DetailsTest, CopyAndBrowserOnTheDetailsPage) {
     ui.click(C::details_copy_link_button);
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/master/5-Blue-Train");
     ui.user_select(C::related_list, 1);
+    ui.context_menu(C::related_list);
     ui.choose(C::related_copy_link_item);
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/12");
+    ui.context_menu(C::related_list);
     ui.choose(C::related_open_in_browser_item);
     EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/12");
     act("open-in-browser");
@@ -267,7 +270,9 @@ TEST_F(DetailsTest, AnEntityReadInGermanHasNoEnglishWords) {
 
 TEST_F(DetailsTest, ChangingTheLanguageRewritesHeadingsButNotTheEntity) {
     ui.click(C::search_open_details_button);
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->localizer.set_language("pl");
     }
     apply_texts(*app);

@@ -90,7 +90,11 @@ TEST_F(ScreenReaderTest, EveryOpenPutsTheFocusOnTheNamedDetailsText) {
     const std::vector<OpenCase> cases{
         {"results list", 0, [](RecordingToolkit& ui) { ui.double_click(C::results_list); }, "/releases/1001",
          "Release: Quiet Harbour"},
-        {"results menu", 0, [](RecordingToolkit& ui) { ui.choose(C::results_open_details_item); },
+        {"results menu", 0,
+         [](RecordingToolkit& ui) {
+             ui.context_menu(C::results_list);
+             ui.choose(C::results_open_details_item);
+         },
          "/releases/1001", "Release: Quiet Harbour"},
         {"search page button", 0, [](RecordingToolkit& ui) { ui.click(C::search_open_details_button); },
          "/releases/1001", "Release: Quiet Harbour"},
@@ -110,18 +114,27 @@ TEST_F(ScreenReaderTest, EveryOpenPutsTheFocusOnTheNamedDetailsText) {
         {"related menu", 0,
          [&](RecordingToolkit& ui) {
              open_master(ui);
+             ui.context_menu(C::related_list);
              ui.choose(C::related_open_details_item);
          },
          "/releases/11", "Release: Blue Train (Mono)"},
         {"collection list", 2, [](RecordingToolkit& ui) { ui.double_click(C::collection_items_list); },
          "/releases/2002", "Release: Information Chase"},
-        {"collection menu", 2, [](RecordingToolkit& ui) { ui.choose(C::collection_open_details_item); },
+        {"collection menu", 2,
+         [](RecordingToolkit& ui) {
+             ui.context_menu(C::collection_items_list);
+             ui.choose(C::collection_open_details_item);
+         },
          "/releases/2002", "Release: Information Chase"},
         {"collection button", 2, [](RecordingToolkit& ui) { ui.click(C::collection_open_details_button); },
          "/releases/2002", "Release: Information Chase"},
         {"wantlist list", 3, [](RecordingToolkit& ui) { ui.double_click(C::wantlist_items_list); },
          "/releases/3003", "Release: Year Zero"},
-        {"wantlist menu", 3, [](RecordingToolkit& ui) { ui.choose(C::wantlist_open_details_item); },
+        {"wantlist menu", 3,
+         [](RecordingToolkit& ui) {
+             ui.context_menu(C::wantlist_items_list);
+             ui.choose(C::wantlist_open_details_item);
+         },
          "/releases/3003", "Release: Year Zero"},
         {"wantlist button", 3, [](RecordingToolkit& ui) { ui.click(C::wantlist_open_details_button); },
          "/releases/3003", "Release: Year Zero"},
@@ -195,7 +208,8 @@ struct EnterCase {
 
 TEST_F(ScreenReaderTest, EnterInAnInputRunsTheHandlerOfItsButtonOnce) {
     service.answer("GET", "/cratewise/latest.json",
-                   json_answer(R"({"version": "0.2.0", "download_url": "https://cratewise.example/"})"));
+                   json_answer(R"({"version": ")" CRATEWISE_VERSION
+                               R"(", "download_url": "https://cratewise.example/"})"));
     const std::vector<EnterCase> cases{
         {C::search_query_input, "harbour", "/database/search"},
         {C::link_input, "https://www.discogs.com/release/1001", "/releases/1001"},

@@ -104,14 +104,18 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
     EXPECT_FALSE(ui.enabled_of(C::collection_remove_item)) << "nobody is signed in";
 
     // Whose collection is shown decides, in any case; a name typed since does not.
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "someuser";
         state->collection_owner = "SomeUser";
     }
     ui.user_type(C::collection_user_input, "someone_else");
     ui.context_menu(C::collection_items_list);
     EXPECT_TRUE(ui.enabled_of(C::collection_remove_item));
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->collection_owner = "someone_else";
     }
     ui.user_type(C::collection_user_input, "someuser");
@@ -122,7 +126,9 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
 }
 
 TEST_F(SelectionHelpersTest, WantlistMenuAllowsChangesOnlyToTheOwnWantlist) {
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
         state->paging.wantlist_user = "ME";
     }

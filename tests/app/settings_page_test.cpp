@@ -116,7 +116,9 @@ TEST_F(SettingsTest, SaveFailureAfterSignInIsShown) {
                             platform.settings_folder().string());
     EXPECT_EQ(text(C::signed_in_label), english("NotSignedIn"));
     EXPECT_EQ(text(C::collection_user_input), "");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->signed_in_user, "abc") << "the sign-in stays in memory";
     }
 }
@@ -208,7 +210,9 @@ TEST_F(SettingsTest, SaveFailureKeepsTheFormInMemoryAndTheLanguage) {
     EXPECT_EQ(status(), "Error: Your settings could not be saved: failed to create " +
                             platform.settings_folder().string());
     EXPECT_EQ(text(C::search_button), english("SearchButton")) << "the language is not switched";
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->settings_store.settings().language_code, "de");
         EXPECT_EQ(state->settings_store.settings().update_manifest_url, "https://example.test/m.json");
         EXPECT_EQ(state->localizer.language_code(), "en");
@@ -232,7 +236,9 @@ TEST_F(SettingsTest, ShortcutListShowsEveryActionAndTheSelectedOne) {
     ui.user_select(C::shortcuts_list, COPY_LINK_ACTION);
     EXPECT_EQ(text(C::shortcut_action_label), english("ShortcutCopyLinkAction"));
     EXPECT_EQ(text(C::shortcut_input), "Control+L");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->settings_store.settings().keyboard_shortcuts.at("copy-link"), "Control+L")
             << "showing a shortcut is not an edit";
     }
@@ -261,7 +267,9 @@ TEST_F(SettingsTest, EditedShortcutWorksAtOnceAndIsStoredCanonicalOnSave) {
     bind(REFRESH_COLLECTION_ACTION, " ");
     EXPECT_EQ(ui.items_of(C::shortcuts_list)[REFRESH_COLLECTION_ACTION],
               english("ShortcutRefreshCollectionAction") + " | -");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->settings_store.settings().keyboard_shortcuts.count("refresh-collection"), 0u);
     }
 }
@@ -297,7 +305,9 @@ TEST_F(SettingsTest, InvalidOrDuplicateShortcutsAreRefusedAndNothingIsTakenOver)
 
         EXPECT_EQ(window.text_of(C::status_label), c.message);
         EXPECT_FALSE(std::filesystem::exists(fresh.settings_file())) << "nothing saved";
-        if (auto state = (*started)->state.read()) {
+        {
+            auto state = (*started)->state.read();
+            ASSERT_TRUE(state) << "the state is held elsewhere";
             EXPECT_EQ(state->settings_store.settings().language_code, "") << c.message;
             EXPECT_EQ(state->settings_store.settings().update_manifest_url, "") << c.message;
             EXPECT_EQ(state->localizer.language_code(), "en");

@@ -191,6 +191,7 @@ TEST_F(WantlistTest, RemovingDeletesTheEntryThenRefreshes) {
     service.answer("GET", "/users/me/wants", json_answer(wants({WANT_A})));
     const auto mark = status_mark();
     service.clear_requests();
+    ui.context_menu(C::wantlist_items_list);
     ui.choose(C::wantlist_remove_item);
 
     ASSERT_FALSE(service.requests().empty());
@@ -223,6 +224,7 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
     open_wantlist();
     ui.user_type(C::wantlist_user_input, "Me ");
     service.clear_requests();
+    ui.context_menu(C::wantlist_items_list);
     ui.choose(C::wantlist_save_item);
     ASSERT_FALSE(service.requests().empty());
     EXPECT_EQ(service.requests()[0].path, "/users/me/wants/1867708")
@@ -233,10 +235,12 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
         state->paging.wantlist_user = "someone";
     }
     service.clear_requests();
-    for (ControlId item : {C::wantlist_save_item, C::wantlist_remove_item}) {
+    // The menu offers neither change for another user's wantlist; their bound keys are refused.
+    ui.context_menu(C::wantlist_items_list);
+    for (std::string_view action : {"save-wantlist", "remove-wantlist-item"}) {
         ui.set_text(C::status_label, "");
-        ui.choose(item);
-        EXPECT_EQ(status(), english("NotSignedIn")) << control_name(item);
+        run_action(*app, action);
+        EXPECT_EQ(status(), english("NotSignedIn")) << action;
     }
     EXPECT_EQ(service.request_count(), 0u);
 
@@ -292,11 +296,14 @@ TEST_F(WantlistTest, AddingRefusalsAndFailures) {
     ui.user_type(C::search_query_input, "giant steps");
     ui.click(C::search_button);
     service.clear_requests();
+    ui.context_menu(C::results_list);
     ui.choose(C::results_add_to_wantlist_item);
     EXPECT_EQ(status(), english("NotSignedIn"));
     EXPECT_EQ(service.request_count(), 0u);
 
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
     }
     ui.user_type(C::wantlist_user_input, "kept");

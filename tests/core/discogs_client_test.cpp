@@ -122,7 +122,7 @@ class RequestJsonTest : public test::FakeServiceTest {};
 
 TEST(DiscogsClient, DefaultsToTheServiceApiOrigin) {
     EXPECT_EQ(DiscogsClient().base_url(), "https://api.discogs.com/");
-    EXPECT_EQ(product::user_agent(), "CratewiseClient/0.2.0 (+https://cratewise.example)");
+    EXPECT_EQ(product::user_agent(), "CratewiseClient/" CRATEWISE_VERSION " (+https://cratewise.example)");
     EXPECT_EQ(product::default_manifest_url(), "https://cratewise.example/cratewise/latest.json");
 }
 
@@ -136,7 +136,8 @@ TEST_F(RequestJsonTest, SendsTheBuiltUrlAndTheProductUserAgent) {
     auto request = service.last_request();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/database/search?per_page=50&q=a%20b&type=release");
-    EXPECT_EQ(request.header("User-Agent"), "CratewiseClient/0.2.0 (+https://cratewise.example)");
+    EXPECT_EQ(request.header("User-Agent"),
+              "CratewiseClient/" CRATEWISE_VERSION " (+https://cratewise.example)");
     EXPECT_FALSE(request.header("Authorization"));
 }
 

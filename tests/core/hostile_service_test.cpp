@@ -15,8 +15,8 @@
 
 #include "core/client/discogs_client.hpp"
 #include "support/fake_service.hpp"
-#include "support/test_data.hpp"
 #include "support/scoped_environment.hpp"
+#include "support/test_data.hpp"
 
 namespace cw {
 namespace {
@@ -78,16 +78,17 @@ TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
         const char* path;
         CannedAnswer answer;
         const char* message;
-        const char* cause;  // the start of the cause's text; empty: any
+        const char* cause;  // the start of the cause's text
     } cases[] = {
         {"stall", stall, "Discogs request failed: stall",
          "Operation too slow. No data received for 1500 milliseconds"},
         {"silence", stall_before_body, "Discogs request failed: silence", "Operation too slow"},
-        {"reset", reset, "failed to read Discogs response body", ""},
+        {"reset", reset, "failed to read Discogs response body", "Recv failure: Connection"},
         {"bomb", bomb, "failed to read Discogs response body", "response body exceeds 10485760 bytes"},
-        {"header", big_header, "Discogs request failed: header", ""},
+        // libcurl refuses a header past its limit as if memory ran out.
+        {"header", big_header, "Discogs request failed: header", "Out of memory"},
         {"loop", loop, "Discogs request failed: loop", "Maximum (10) redirects followed"},
-        {"scheme", other_scheme, "Discogs request failed: scheme", ""},
+        {"scheme", other_scheme, "Discogs request failed: scheme", "Protocol \"file\" not supported"},
         {"deep", json_answer(deep), "failed to parse Discogs response", "nesting deeper than 128 levels"},
         {"busy", too_many, "Discogs request failed: busy", "HTTP status 429"},
     };

@@ -54,10 +54,9 @@ TEST(HttpSession, CallsInARowShareOneConnection) {
     EXPECT_EQ(service.connection_count(), 3u);
 }
 
+// The fake service speaks TLS only where its library is built with OpenSSL, which the Windows build is not.
+#ifndef _WIN32
 TEST(HttpSession, TlsCallsShareOneConnectionAndOneHandshake) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the fake service speaks TLS only where its library is built with OpenSSL";
-#endif
     test::ScopedEnvironment env;
     env.clear_proxies();
     FakeService service(FakeServiceOptions{.tls = true});
@@ -75,6 +74,7 @@ TEST(HttpSession, TlsCallsShareOneConnectionAndOneHandshake) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "Discogs request failed: releases/1");
 }
+#endif
 
 TEST(HttpSession, AServerThatDropsIdleConnectionsStillAnswersEveryCall) {
     test::ScopedEnvironment env;

@@ -141,8 +141,6 @@ LABEL_RELEASES = {
                   "resource_url": "http://127.0.0.1/releases/1001"}],
 }
 
-MANIFEST = {"version": "0.2.0", "download_url": "https://cratewise.example/download"}
-
 
 # A search with more hits than one page holds: the service's pages of 50.
 TIDE_HITS = [{"id": 5000 + n, "type": "release", "title": "Gyp Heldbyg - Tide Pool %d" % n, "year": "2010",
@@ -192,7 +190,6 @@ ROUTES = {
     "/users/me/collection/value": lambda params: {"minimum": "$1.00", "median": "$2.00", "maximum": "$3.00"},
     "/users/me/collection/folders/0/releases": lambda params: COLLECTION_ITEMS,
     "/users/me/wants": lambda params: WANTS,
-    "/cratewise/latest.json": lambda params: MANIFEST,
 }
 
 # Changes the service accepts with 204 and no body.
@@ -206,8 +203,13 @@ SLOW_QUERIES = {"slow quiet": 5.0, "silence": None}
 
 
 class FakeService:
-    def __init__(self):
+    """`current_version`: the version of the program under test; the update manifest offers that version, so
+    the program has the latest one. Without it no manifest is served."""
+
+    def __init__(self, current_version=""):
         self.requests = []
+        self.manifest = ({"version": current_version, "download_url": "https://cratewise.example/download"}
+                         if current_version else None)
         self.delay = 0.0  # seconds before each answer
         self.change_delay = 0.0  # seconds before each answer to a change
         self._lock = threading.Lock()
@@ -234,7 +236,9 @@ class FakeService:
                 if path == "/database/search" and params.get("q", [""])[0] in SLOW_QUERIES:
                     service._stopping.wait(SLOW_QUERIES[params["q"][0]])
                 route = ROUTES.get(path)
-                if route is None:
+                if path == "/cratewise/latest.json" and service.manifest is not None:
+                    self._answer(200, service.manifest)
+                elif route is None:
                     self._answer(404, {"message": "The requested resource was not found."})
                 else:
                     self._answer(200, route(params))

@@ -1,8 +1,10 @@
 """End-to-end tests of the real window, read the way a screen reader reads it.
 
 Usage (inside tests/e2e/session.sh, with the system Python):
-    run_e2e.py --host PATH --artifacts FOLDER [--no-orca]
-Prints one line per test and a closing line "N passed, N failed"; exits non-zero when a test failed.
+    run_e2e.py --host PATH --version VERSION --artifacts FOLDER [--no-orca]
+VERSION is the version the host was built as (the update check must find it current).
+Prints one line per test and a closing line "N passed, N failed"; exits non-zero when a test failed. A
+skipped test counts as failed unless CRATEWISE_ALLOW_SKIPS=1 (for a local run only; CI never sets it).
 """
 
 import argparse
@@ -26,97 +28,53 @@ from fake_service import FakeService  # noqa: E402
 
 PAGES = ["Search", "Details", "Collection", "Wantlist", "Settings"]
 
-# Every tab stop of each page in creation order, with the role and the English name a screen reader
-# reads for it. None: the name depends on what the page shows, and must only be non-empty.
-TAB_STOPS = {
-    "Search": [
-        ("search_query_input", "text", "Search Discogs"),
-        ("search_mode_combo", "combo box", "Mode"),
-        ("search_button", "push button", "Search"),
-        ("search_history_combo", "combo box", "Search history"),
-        ("link_input", "text", "Paste a Discogs link"),
-        ("open_link_button", "push button", "Open Link"),
-        ("open_in_browser_button", "push button", "Open In Browser"),
-        ("results_list", "table", "Results"),
-        ("selection_summary_box", "text", "Selection Summary"),
-        ("search_open_details_button", "push button", "Open Details"),
-        ("search_add_to_collection_button", "push button", "Add To Collection"),
-        ("search_add_to_wantlist_button", "push button", "Add To Wantlist"),
-        ("search_copy_link_button", "push button", "Copy Link"),
-    ],
-    "Details": [
-        ("refresh_stats_button", "push button", "Refresh Release Stats"),
-        ("details_add_to_collection_button", "push button", "Add To Collection"),
-        ("details_add_to_wantlist_button", "push button", "Add To Wantlist"),
-        ("details_copy_link_button", "push button", "Copy Link"),
-        ("details_text_box", "text", None),
-        ("related_list", "table", "Related Releases"),
-        ("raw_json_box", "text", "Raw API JSON"),
-    ],
-    "Collection": [
-        ("collection_user_input", "text", "Collection User"),
-        ("refresh_collection_button", "push button", "Refresh Collection"),
-        ("folder_combo", "combo box", "Folder"),
-        ("collection_stats_box", "text", "Stats"),
-        ("collection_items_list", "table", "Collection Items"),
-        ("collection_open_details_button", "push button", "Open Details"),
-        ("remove_from_collection_button", "push button", "Remove From Collection"),
-        ("collection_editor_box", "text", "Collection Editor"),
-        ("collection_field_combo", "combo box", "Collection Field"),
-        ("field_value_box", "text", "Field Value"),
-        ("save_field_button", "push button", "Save Field"),
-        ("collection_rating_combo", "combo box", "Rating"),
-        ("move_to_folder_combo", "combo box", "Move To Folder"),
-        ("save_rating_button", "push button", "Save Rating Or Move"),
-    ],
-    "Wantlist": [
-        ("wantlist_user_input", "text", "Wantlist User"),
-        ("refresh_wantlist_button", "push button", "Refresh Wantlist"),
-        ("wantlist_items_list", "table", "Wantlist Items"),
-        ("wantlist_open_details_button", "push button", "Open Details"),
-        ("save_wantlist_button", "push button", "Save Wantlist Entry"),
-        ("remove_wantlist_button", "push button", "Remove From Wantlist"),
-        ("wantlist_editor_box", "text", "Wantlist Editor"),
-        ("wantlist_notes_box", "text", "Wantlist Notes"),
-        ("wantlist_rating_combo", "combo box", "Rating"),
-    ],
-    "Settings": [
-        ("token_input", "password text", "Discogs Personal Access Token"),
-        ("sign_in_button", "push button", "Validate Token"),
-        ("clear_token_button", "push button", "Clear Token"),
-        ("language_combo", "combo box", "Language"),
-        ("shortcuts_list", "table", "Keyboard Shortcuts"),
-        ("shortcut_input", "text", None),
-        ("update_manifest_input", "text", "Update Manifest URL"),
-        ("check_updates_button", "push button", "Check For Updates"),
-        ("open_download_button", "push button", "Open Download"),
-        ("update_status_box", "text", "Update Status"),
-        ("submissions_box", "text", "Database Submission Support"),
-        ("save_settings_button", "push button", "Save Settings"),
-    ],
-}
+# The role a screen reader is told for each kind of control in the shared table of tab stops.
+ROLES = {"input": "text", "password": "password text", "text_box": "text", "drop_down": "combo box",
+         "button": "push button", "list": "table"}
 
-# Help texts that belong to a control are its accessible description.
-DESCRIPTIONS = {
-    "shortcuts_list":
-        "Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.",
-    # On Linux the help names the desktop keyring and the key file, not Windows.
-    "token_input": "The token is stored encrypted with a key kept in your desktop keyring or, where no keyring "
-                   "answers, in a key file that only your user account can read. For private collection or "
-                   "wantlist access the token must belong to the owner.",
-    "search_history_combo": "Down Arrow opens search history. Use the context menu to sort or clear it.",
-}
+
+TOKEN_HELP_LINUX = ("The token is stored encrypted with a key kept in your desktop keyring or, where no keyring "
+                    "answers, in a key file that only your user account can read. For private collection or "
+                    "wantlist access the token must belong to the owner.")
+
+
+def load_tab_stops():
+    """Every tab stop of each page in Tab order, from tests/data/tab_stops.tsv (which the app tests and the
+    Windows probe read too): control id, role, and the English name and description once the window is
+    ready. Returns (stops by page, descriptions by control)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "tab_stops.tsv")
+    stops = {page: [] for page in PAGES}
+    descriptions = {}
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            page, identifier, kind, name, description = (line.split("\t") + [""] * 5)[:5]
+            stops[page].append((identifier, ROLES[kind], name))
+            if description == "{token help}":
+                # The help names the protection of the platform: on Linux the keyring and the key file.
+                description = TOKEN_HELP_LINUX
+            if description:
+                descriptions[identifier] = description
+    return stops, descriptions
+
+
+TAB_STOPS, DESCRIPTIONS = load_tab_stops()
+
+# Named by what they show, not by a label of their own.
+NAMED_BY_CONTENT = {"details_text_box", "shortcut_input"}
 
 READ_ONLY_BOXES = {"selection_summary_box", "details_text_box", "raw_json_box", "collection_stats_box",
                    "collection_editor_box", "wantlist_editor_box", "update_status_box", "submissions_box"}
 
 
 class Run:
-    def __init__(self, host, artifacts):
+    def __init__(self, host, version, artifacts):
         self.host = host
         self.artifacts = artifacts
         self.workdir = tempfile.mkdtemp(prefix="cratewise-e2e-")
-        self.service = FakeService().start()
+        self.service = FakeService(current_version=version).start()
         self.passed = 0
         self.failed = 0
 
@@ -170,7 +128,13 @@ class Run:
         try:
             body(*args)
         except Skipped as reason:
-            print("SKIP %s: %s" % (name, reason), flush=True)
+            # A skipped test is a test that did not pass: only a local run may allow it.
+            if os.environ.get("CRATEWISE_ALLOW_SKIPS") == "1":
+                print("SKIP %s: %s" % (name, reason), flush=True)
+            else:
+                self.failed += 1
+                print("FAIL %s: skipped (%s); CRATEWISE_ALLOW_SKIPS=1 allows that locally" % (name, reason),
+                      flush=True)
             return False
         except CheckFailed as failure:
             self.failed += 1
@@ -199,7 +163,7 @@ def go_to_page(window, caption):
         if current == caption:
             return
         key("ctrl+Next" if captions.index(current) < target else "ctrl+Prior")
-        pump(0.2)
+        wait_until(lambda: window.page() != current, 3, "the page after %s" % current)
     check(window.page() == caption, "page %s is not shown (%s is)" % (caption, window.page()))
 
 
@@ -216,9 +180,7 @@ def check_accessible_tree(window):
             actual_name = window.name(identifier)
             if actual_role != role:
                 problems.append("%s: role %r, expected %r" % (identifier, actual_role, role))
-            if not actual_name.strip():
-                problems.append("%s: no name" % identifier)
-            elif name is not None and actual_name != name:
+            if actual_name != name:
                 problems.append("%s: name %r, expected %r" % (identifier, actual_name, name))
             if role != "combo box" and not window.is_focusable(identifier):
                 problems.append("%s: not focusable" % identifier)
@@ -227,9 +189,6 @@ def check_accessible_tree(window):
     for editable in ("field_value_box", "wantlist_notes_box"):
         if not window.is_editable(editable):
             problems.append("%s: read only, expected editable" % editable)
-    # Before anything is shown the details text is named by its page.
-    if window.name("details_text_box") != "Details":
-        problems.append("details_text_box: name %r, expected 'Details'" % window.name("details_text_box"))
     for identifier, description in DESCRIPTIONS.items():
         actual = window.description(identifier)
         if actual != description:
@@ -257,15 +216,13 @@ def check_tab_order(window, page, artifacts):
     start = len(window.focus_log)
     for _ in range(len(expected) + 1):
         key("Tab")
-        pump(0.1)
-    pump(0.3)
+        window.wait_focus_moves()
     forward = window.focus_log[start:]
     check(forward == expected + ["tabs"], "Tab visits %r, expected %r" % (forward, expected + ["tabs"]))
     start = len(window.focus_log)
     for _ in range(len(expected)):
         key("shift+Tab")
-        pump(0.1)
-    pump(0.3)
+        window.wait_focus_moves()
     backward = window.focus_log[start:]
     check(backward == list(reversed(expected)),
           "Shift+Tab visits %r, expected %r" % (backward, list(reversed(expected))))
@@ -281,13 +238,14 @@ def search_from_keyboard(window, service):
     window.wait_focus("search_mode_combo")
     key("Tab")
     window.wait_focus("search_button")
+    before = len(service.searches())
     key("Return")
     window.wait_status("Loaded 2 result(s).")
     # The event that shows it may come in just after the text was read.
     wait_until(lambda: "Loaded 2 result(s)." in window.status_shown, 5,
                "the status line shown again with the result count (%r)" % window.status_shown[-3:])
-    searches = service.searches()
-    check(searches and searches[-1].get("q") == ["quiet harbour"], "the service saw %r" % searches)
+    searches = [search.get("q") for search in service.searches()[before:]]
+    check(searches == [["quiet harbour"]], "the service saw the searches %r" % searches)
     rows = window.rows("results_list")
     check(len(rows) == 2 and rows[0].startswith("Release. Gyp Heldbyg - Quiet Harbour"),
           "results read %r" % rows)
@@ -305,9 +263,12 @@ def open_details_from_keyboard(window, service):
     key("Up")
     wait_until(lambda: window.selected_rows("results_list")[:1] == window.rows("results_list")[:1], 3,
                "the first result selected")
+    before = len(service.requests)
     key("Return")
     wait_until(lambda: window.page() == "Details", 10, "the Details page")
-    check("/releases/1001" in service.paths(), "the release was not requested: %r" % service.paths())
+    window.wait_status("Loaded.")
+    made = [(r["method"], r["path"]) for r in service.requests[before:]]
+    check(made == [("GET", "/releases/1001")], "Enter on the result requested %r" % made)
     details = wait_until(lambda: window.text("details_text_box"), 5, "the details text")
     for expected in ("Release ID: 1001", "Country: Norway", "A1 Low Tide", "A2 Harbour Lights"):
         check(expected in details, "details text lacks %r: %r" % (expected, details[:400]))
@@ -332,7 +293,7 @@ def open_results_menu_from_keyboard(window):
           "a release result leaves a menu item disabled: %r" % items)
     check(not dict(items)["Load more"], "Load more is offered for results that fit on one page: %r" % items)
     key("Escape")
-    pump(0.3)
+    wait_until(lambda: not _visible_menu_items(window), 5, "the menu to close")
     window.wait_focus("results_list")
 
 
@@ -364,11 +325,15 @@ def _visible_menu_items(window):
 
 def _move_in_menu_to(window, name):
     """Down through the open menu until the keyboard is on the item `name`."""
+    def on_item():
+        return [item for item, _, selected in _menu_items(window) if selected]
+
     for _ in range(12):
-        if any(selected and item == name for item, _, selected in _menu_items(window)):
+        current = on_item()
+        if name in current:
             return
         key("Down")
-        pump(0.1)
+        wait_until(lambda: on_item() != current, 2, "Down to move in the menu from %r" % current)
     check(False, "Down never reached %r in the menu %r" % (name, _menu_items(window)))
 
 
@@ -448,9 +413,11 @@ def bind_and_use_shortcut(window, service):
     window.tab_to("search_query_input")
     key("ctrl+a")
     type_text("lighthouse")
+    before = len(service.searches())
     key("F5")
     window.wait_status("Loaded 1 result(s).")
-    check(service.searches()[-1].get("q") == ["lighthouse"], "the service saw %r" % service.searches()[-1])
+    searches = [search.get("q") for search in service.searches()[before:]]
+    check(searches == [["lighthouse"]], "F5 made the searches %r" % searches)
     check(window.focused() == "search_query_input", "F5 moved the focus to %r" % window.focused())
     check(window.text("search_query_input") == "lighthouse", "F5 changed the query text")
 
@@ -470,22 +437,40 @@ def enter_in_inputs(window, service):
         ("Wantlist", "wantlist_user_input", "me", "/users/me/wants", "Loaded 1 wantlist item(s)."),
         ("Search", "link_input", "https://www.discogs.com/release/1001", "/releases/1001", "Loaded."),
     ]
+    def check_once(identifier, path, before):
+        made = service.count(path) - before
+        check(made == 1, "Enter in %s made %d requests of %s" % (identifier, made, path))
+
+    # Whether Enter ran its button once is judged after the window has handled the next case's keys.
+    pending = None
     for page, identifier, text, path, outcome in cases:
         go_to_page(window, page)
         window.tab_to(identifier)
         retype(text)
-        pump(0.2)
+        wait_until(lambda: window.text(identifier) == text or identifier == "token_input", 5,
+                   "%r typed into %s" % (text, identifier))
+        if pending:
+            check_once(*pending)
         before = service.count(path)
         key("Return")
         wait_until(lambda: service.count(path) > before, 10, "Enter in %s to reach %s" % (identifier, path))
         window.wait_status(outcome)
-        pump(0.5)
-        check(service.count(path) == before + 1,
-              "Enter in %s made %d requests of %s" % (identifier, service.count(path) - before, path))
+        pending = (identifier, path, before)
     # The link opened the release: the key that did it went no further than the link input.
     window.wait_focus("details_text_box")
+    check_once(*pending)
     check(window.name("details_text_box") == "Release: Quiet Harbour",
           "the details text is named %r" % window.name("details_text_box"))
+
+
+def _texts_in(node, depth=0):
+    """The names of the labels inside an object: what a message box says."""
+    if node is None or depth > 8:
+        return []
+    found = [node.name] if node.getRoleName() == "label" and node.name else []
+    for child in node:
+        found.extend(_texts_in(child, depth + 1))
+    return found
 
 
 def _message_boxes(window):
@@ -498,16 +483,20 @@ def _message_boxes(window):
 def update_check_from_enter(window, service):
     go_to_page(window, "Settings")
     window.tab_to("update_manifest_input")
-    retype(service.base_url + "cratewise/latest.json")
-    pump(0.2)
+    manifest = service.base_url + "cratewise/latest.json"
+    retype(manifest)
+    wait_until(lambda: window.text("update_manifest_input") == manifest, 5, "the manifest address typed")
     before = service.count("/cratewise/latest.json")
     key("Return")
     boxes = wait_until(lambda: _message_boxes(window), 10, "the update message box")
-    # Named by its title, not by its icon.
+    # Named by its title, not by its icon; it says what the check found: the version built is the latest.
     check(boxes[0].name == "Update check", "the message box is named %r" % boxes[0].name)
+    said = _texts_in(boxes[0])
+    check("You already have the latest version." in said, "the message box reads %r" % said)
     key("Return")
     wait_until(lambda: not _message_boxes(window), 5, "the message box to close")
-    pump(0.3)
+    window.wait_focus("update_manifest_input")
+    check(window.status() == "You already have the latest version.", "the status reads %r" % window.status())
     check(service.count("/cratewise/latest.json") == before + 1,
           "Enter made %d manifest requests" % (service.count("/cratewise/latest.json") - before))
 
@@ -519,15 +508,15 @@ def enter_opens_list_items(window, service):
     def open_with_enter(page, identifier, path, name, rows_down=0):
         go_to_page(window, page)
         window.tab_to(identifier)
+        rows = window.rows(identifier)
         for _ in range(rows_down):
             key("Down")
-        if rows_down:
-            pump(0.3)
-        pump(0.3)
+        wait_until(lambda: window.selected_rows(identifier)[:1] == rows[rows_down:rows_down + 1], 3,
+                   "row %d of %s selected" % (rows_down + 1, identifier))
         before = len(service.requests)
         key("Return")
         window.wait_focus("details_text_box", timeout=10)
-        pump(0.8)
+        window.wait_status("Loaded.")
         made = [(r["method"], r["path"]) for r in service.requests[before:]]
         check(made[:1] == [("GET", path)], "Enter on %s requested %r" % (identifier, made))
         if path.startswith("/releases/"):
@@ -543,7 +532,6 @@ def enter_opens_list_items(window, service):
     key("Return")
     window.wait_status("Loaded 2 result(s).")
     open_with_enter("Search", "results_list", "/releases/1001", "Release: Quiet Harbour")
-    check(window.status() == "Loaded.", "the status reads %r" % window.status())
     open_with_enter("Search", "results_list", "/masters/2002", "Master release: Quiet Harbour", rows_down=1)
     open_with_enter("Details", "related_list", "/releases/1001", "Release: Quiet Harbour")
     open_with_enter("Collection", "collection_items_list", "/releases/3003", "Release: Northern Lights")
@@ -557,7 +545,7 @@ def switch_language_from_keyboard(window, artifacts):
     window.tab_to("save_settings_button")
     key("space")
     window.wait_status("Zapisano ustawienia.")
-    pump(0.3)
+    wait_until(lambda: window.name("search_query_input") == "Szukaj w Discogs", 5, "the Polish names")
     screenshot(os.path.join(artifacts, "page-4-settings-polish.png"))
     # Every control is named after its label again, in the new language.
     check(window.name("save_settings_button") == "Zapisz ustawienia",
@@ -572,7 +560,7 @@ def switch_language_from_keyboard(window, artifacts):
           "the details text is named %r" % window.name("details_text_box"))
     for page, stops in TAB_STOPS.items():
         for identifier, role, english in stops:
-            if role == "push button" or english is None:
+            if role == "push button" or identifier in NAMED_BY_CONTENT:
                 continue
             name = window.name(identifier)
             relations = window.get(identifier).getRelationSet()
@@ -803,6 +791,11 @@ def orca_flow(run):
         orca.wait_for("Results", since=mark)
         orca.wait_for("table with 2 rows", since=mark)
         orca.wait_for("Release. Gyp Heldbyg - Quiet Harbour", since=mark)
+        # Enter on the result opens it, and the user hears what the focused details text shows.
+        mark = orca.mark()
+        key("Return")
+        window.wait_focus("details_text_box", timeout=10)
+        orca.wait_for("Release: Quiet Harbour", since=mark)
 
         # A change of the collection: its outcome, then the reload, each heard in turn.
         go_to_page(window, "Settings")
@@ -815,8 +808,9 @@ def orca_flow(run):
         retype("me")
         key("Return")
         window.wait_status("Loaded 1 collection item(s).")
+        mark = orca.mark()
         window.tab_to("save_rating_button")
-        pump(0.5)
+        orca.wait_for("Save Rating Or Move", since=mark)
         mark = orca.mark()
         key("space")
         orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item(s)."], since=mark)
@@ -828,13 +822,15 @@ def orca_flow(run):
         mark = orca.mark()
         key("Return")
         orca.wait_for(TIDES_MORE % 50, since=mark)
+        mark = orca.mark()
         window.tab_to("results_list")
-        pump(0.5)
+        orca.wait_for("table with 50 rows", since=mark)
         key("Menu")
         wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
         mark = orca.mark()
         _move_in_menu_to(window, "Load more")
-        orca.wait_for("Load more", since=mark)
+        # The menu item itself, not the status text that names it.
+        orca.wait_for("Load more", since=mark, unless="context menu")
         mark = orca.mark()
         key("Return")
         # The text that announces the request is heard like any other, then the outcome.
@@ -853,13 +849,14 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--no-orca", action="store_true")
     parser.add_argument("--orca-only", action="store_true")
     options = parser.parse_args()
     os.makedirs(options.artifacts, exist_ok=True)
 
-    run = Run(os.path.abspath(options.host), os.path.abspath(options.artifacts))
+    run = Run(os.path.abspath(options.host), options.version, os.path.abspath(options.artifacts))
     window = None
     try:
         try:

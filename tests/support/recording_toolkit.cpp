@@ -235,6 +235,11 @@ void RecordingToolkit::set_selection(ControlId id, std::optional<std::size_t> in
         return;
     }
     Control& c = mutable_control(id);
+    // The native controls drop an index past the end (or assert on it); the program must not ask for one.
+    if (index && *index >= c.items.size()) {
+        ADD_FAILURE() << "set_selection(" << *index << ") on " << control_name(id) << " with "
+                      << c.items.size() << " item(s)";
+    }
     c.selection = (index && *index < c.items.size()) ? index : std::nullopt;
 }
 
@@ -260,6 +265,7 @@ void RecordingToolkit::show_menu(ControlId menu, Point screen_position) {
         }
     }
     shown_menus_.push_back(std::move(shown));
+    menu_open_ = true;
 }
 
 std::uint64_t RecordingToolkit::bind(EventFilter filter, EventHandler handler) {
@@ -324,7 +330,52 @@ void RecordingToolkit::deliver(const ToolkitEvent& event) {
     }
 }
 
+void RecordingToolkit::click(ControlId button) {
+    menu_open_ = false;
+    if (!exists(button)) {
+        ADD_FAILURE() << "clicking a missing control: " << control_name(button);
+        return;
+    }
+    if (!control(button).enabled) {
+        ADD_FAILURE() << "clicking a disabled control: " << control_name(button);
+        return;
+    }
+    raise(EventKind::button_click, button);
+}
+
+void RecordingToolkit::choose(ControlId menu_item) {
+    const bool open = menu_open_;
+    menu_open_ = false;
+    if (!exists(menu_item)) {
+        ADD_FAILURE() << "choosing a missing menu item: " << control_name(menu_item);
+        return;
+    }
+    const ShownMenu* menu = open ? &shown_menus_.back() : nullptr;
+    if (menu == nullptr || control(menu_item).spec.parent != menu->menu) {
+        ADD_FAILURE() << "choosing " << control_name(menu_item) << " from a menu that is not showing";
+        return;
+    }
+    for (const auto& [item, enabled] : menu->enabled) {
+        if (item == menu_item && !enabled) {
+            ADD_FAILURE() << "choosing the disabled menu item " << control_name(menu_item);
+            return;
+        }
+    }
+    raise(EventKind::menu_item, menu_item);
+}
+
+void RecordingToolkit::context_menu(ControlId id) {
+    menu_open_ = false;
+    raise(EventKind::context_menu, id);
+}
+
+void RecordingToolkit::double_click(ControlId list) {
+    menu_open_ = false;
+    raise(EventKind::list_double_click, list);
+}
+
 void RecordingToolkit::user_select(ControlId id, std::optional<std::size_t> index) {
+    menu_open_ = false;
     set_selection(id, index);
     const ControlKind kind = control(id).spec.kind;
     raise(kind == ControlKind::drop_down ? EventKind::drop_down_change : EventKind::list_selection, id);
@@ -335,6 +386,7 @@ void RecordingToolkit::user_type(ControlId id, std::string_view text) {
         ADD_FAILURE() << "typing into a missing control: " << control_name(id);
         return;
     }
+    menu_open_ = false;
     focus_ = id;
     Control& c = mutable_control(id);
     c.text = std::string(text);
@@ -344,6 +396,7 @@ void RecordingToolkit::user_type(ControlId id, std::string_view text) {
 }
 
 void RecordingToolkit::press_key(ControlId id, std::uint32_t virtual_key, KeyModifiers modifiers) {
+    menu_open_ = false;
     constexpr std::uint32_t VK_F10 = 0x79;
     const EventKind kind =
         (modifiers.alt || virtual_key == VK_F10) ? EventKind::system_key_down : EventKind::key_down;

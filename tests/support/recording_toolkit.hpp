@@ -100,6 +100,8 @@ class RecordingToolkit : public Toolkit {
     const std::vector<bool>& busy_history() const { return busy_history_; }
     std::size_t bound_handlers() const { return handlers_.size(); }
     const std::vector<ShownMenu>& shown_menus() const { return shown_menus_; }
+    // Whether the last menu shown is still on the screen (nothing chosen or done since).
+    bool menu_showing() const { return menu_open_; }
     const std::vector<ShownMessageBox>& message_boxes() const { return message_boxes_; }
     // Every text put on the clipboard, in order.
     const std::vector<std::string>& clipboard() const { return clipboard_; }
@@ -136,11 +138,13 @@ class RecordingToolkit : public Toolkit {
     void raise(const ToolkitEvent& event);
     void raise(EventKind kind, ControlId id) { raise(ToolkitEvent{kind, id}); }
 
-    // The user's gestures.
-    void click(ControlId button) { raise(EventKind::button_click, button); }
-    void choose(ControlId menu_item) { raise(EventKind::menu_item, menu_item); }
-    void context_menu(ControlId id) { raise(EventKind::context_menu, id); }
-    void double_click(ControlId list) { raise(EventKind::list_double_click, list); }
+    // The user's gestures. Each closes a menu that is showing, as a real one closes on any other input.
+    // A user can only click an enabled button, and choose an enabled item of the menu that is showing:
+    // anything else fails the current test and raises nothing.
+    void click(ControlId button);
+    void choose(ControlId menu_item);
+    void context_menu(ControlId id);
+    void double_click(ControlId list);
     // The user selects an item of a list or drop-down: sets the selection, then raises its event.
     void user_select(ControlId id, std::optional<std::size_t> index);
     // The user types into an input or editable text box (replacing its text; inputs raise their
@@ -180,6 +184,8 @@ class RecordingToolkit : public Toolkit {
     std::vector<std::pair<std::uint64_t, std::pair<EventFilter, EventHandler>>> handlers_;
     std::uint64_t next_registration_ = 1;
     std::vector<ShownMenu> shown_menus_;
+    // The menu on the screen: the last one shown, until the user chooses from it or does anything else.
+    bool menu_open_ = false;
     std::vector<ShownMessageBox> message_boxes_;
     std::vector<std::string> clipboard_;
     std::vector<std::string> journal_;
