@@ -19,6 +19,8 @@ using Keys = std::set<std::string>;
 
 // clang-format off
 const Keys ALL_KEYS = {
+    "StatusCancelled", "StatusCancelledAfterChange", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
+    "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
     "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
     "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
     "InfoCollection", "InfoCollectionUrl", "InfoCommunityAverage", "InfoCommunityVotes", "InfoContact",
