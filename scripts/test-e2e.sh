@@ -19,7 +19,8 @@ bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py \
     tee "$log" || status=$?
 # The run ends with its own count; a session that never got to run the tests, or ran none, counts as one
 # failure.
-if ! tail -n 1 "$log" | grep -Eq '^[1-9][0-9]* passed, [0-9]+ failed$'; then
+# The count is looked for among the last lines: the virtual display may say something as it closes.
+if ! tail -n 5 "$log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -n 1 | grep -Eq '^[1-9]'; then
     echo "0 passed, 1 failed"
     status=1
 fi
