@@ -264,6 +264,7 @@ TEST_F(DetailsTest, AnEntityReadInGermanHasNoEnglishWords) {
 
     // A failure is worded in German too, with the path kept.
     ui.user_select(C::related_list, 1);
+    ui.context_menu(C::related_list);
     ui.choose(C::related_open_details_item);
     EXPECT_EQ(status(), "Fehler: Discogs-Anfrage fehlgeschlagen: releases/12");
 }
