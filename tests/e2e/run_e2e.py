@@ -685,8 +685,9 @@ def a_second_press_is_refused(run):
         # A screen reader's "activate" on the Save Rating button.
         shown = len(window.status_shown)
         window.get("save_rating_button").queryAction().doAction(0)
+        wait_until(lambda: "Saved." in window.status_shown[shown:], 10,
+                   "Saved. after the action (shown: %r)" % window.status_shown[shown:])
         window.wait_status("Loaded 1 collection item(s).")
-        check("Saved." in window.status_shown[shown:], "Saved. was not shown: %r" % window.status_shown[shown:])
     finally:
         run.service.change_delay = 0.0
         window.close()

@@ -417,6 +417,13 @@ void WxToolkit::bind_window_events() {
     frame_->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { on_text(e); });
     frame_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) { on_context_menu(e); });
     frame_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) { on_char_hook(e); });
+    frame_->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        e.Skip();
+        if (e.GetActive() && pending_menu_item_) {
+            // After the activation has reached the screen reader.
+            wxTheApp->CallAfter([this] { raise_pending_menu_item(); });
+        }
+    });
     frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         // The shell decides: its close handler posts the quit request. Without any handler bound the
         // window simply quits, so it can always be closed.
@@ -451,14 +458,26 @@ void WxToolkit::on_command(wxCommandEvent& event, EventKind kind) {
     if (auto id = control_of(event)) {
 #ifdef __WXGTK__
         if (kind == EventKind::menu_item) {
-            // The menu still holds the window's activation while its item reports; what the command says
-            // is heard only once the window is active again, after the events already queued.
-            const ControlId item = *id;
-            wxTheApp->CallAfter([this, item] { raise(EventKind::menu_item, item); });
+            // The menu still holds the window's activation while its item reports, and a screen reader
+            // ignores what an inactive window says: the command runs once the window is active again.
+            pending_menu_item_ = *id;
+            wxTheApp->CallAfter([this] {
+                if (frame_ != nullptr && frame_->IsActive()) {
+                    raise_pending_menu_item();
+                } else {
+                    post_after(std::chrono::milliseconds(400), [this] { raise_pending_menu_item(); });
+                }
+            });
             return;
         }
 #endif
         raise(kind, *id);
+    }
+}
+
+void WxToolkit::raise_pending_menu_item() {
+    if (auto item = std::exchange(pending_menu_item_, std::nullopt)) {
+        raise(EventKind::menu_item, *item);
     }
 }
 

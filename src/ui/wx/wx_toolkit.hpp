@@ -134,6 +134,10 @@ class WxToolkit final : public Toolkit {
     std::vector<std::unique_ptr<wxTimer>> timers_;
     wxTimer* firing_ = nullptr;
     bool busy_ = false;
+    // A menu command that waits for the window to be active again after its menu (GTK), so that what it says
+    // is heard; raised on activation, or after a moment without one.
+    std::optional<ControlId> pending_menu_item_;
+    void raise_pending_menu_item();
 };
 
 }  // namespace cw::wx
