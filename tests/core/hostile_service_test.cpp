@@ -1,9 +1,11 @@
 // A service that misbehaves ends a call with the defined error, in bounded time, and the next call works.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -78,19 +80,25 @@ TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
         const char* path;
         CannedAnswer answer;
         const char* message;
-        const char* cause;  // the start of the cause's text
+        std::vector<std::string_view> causes;  // how the cause's text may start
     } cases[] = {
-        {"stall", stall, "Discogs request failed: stall",
-         "Operation too slow. No data received for 1500 milliseconds"},
-        {"silence", stall_before_body, "Discogs request failed: silence", "Operation too slow"},
-        {"reset", reset, "failed to read Discogs response body", "Recv failure: Connection"},
-        {"bomb", bomb, "failed to read Discogs response body", "response body exceeds 10485760 bytes"},
+        {"stall",
+         stall,
+         "Discogs request failed: stall",
+         {"Operation too slow. No data received for 1500 milliseconds"}},
+        {"silence", stall_before_body, "Discogs request failed: silence", {"Operation too slow"}},
+        // A reset arrives as such, or under Wine as a connection closed early.
+        {"reset",
+         reset,
+         "failed to read Discogs response body",
+         {"Recv failure: Connection", "transfer closed with"}},
+        {"bomb", bomb, "failed to read Discogs response body", {"response body exceeds 10485760 bytes"}},
         // libcurl refuses a header past its limit as if memory ran out.
-        {"header", big_header, "Discogs request failed: header", "Out of memory"},
-        {"loop", loop, "Discogs request failed: loop", "Maximum (10) redirects followed"},
-        {"scheme", other_scheme, "Discogs request failed: scheme", "Protocol \"file\" not supported"},
-        {"deep", json_answer(deep), "failed to parse Discogs response", "nesting deeper than 128 levels"},
-        {"busy", too_many, "Discogs request failed: busy", "HTTP status 429"},
+        {"header", big_header, "Discogs request failed: header", {"Out of memory"}},
+        {"loop", loop, "Discogs request failed: loop", {"Maximum (10) redirects followed"}},
+        {"scheme", other_scheme, "Discogs request failed: scheme", {"Protocol \"file\" not supported"}},
+        {"deep", json_answer(deep), "failed to parse Discogs response", {"nesting deeper than 128 levels"}},
+        {"busy", too_many, "Discogs request failed: busy", {"HTTP status 429"}},
     };
     for (const auto& c : cases) {
         service.answer("GET", std::string("/") + c.path, c.answer);
@@ -99,7 +107,10 @@ TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
         EXPECT_EQ(failed.error().message(), c.message) << failed.error().full_text();
         ASSERT_NE(failed.error().cause(), nullptr) << c.path;
         EXPECT_FALSE(failed.error().cause()->message().empty()) << c.path;
-        EXPECT_EQ(failed.error().cause()->message().rfind(c.cause, 0), 0u) << failed.error().full_text();
+        const std::string& cause = failed.error().cause()->message();
+        EXPECT_TRUE(std::any_of(c.causes.begin(), c.causes.end(), [&](std::string_view start) {
+            return cause.starts_with(start);
+        })) << failed.error().full_text();
         expect_next_call_works();
     }
 }
