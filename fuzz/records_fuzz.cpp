@@ -36,9 +36,11 @@ void check_result(const SearchResult& result, const Localizer& words) {
     check_text(result_line(result, words));
 }
 
-// An entity's summary opens with the id that was asked for, and its raw JSON reads back as the answer.
-void check_entity(const EntityDetails& details, const Json& answer, std::string_view kind, std::int64_t id) {
-    const std::string first = std::string(kind) + " ID: " + std::to_string(id);
+// An entity's summary opens with the id that was asked for ("Release ID: 1" in English), and its raw JSON
+// reads back as the answer.
+void check_entity(const EntityDetails& details, const Json& answer, std::string_view id_key, std::int64_t id,
+                  const Localizer& words) {
+    const std::string first = words.text(id_key) + ": " + std::to_string(id);
     FUZZ_CHECK(details.summary == first || details.summary.starts_with(first + std::string(kLineBreak)));
     auto again = parse_answer(details.raw_json);
     FUZZ_CHECK(again && *again == answer);
@@ -129,17 +131,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const struct {
         EntityDetails looked_up;
         EntityDetails rendered;
-        std::string_view kind;
+        std::string_view id_key;
     } entities[] = {
-        {release_details(json, id, words), render_release(json, id, words), "Release"},
-        {master_details(json, id, words), render_master(json, id, words), "Master"},
-        {artist_details(json, id, words), render_artist(json, id, words), "Artist"},
-        {label_details(json, id, words), render_label(json, id, words), "Label"},
+        {release_details(json, id, words), render_release(json, id, words), "InfoReleaseId"},
+        {master_details(json, id, words), render_master(json, id, words), "InfoMasterId"},
+        {artist_details(json, id, words), render_artist(json, id, words), "InfoArtistId"},
+        {label_details(json, id, words), render_label(json, id, words), "InfoLabelId"},
     };
     for (const auto& entity : entities) {
         for (const EntityDetails* details : {&entity.looked_up, &entity.rendered}) {
             check_details(*details, localizers);
-            check_entity(*details, json, entity.kind, id);
+            check_entity(*details, json, entity.id_key, id, words);
         }
     }
     for (const EntityDetails& profile : {user_profile_details(json, words), render_user_profile(json, words)}) {
