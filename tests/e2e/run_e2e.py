@@ -799,16 +799,7 @@ def orca_flow(run):
         orca.wait_for("Release: Quiet Harbour", since=mark)
 
         # A change of the collection: its outcome, then the reload, each heard in turn.
-        go_to_page(window, "Settings")
-        window.tab_to("token_input")
-        type_text("tok")
-        key("Return")
-        window.wait_status("Signed in as me.")
-        go_to_page(window, "Collection")
-        window.tab_to("collection_user_input")
-        retype("me")
-        key("Return")
-        window.wait_status("Loaded 1 collection item(s).")
+        sign_in_and_load_collection(window)
         mark = orca.mark()
         window.tab_to("save_rating_button")
         orca.wait_for("Save Rating Or Move", since=mark)
