@@ -14,6 +14,7 @@ namespace {
 
 void BM_CollectionPageToLines(benchmark::State& state) {
     const std::string bytes = cw::bench::collection_page(static_cast<int>(state.range(0)));
+    const cw::Localizer english{"en"};
     size_t items = 0;
     for (auto _ : state) {
         if (!cw::text::is_valid_utf8(bytes)) {
@@ -30,7 +31,7 @@ void BM_CollectionPageToLines(benchmark::State& state) {
         std::vector<std::string> lines;
         lines.reserve(records.size());
         for (const cw::CollectionItem& item : records)
-            lines.push_back(cw::collection_item_line(item));
+            lines.push_back(cw::collection_item_line(item, english));
         items = lines.size();
         benchmark::DoNotOptimize(lines.data());
     }

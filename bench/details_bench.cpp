@@ -27,7 +27,7 @@ void BM_ReleaseBytesToTexts(benchmark::State& state) {
             state.SkipWithError("parse failed");
             break;
         }
-        cw::EntityDetails details = cw::release_details(*answer, 123456);
+        cw::EntityDetails details = cw::release_details(*answer, 123456, english);
         std::string text = cw::compose_details_text(details, english);
         benchmark::DoNotOptimize(text);
         benchmark::DoNotOptimize(details.raw_json);
@@ -50,7 +50,7 @@ BENCHMARK(BM_ParseOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
 void BM_RenderReleaseOnly(benchmark::State& state) {
     const Json answer = Json::parse(release_bytes(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        cw::EntityDetails details = cw::render_release(answer, 123456);
+        cw::EntityDetails details = cw::render_release(answer, 123456, english);
         benchmark::DoNotOptimize(details);
     }
 }
@@ -67,7 +67,7 @@ BENCHMARK(BM_RawJsonOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeOnly(benchmark::State& state) {
     const cw::EntityDetails details =
-        cw::render_release(Json::parse(release_bytes(static_cast<int>(state.range(0)))), 123456);
+        cw::render_release(Json::parse(release_bytes(static_cast<int>(state.range(0)))), 123456, english);
     for (auto _ : state) {
         std::string text = cw::compose_details_text(details, english);
         benchmark::DoNotOptimize(text);

@@ -30,9 +30,10 @@ const std::string& answer_bytes(int hits = 0) {
 }
 
 std::vector<std::string> to_lines(const Json& answer) {
+    static const cw::Localizer english{"en"};
     std::vector<std::string> lines;
     for (const cw::SearchResult& result : cw::search_results_from_answer(answer)) {
-        lines.push_back(cw::result_line(result));
+        lines.push_back(cw::result_line(result, english));
     }
     return lines;
 }

@@ -11,6 +11,7 @@
 #include "core/client/search.hpp"
 #include "core/client/wantlist.hpp"
 #include "core/details/entity_details.hpp"
+#include "core/details/markup.hpp"
 #include "core/localization/localizer.hpp"
 #include "core/text/text.hpp"
 #include "fuzz_check.hpp"
@@ -23,12 +24,26 @@ void check_text(const std::string& text) {
     FUZZ_CHECK(text::is_valid_utf8(text));
 }
 
-void check_result(const SearchResult& result) {
-    for (const std::string* text :
-         {&result.type_label, &result.title, &result.summary, &result.uri, &result.resource_url}) {
+void check_result(const SearchResult& result, const Localizer& words) {
+    for (const std::string* text : {&result.type_label, &result.title, &result.uri, &result.resource_url}) {
         check_text(*text);
     }
-    check_text(result_line(result));
+    for (const ResultFact& fact : result.summary) {
+        check_text(fact.value);
+        FUZZ_CHECK(!text::is_blank(fact.value));
+    }
+    check_text(summary_text(result, words));
+    check_text(result_line(result, words));
+}
+
+// An entity's summary opens with the id that was asked for ("Release ID: 1" in English), and its raw JSON
+// reads back as the answer.
+void check_entity(const EntityDetails& details, const Json& answer, std::string_view id_key, std::int64_t id,
+                  const Localizer& words) {
+    const std::string first = words.text(id_key) + ": " + std::to_string(id);
+    FUZZ_CHECK(details.summary == first || details.summary.starts_with(first + std::string(kLineBreak)));
+    auto again = parse_answer(details.raw_json);
+    FUZZ_CHECK(again && *again == answer);
 }
 
 void check_details(const EntityDetails& details, const std::vector<Localizer>& localizers) {
@@ -44,16 +59,16 @@ void check_details(const EntityDetails& details, const std::vector<Localizer>& l
 }
 
 // The element readers, on one value that may sit anywhere in an answer.
-void read_element(const Json& element) {
-    check_result(search_result_from_hit(element));
-    check_result(related_item_from_json(element));
+void read_element(const Json& element, const Localizer& words) {
+    check_result(search_result_from_hit(element), words);
+    check_result(related_item_from_json(element), words);
 
     const CollectionFolder folder = collection_folder_from_json(element);
     check_text(folder.name);
     check_text(folder_label(folder));
     check_text(collection_field_from_json(element).name);
     const CollectionItem item = collection_item_from_json(element);
-    check_text(collection_item_line(item));
+    check_text(collection_item_line(item, words));
     check_text(item.formats);
     for (const auto& [id, value] : item.field_values) {
         check_text(value);
@@ -62,7 +77,7 @@ void read_element(const Json& element) {
         check_text(name);
     }
     const WantlistItem want = wantlist_item_from_json(element);
-    check_text(wantlist_item_line(want));
+    check_text(wantlist_item_line(want, words));
 
     for (auto render : {track_line, credit_line, identifier_line, video_line, format_line}) {
         check_text(render(element));
@@ -97,37 +112,51 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     }
     const Json& json = *answer;
+    // Each input is read in one of the six languages.
+    const Localizer& words = localizers[static_cast<std::uint64_t>(id) % localizers.size()];
+    check_text(plain_markup(body, words));
 
     for (const SearchResult& result : search_results_from_answer(json)) {
-        check_result(result);
+        check_result(result, words);
     }
     for (const SearchResult& result : related_items_from_answer(json)) {
-        check_result(result);
+        check_result(result, words);
     }
     const Identity identity = identity_from_answer(json);
     check_text(identity.display_name);
     check_text(collection_value_text(json));
-    check_text(release_stats_text(json));
+    check_text(release_stats_text(json, words));
     check_text(raw_json(json));
 
-    check_details(release_details(json, id), localizers);
-    check_details(master_details(json, id), localizers);
-    check_details(artist_details(json, id), localizers);
-    check_details(label_details(json, id), localizers);
-    check_details(user_profile_details(json), localizers);
-    check_details(render_release(json, id), localizers);
-    check_details(render_master(json, id), localizers);
-    check_details(render_artist(json, id), localizers);
-    check_details(render_label(json, id), localizers);
-    check_details(render_user_profile(json), localizers);
+    const struct {
+        EntityDetails looked_up;
+        EntityDetails rendered;
+        std::string_view id_key;
+    } entities[] = {
+        {release_details(json, id, words), render_release(json, id, words), "InfoReleaseId"},
+        {master_details(json, id, words), render_master(json, id, words), "InfoMasterId"},
+        {artist_details(json, id, words), render_artist(json, id, words), "InfoArtistId"},
+        {label_details(json, id, words), render_label(json, id, words), "InfoLabelId"},
+    };
+    for (const auto& entity : entities) {
+        for (const EntityDetails* details : {&entity.looked_up, &entity.rendered}) {
+            check_details(*details, localizers);
+            check_entity(*details, json, entity.id_key, id, words);
+        }
+    }
+    for (const EntityDetails& profile : {user_profile_details(json, words), render_user_profile(json, words)}) {
+        check_details(profile, localizers);
+        auto again = parse_answer(profile.raw_json);
+        FUZZ_CHECK(again && *again == json);
+    }
 
-    read_element(json);
+    read_element(json, words);
     if (json.is_structured()) {
         for (const Json& element : json) {
-            read_element(element);
+            read_element(element, words);
             if (element.is_structured()) {
                 for (const Json& inner : element) {
-                    read_element(inner);
+                    read_element(inner, words);
                 }
             }
         }

@@ -1,5 +1,5 @@
 // The settings file as found on disk: whatever it holds, reading never crashes, and what is read is
-// written back and read again unchanged.
+// written back and read again unchanged, also what this version cannot read.
 #include <algorithm>
 #include <string>
 
@@ -27,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     auto reread = parse_settings(*written, "https://other.example/");
     FUZZ_CHECK(reread.ok());
     FUZZ_CHECK(*reread == *settings);
+
+    // A save that changes nothing writes back what this version could not read as it was found: read again,
+    // it gives the same record and the same members left as found.
+    auto document = read_settings_document(text, kDefaultManifest);
+    FUZZ_CHECK(document.ok());
+    auto kept = serialize_settings(document->settings, document->unread);
+    FUZZ_CHECK(kept.ok());
+    auto again = read_settings_document(*kept, "https://other.example/");
+    FUZZ_CHECK(again.ok());
+    FUZZ_CHECK(again->settings == document->settings);
+    FUZZ_CHECK(again->unread == document->unread);
 
     // The history as the search page shows and extends it.
     const auto& history = settings->search_history;

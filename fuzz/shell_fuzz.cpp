@@ -1,7 +1,8 @@
 // The application shell under random use: the input is a script of user events (clicks, selections,
 // typing, key presses, menu choices, page switches) played through the recording toolkit against the
 // loopback fake service, which answers from a small fixture set and fails when the script says so.
-// After every event the window must mirror the state and no handler may have re-entered it.
+// After every event the window must mirror the state, no handler may have re-entered it, and every change
+// the service received must be the signed-in user's own, made on the release that was selected.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/app.hpp"
 #include "app/routing.hpp"
@@ -203,8 +206,23 @@ struct World {
     }
 };
 
+// The test support reports a helper used wrongly (a control that does not exist, a selection past the end
+// of a list, a click on a disabled button) as a test failure; here every such failure is a finding.
+class AbortOnFailure : public testing::EmptyTestEventListener {
+    void OnTestPartResult(const testing::TestPartResult& result) override {
+        if (result.failed()) {
+            std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
+                         result.line_number(), result.summary());
+            std::abort();
+        }
+    }
+};
+
 World& world() {
-    static World* instance = new World();
+    static World* instance = [] {
+        testing::UnitTest::GetInstance()->listeners().Append(new AbortOnFailure);
+        return new World();
+    }();
     return *instance;
 }
 
@@ -310,10 +328,16 @@ void check_invariants(App& app, RecordingToolkit& ui) {
 
     auto state = app.state.read();
     FUZZ_CHECK(static_cast<bool>(state));
-    check_mirror(ui, C::results_list, state->search_results, result_line);
-    check_mirror(ui, C::related_list, state->related_items, result_line);
-    check_mirror(ui, C::collection_items_list, state->collection_items, collection_item_line);
-    check_mirror(ui, C::wantlist_items_list, state->wantlist_items, wantlist_item_line);
+    // The lists read in the active language, also after it changed.
+    const Localizer& words = state->localizer;
+    check_mirror(ui, C::results_list, state->search_results,
+                 [&](const SearchResult& result) { return result_line(result, words); });
+    check_mirror(ui, C::related_list, state->related_items,
+                 [&](const SearchResult& item) { return result_line(item, words); });
+    check_mirror(ui, C::collection_items_list, state->collection_items,
+                 [&](const CollectionItem& item) { return collection_item_line(item, words); });
+    check_mirror(ui, C::wantlist_items_list, state->wantlist_items,
+                 [&](const WantlistItem& item) { return wantlist_item_line(item, words); });
     check_mirror(ui, C::folder_combo, state->collection_folders, folder_label);
     check_mirror(ui, C::move_to_folder_combo, state->collection_folders, folder_label);
     check_mirror(ui, C::collection_field_combo, state->selected_item_fields,
@@ -322,12 +346,47 @@ void check_invariants(App& app, RecordingToolkit& ui) {
                state->settings_store.settings().search_history.size());
     FUZZ_CHECK(ui.items_of(C::shortcuts_list).size() == SHORTCUT_ACTIONS.size());
 
-    // Every list and drop-down: a selection, if any, is one of its items.
+    // Every list and drop-down: a selection, if any, is one of its items. The toolkit keeps only such
+    // selections; an index the shell asked for past the end is caught where it asks (set_selection).
     for (const ControlSpec& spec : main_window_table()) {
         if (spec.kind == ControlKind::list || spec.kind == ControlKind::drop_down) {
             const auto selection = ui.selection_of(spec.id);
             FUZZ_CHECK(!selection || *selection < ui.items_of(spec.id).size());
         }
+    }
+}
+
+// What a change may touch, as the window stood before an event: the signed-in user and the release the
+// page shown has selected (or shows).
+struct ChangeScope {
+    std::string user;
+    std::optional<std::int64_t> release;
+};
+
+ChangeScope change_scope(App& app) {
+    ChangeScope scope;
+    if (auto state = app.state.read()) {
+        scope.user = state->signed_in_user;
+    }
+    scope.release = selected_release_id(app);
+    return scope;
+}
+
+// Every change the service received during an event goes to the signed-in user's own collection or
+// wantlist, and to the release that was selected.
+void check_changes(const ChangeScope& scope, std::size_t first_request) {
+    static const std::regex own_change(
+        R"(/users/([^/]+)/(collection/folders/\d+/releases|wants)/(\d+)(/.*)?)");
+    const auto requests = world().service.requests();
+    for (std::size_t i = first_request; i < requests.size(); ++i) {
+        const RecordedRequest& request = requests[i];
+        if (request.method == "GET") {
+            continue;
+        }
+        std::smatch parts;
+        FUZZ_CHECK(std::regex_match(request.path, parts, own_change));
+        FUZZ_CHECK(!scope.user.empty() && parts[1].str() == scope.user);
+        FUZZ_CHECK(scope.release && parts[3].str() == std::to_string(*scope.release));
     }
 }
 
@@ -364,7 +423,8 @@ void write_settings(FakePlatform& platform, unsigned choice) {
 bool play(RecordingToolkit& ui, Script& script) {
     switch (script.byte() % 12) {
         case 0:
-            if (auto button = pick_on_page(ui, script, {ControlKind::button})) {
+            if (auto button = pick_on_page(ui, script, {ControlKind::button});
+                button && ui.enabled_of(*button)) {
                 trace("click " + name(*button));
                 ui.click(*button);
             }
@@ -399,9 +459,9 @@ bool play(RecordingToolkit& ui, Script& script) {
             }
             break;
         case 5: {
-            // An enabled item of the menu shown last.
+            // An enabled item of the menu that is showing.
             const unsigned choice = script.byte();
-            if (ui.shown_menus().empty()) {
+            if (!ui.menu_showing()) {
                 break;
             }
             std::vector<ControlId> enabled;
@@ -500,8 +560,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     // Long scripts add little but time.
     for (int events = 0; events < 64 && !script.done(); ++events) {
+        const ChangeScope scope = change_scope(*app);
+        const std::size_t first_request = shared.service.request_count();
         const bool open = play(ui, script);
         check_invariants(*app, ui);
+        check_changes(scope, first_request);
         if (!open) {
             break;
         }

@@ -33,6 +33,20 @@ void check_one(std::string_view text) {
     }
 }
 
+// The virtual-key code of each key name a press can give, the inverse of key_name.
+const std::map<std::string, std::uint32_t, std::less<>>& key_codes() {
+    static const auto codes = [] {
+        std::map<std::string, std::uint32_t, std::less<>> all;
+        for (std::uint32_t code = 0; code < 256; ++code) {
+            if (auto name = key_name(code)) {
+                all.emplace(*name, code);
+            }
+        }
+        return all;
+    }();
+    return codes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -68,9 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             auto again = normalize_shortcut(canonical);
             FUZZ_CHECK(again && *again == canonical);
             FUZZ_CHECK(seen.insert(canonical).second);
-            // Every stored shortcut runs an action that was given the same gesture.
-            auto action = shortcut_action_for(*validated, canonical);
-            FUZZ_CHECK(action && text::ascii_iequals(validated->at(std::string(*action)), canonical));
+            // The round trip a user makes: the typed shortcut is stored, its keys are pressed, and that
+            // press runs this action, from the stored set and from the texts as typed.
+            auto gesture = parse_gesture(canonical);
+            FUZZ_CHECK(gesture);
+            auto code = key_codes().find(gesture->key);
+            if (code == key_codes().end()) {
+                continue;
+            }
+            auto pressed = pressed_gesture(gesture->control, gesture->alt, gesture->shift, code->second);
+            FUZZ_CHECK(pressed && *pressed == canonical);
+            auto action = shortcut_action_for(*validated, *pressed);
+            FUZZ_CHECK(action && *action == id);
+            auto typed = shortcut_action_for(shortcuts, *pressed);
+            FUZZ_CHECK(typed && *typed == id);
         }
     } else {
         FUZZ_CHECK(text::is_valid_utf8(validated.error().message()) || !text::is_valid_utf8(texts));
@@ -79,7 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (auto pressed = pressed_gesture(control, alt, shift, virtual_key)) {
         auto canonical = normalize_shortcut(*pressed);
         FUZZ_CHECK(canonical && *canonical == *pressed);
-        (void)shortcut_action_for(shortcuts, *pressed);
+        auto gesture = parse_gesture(*pressed);
+        FUZZ_CHECK(gesture && gesture->control == control && gesture->alt == alt && gesture->shift == shift);
+        FUZZ_CHECK(key_name(virtual_key) == gesture->key);
+        // A press runs an action only when that action's text stands for the same keys.
+        if (auto action = shortcut_action_for(shortcuts, *pressed)) {
+            auto stored = normalize_shortcut(shortcuts.at(std::string(*action)));
+            FUZZ_CHECK(stored && text::ascii_iequals(*stored, *pressed));
+        }
     }
     return 0;
 }

@@ -26,6 +26,7 @@ void check_version(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    static const Localizer words("de");
     const std::string_view text = fuzz::as_text(data, size);
     check_version(text);
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         for (std::string_view current : {"0.0.1", "0.2.0", "99.0"}) {
             const int order = compare_versions(*version, *parse_version(current));
             FUZZ_CHECK(order == -compare_versions(*parse_version(current), *version));
-            UpdateCheckResult result = update_check_result(*manifest, current);
+            UpdateCheckResult result = update_check_result(*manifest, current, words);
             FUZZ_CHECK(result.update_available == (order > 0));
             FUZZ_CHECK(text::is_valid_utf8(result.message) && text::is_valid_utf8(result.details));
         }

@@ -13,10 +13,15 @@ cmake --build build/e2e --target cratewise_e2e_host -j "$(nproc)"
 mkdir -p build/artifacts
 log=build/artifacts/e2e.log
 status=0
+# The version the host was built as: the update check must find it the latest.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/e2e/CMakeCache.txt)
 bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py \
-    --host build/e2e/tests/cratewise_e2e_host --artifacts build/artifacts 2>&1 | tee "$log" || status=$?
-# The run ends with its own count; a session that never got to run the tests counts as one failure.
-if ! tail -n 1 "$log" | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
+    --host build/e2e/tests/cratewise_e2e_host --version "$version" --artifacts build/artifacts 2>&1 |
+    tee "$log" || status=$?
+# The run ends with its own count; a session that never got to run the tests, or ran none, counts as one
+# failure.
+# The count is looked for among the last lines: the virtual display may say something as it closes.
+if ! tail -n 5 "$log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -n 1 | grep -Eq '^[1-9]'; then
     echo "0 passed, 1 failed"
     status=1
 fi

@@ -93,7 +93,8 @@ const std::vector<Step>& steps() {
          [](Clients& c) { return cw::search(c.next(), "static rooms", cw::SearchMode::All, kToken).ok(); }},
         {"open entity + related list", 2,
          [](Clients& c) {
-             auto master = cw::fetch_master(c.next(), 77, kToken);
+             static const cw::Localizer english{"en"};
+             auto master = cw::fetch_master(c.next(), 77, kToken, english);
              return master.ok() && cw::fetch_related_items(c.next(), master->related_path, kToken).ok() &&
                     !master->related_path.empty();
          }},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/client/product.hpp"
+#include "core/localization/localizer.hpp"
 #include "core/update/update.hpp"
 #include "support/fake_service.hpp"
 #include "support/scoped_environment.hpp"
@@ -41,7 +42,8 @@ class ReleaseManifest : public ::testing::Test {
     }
 
     Result<UpdateCheckResult> check(std::string_view running_version) const {
-        return UpdateClient().check_update(service_.base_url() + "cratewise/latest.json", running_version);
+        return UpdateClient().check_update(service_.base_url() + "cratewise/latest.json", Localizer("en"),
+                                           running_version);
     }
 
     std::string manifest_text_;

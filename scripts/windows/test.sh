@@ -65,28 +65,35 @@ start_wine() {
 }
 step "wine prefix" start_wine
 
+# A program or suite that the build did not make fails its step: nothing here is optional.
+built() {
+    [ -f "$1" ] && return 0
+    echo "$1 was not built"
+    return 1
+}
+
 run_suite() {
     local exe=build/windows/tests/$1.exe
+    built "$exe" || return 1
     wine "$exe" --gtest_brief=1 2>&1 | tr -d '\r'
     return "${PIPESTATUS[0]}"
 }
 for suite in core_tests app_tests platform_tests; do
-    if [ -f "build/windows/tests/$suite.exe" ]; then
-        step "$suite" run_suite "$suite"
-    fi
+    step "$suite" run_suite "$suite"
 done
 
-if [ -f build/windows/cratewise.exe ]; then
-    step "smoke run" bash scripts/windows/smoke.sh build/windows/cratewise.exe "$artifacts"
-else
-    echo "== windows: no cratewise.exe in this tree yet; smoke run skipped"
-fi
+smoke_run() {
+    built build/windows/cratewise.exe || return 1
+    bash scripts/windows/smoke.sh build/windows/cratewise.exe "$artifacts"
+}
+step "smoke run" smoke_run
 
 # The window as a Windows screen reader reads it: the probe starts the test host against the loopback fake
 # service and walks the window through MSAA, at 125 % scale (120 dpi), the usual setting of such a screen.
 accessibility_run() {
     local dir=build/windows/tests/windows
     local log=$artifacts/windows-msaa.log settings=$run_dir/msaa-settings status=0
+    built "$dir/msaa_probe.exe" && built "$dir/cratewise_test_host.exe" || return 1
     mkdir -p "$settings" "$run_dir/pages"
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1 || return 1
     python3 tests/windows/serve_fake_service.py "$run_dir/service-url" "$run_dir/requests" &
@@ -96,11 +103,12 @@ accessibility_run() {
         sleep 0.1
     done
     wine "$dir/msaa_probe.exe" --host "$(winepath -w "$dir/cratewise_test_host.exe")" \
-        --service "$(cat "$run_dir/service-url")" --settings "$(winepath -w "$settings")" \
+        --service "$(cat "$run_dir/service-url")" --settings "$(winepath -w "$settings")" --dpi 120 \
+        --tab-stops "$(winepath -w tests/data/tab_stops.tsv)" \
         --screenshot "$(winepath -w "$run_dir/details-125.bmp")" \
         --screenshots "$(winepath -w "$run_dir/pages")" \
         --program "$(winepath -w build/windows/cratewise.exe)" 2>&1 | tr -d '\r' | tee "$log"
-    grep -q '^[0-9]* passed, 0 failed$' "$log" || status=1
+    grep -q '^[1-9][0-9]* passed, 0 failed$' "$log" || status=1
     kill "$service_pid" 2>/dev/null
     wait "$service_pid" 2>/dev/null
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
@@ -120,8 +128,6 @@ accessibility_run() {
     fi
     return "$status"
 }
-if [ -f build/windows/tests/windows/msaa_probe.exe ]; then
-    step "window read through MSAA" accessibility_run
-fi
+step "window read through MSAA" accessibility_run
 
 finish

@@ -3,8 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
+#include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "app/settings_page.hpp"
@@ -36,7 +38,8 @@ constexpr std::array CONTROL_TEXT_KEYS{
     TextKey{C::search_label, "SearchLabel"},
     TextKey{C::search_mode_label, "SearchModeLabel"},
     TextKey{C::search_button, "SearchButton"},
-    TextKey{C::search_history_label, "SearchHistoryHintText"},
+    TextKey{C::search_history_hint_label, "SearchHistoryHintText"},
+    TextKey{C::search_history_label, "SearchHistoryLabel"},
     TextKey{C::link_label, "LoadLinkLabel"},
     TextKey{C::open_link_button, "LoadLinkButton"},
     TextKey{C::open_in_browser_button, "OpenInBrowserButton"},
@@ -83,7 +86,6 @@ constexpr std::array CONTROL_TEXT_KEYS{
     TextKey{C::token_label, "SettingsTokenLabel"},
     TextKey{C::sign_in_button, "SignInButton"},
     TextKey{C::clear_token_button, "ClearTokenButton"},
-    TextKey{C::token_help_label, "TokenHelpText"},
     TextKey{C::language_label, "LanguageLabel"},
     TextKey{C::shortcuts_label, "ShortcutSettingsLabel"},
     TextKey{C::shortcuts_help_label, "ShortcutSettingsHelpText"},
@@ -125,6 +127,40 @@ constexpr std::array MENU_TEXT_KEYS{
 
 constexpr std::size_t LAST_SEARCH_MODE = 8;
 
+// The lines of the four lists in the active language; the user's place in each stays.
+void reword_lists(App& app) {
+    std::vector<std::string> results;
+    std::vector<std::string> related;
+    std::vector<std::string> collection;
+    std::vector<std::string> wantlist;
+    if (auto state = app.state.read()) {
+        const Localizer& words = state->localizer;
+        for (const SearchResult& result : state->search_results) {
+            results.push_back(result_line(result, words));
+        }
+        for (const SearchResult& item : state->related_items) {
+            related.push_back(result_line(item, words));
+        }
+        for (const CollectionItem& item : state->collection_items) {
+            collection.push_back(collection_item_line(item, words));
+        }
+        for (const WantlistItem& item : state->wantlist_items) {
+            wantlist.push_back(wantlist_item_line(item, words));
+        }
+    }
+    const std::pair<ControlId, const std::vector<std::string>*> lists[] = {
+        {C::results_list, &results},
+        {C::related_list, &related},
+        {C::collection_items_list, &collection},
+        {C::wantlist_items_list, &wantlist},
+    };
+    for (const auto& [list, lines] : lists) {
+        const auto selection = app.ui.selection(list);
+        app.ui.set_items(list, *lines);
+        app.ui.set_selection(list, selection);
+    }
+}
+
 }  // namespace
 
 Endpoints default_endpoints() {
@@ -140,7 +176,7 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         return font.error();
     }
     SettingsStore settings_store = SettingsStore::load(platform.app_data_folder(), platform.token_protector(),
-                                                       endpoints.default_manifest_url);
+                                                       endpoints.default_manifest_url, platform.now());
     const std::string stored_language = settings_store.settings().language_code;
     const std::vector<std::string> ui_languages = platform.preferred_ui_languages();
     Localizer localizer(
@@ -150,27 +186,27 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
     if (!link_resolver) {
         return link_resolver.error();
     }
-    // Requests block the window's thread; while one waits, the window still answers the screen reader
-    // (which reads each status text as it is announced), and the user's input waits.
-    http::WhileWaiting serve_window = [&toolkit] { toolkit.serve_pending(); };
+    // Requests run on the worker; a cancelled one stops at once.
+    http::WhileWaiting keep_waiting = [] { return keep_request_waiting(); };
     AppState state{
-        std::move(settings_store),
-        DiscogsClient(endpoints.api_base_url, {}, serve_window),
-        UpdateClient(product::user_agent(), serve_window),
-        std::move(link_resolver.value()),
-        std::move(localizer),
-        {},
-        {},
-        {},
-        EntityDetails{},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
+        .settings_store = std::move(settings_store),
+        .client = DiscogsClient(endpoints.api_base_url, {}, keep_waiting),
+        .update_checker = UpdateClient(product::user_agent(), keep_waiting),
+        .link_resolver = std::move(link_resolver.value()),
+        .localizer = std::move(localizer),
+        .signed_in_user = {},
+        .session_token = {},
+        .search_results = {},
+        .related_items = {},
+        .current_details = {},
+        .update_download_url = {},
+        .collection_owner = {},
+        .collection_folders = {},
+        .collection_fields = {},
+        .selected_item_fields = {},
+        .collection_items = {},
+        .wantlist_items = {},
+        .paging = {},
     };
     auto app = std::make_unique<App>(toolkit, platform, endpoints, std::move(state));
     if (auto built = build_main_window(*app); !built) {
@@ -242,20 +278,28 @@ void on_window_ready(App& app) {
     show_collection_item(app);
     show_wantlist_item(app);
 
-    if (auto token = stored_token(app)) {
-        app.ui.set_text(C::token_input, *token);
-        validate_token(app);
-    } else {
-        refresh_signed_in_label(app);
-        set_status(app, ui_text(app, "StatusReady"));
-    }
     app.ui.set_focus(C::search_query_input);
+    std::optional<std::filesystem::path> kept_settings;
+    if (auto state = app.state.read()) {
+        kept_settings = state->settings_store.unreadable_file_kept_as();
+    }
+    if (kept_settings) {
+        // Defaults are in use, so there is no token to check.
+        const auto name = kept_settings->u8string();
+        set_status(app,
+                   ui_format(app, "SettingsUnreadableTemplate", {std::string(name.begin(), name.end())}));
+        return;
+    }
+    // The search input is usable at once; the outcome of the check is said when it arrives.
+    check_stored_token(app);
 }
 
 void on_window_close(App& app) {
     if (auto registration = std::exchange(app.keyboard_handler, std::nullopt)) {
         app.ui.unbind(*registration);
     }
+    // Whatever runs is dropped: the window closes now, and the worker lets go as its transfer is aborted.
+    abandon_activity(app);
     app.ui.post_quit();
 }
 
@@ -264,6 +308,9 @@ void apply_texts(App& app) {
         const bool access_key = control_spec(entry.id).access_key;
         app.ui.set_text(entry.id, access_key ? ui_caption(app, entry.key) : ui_text(app, entry.key));
     }
+    // The token help names the protection of the platform the program runs on.
+    app.ui.set_text(C::token_help_label,
+                    ui_text(app, token_help_key(app.platform.token_protector().protection())));
 
     const auto mode = app.ui.selection(C::search_mode_combo);
     std::vector<std::string> modes;
@@ -289,6 +336,7 @@ void apply_texts(App& app) {
     }
 
     refresh_signed_in_label(app);
+    reword_lists(app);
     std::string details_text;
     if (auto state = app.state.read()) {
         details_text = compose_details_text(state->current_details, state->localizer);
@@ -307,7 +355,17 @@ std::optional<std::string> stored_token(App& app) {
     if (!state) {
         return std::nullopt;
     }
-    return state->settings_store.token();
+    return state->session_token;
+}
+
+RequestContext request_context(App& app) {
+    auto state = app.state.read();
+    if (!state) {
+        return RequestContext{.client = DiscogsClient(app.endpoints.api_base_url),
+                              .token = std::nullopt,
+                              .words = Localizer("en")};
+    }
+    return RequestContext{.client = state->client, .token = state->session_token, .words = state->localizer};
 }
 
 std::string ui_text(App& app, std::string_view key) {
@@ -324,6 +382,11 @@ std::string ui_caption(App& app, std::string_view key) {
         return std::string(key);
     }
     return state->localizer.caption(key);
+}
+
+Localizer ui_words(App& app) {
+    auto state = app.state.read();
+    return state ? state->localizer : Localizer("en");
 }
 
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/platform.hpp"
+#include "app/request_worker.hpp"
 #include "app/state_cell.hpp"
 #include "app/toolkit.hpp"
 #include "core/client/collection.hpp"
@@ -57,6 +58,9 @@ struct AppState {
     Localizer localizer;
     // Empty when nobody is signed in.
     std::string signed_in_user;
+    // The token in use, read back from the settings at start (off the window's thread) or taken at sign-in;
+    // none without one. Kept in memory only.
+    std::optional<std::string> session_token;
     // These mirror their list controls item for item.
     std::vector<SearchResult> search_results;
     std::vector<SearchResult> related_items;
@@ -72,6 +76,14 @@ struct AppState {
     std::vector<CollectionItem> collection_items;
     std::vector<WantlistItem> wantlist_items;
     ListPaging paging;
+};
+
+// The activity that runs (see activity.hpp): what the user hears it doing, its job flags and how many of its
+// steps wait for their answers.
+struct Activity {
+    std::string progress;
+    std::shared_ptr<JobFlags> flags;
+    std::size_t pending_steps = 0;
 };
 
 // The application object: the window (through the toolkit, which owns the native controls), the
@@ -91,6 +103,13 @@ struct App {
     std::optional<std::uint64_t> event_handler;
     // Registration of dispatch_key; empty until the window is ready and again after close.
     std::optional<std::uint64_t> keyboard_handler;
+    // Runs every request, off the window's thread.
+    RequestWorker worker;
+    std::optional<Activity> activity;
+    // Answers that come back after the app is gone find this expired and are dropped.
+    std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
+    // Counts the folder choices; a choice loads only while it is still the last one when its pause ends.
+    std::uint64_t folder_choices = 0;
     // Set while refresh_collection fills folder_combo.
     bool filling_folders = false;
     // Set while the program writes into shortcut_input.
@@ -117,11 +136,13 @@ void on_window_close(App& app);
 // Rewrites every localized text in the active language.
 void apply_texts(App& app);
 
-// The token stored in the settings, or none (a token that cannot be read counts as none).
+// The token in use (see AppState::session_token), or none.
 std::optional<std::string> stored_token(App& app);
 
 // The active language's text of a catalog key / a filled template.
 std::string ui_text(App& app, std::string_view key);
+// A copy of the active language's texts, for the core calls that word what they return.
+Localizer ui_words(App& app);
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args);
 // The active language's caption of a label or button, its access key marked (see ControlSpec::access_key).
 std::string ui_caption(App& app, std::string_view key);

@@ -14,6 +14,9 @@ namespace {
 
 using C = ControlId;
 
+// How long a folder choice must stand before its items load.
+constexpr std::chrono::milliseconds FOLDER_CHOICE_PAUSE{500};
+
 constexpr std::string_view CRLF = "\r\n";
 // The service files a release into this folder when no other is known.
 constexpr std::int64_t UNCATEGORIZED_FOLDER = 1;
@@ -54,10 +57,10 @@ std::vector<CollectionField> item_fields(const std::vector<CollectionField>& def
     return fields;
 }
 
-std::string editor_text(const CollectionItem& item, const std::string& rating_label,
-                        const std::string& field_label) {
-    std::vector<std::string> sections{collection_item_line(item),
-                                      rating_label + ": " + std::to_string(item.rating)};
+std::string editor_text(const CollectionItem& item, const Localizer& words) {
+    const std::string field_label = words.text("CollectionFieldLabel");
+    std::vector<std::string> sections{collection_item_line(item, words),
+                                      words.text("RatingLabel") + ": " + std::to_string(item.rating)};
     if (!text::is_blank(item.formats)) {
         sections.push_back(item.formats);
     }
@@ -110,7 +113,7 @@ void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
         pagination = state->paging.collection;
         lines.reserve(state->collection_items.size());
         for (const CollectionItem& item : state->collection_items) {
-            lines.push_back(collection_item_line(item));
+            lines.push_back(collection_item_line(item, state->localizer));
         }
         selection = line_to_select(state->collection_items, place, instance_of);
     }
@@ -122,115 +125,201 @@ void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
                                   "StatusCollectionMoreTemplate"));
 }
 
-// Loads the folders and the items of the chosen one, keeping the user's place when one is given. Nothing
-// is taken over until the items have arrived: a failure leaves the folders, the move targets and the items
-// as they were, so the move targets always name the folders a change is sent for.
-void reload_collection(App& app, const std::optional<ListPlace>& place) {
-    const std::string user = collection_user(app);
-    if (text::is_blank(user)) {
-        set_status(app, ui_text(app, "CollectionUserMissingMessage"));
-        return;
+// What a collection reload reads: the folders, the field definitions, the value and the items of one folder.
+struct CollectionAnswer {
+    std::vector<CollectionFolder> folders;
+    Result<std::vector<CollectionField>> fields = std::vector<CollectionField>{};
+    Result<std::string> value = std::string();
+    std::optional<std::size_t> folder_selection;
+    std::int64_t folder_id = 0;
+    Paged<CollectionItem> items;
+};
+
+// Whether a failed request is the service's own refusal of this one request (the field definitions of a
+// collection one may not see), after which the reload goes on; anything else ends it at once.
+bool refused_by_service(const Error& error) {
+    if (is_rate_limited(error)) {
+        return false;
     }
-    set_status(app, ui_text(app, "StatusLoading"));
+    for (const Error* e = &error; e != nullptr; e = e->cause()) {
+        if (e->message().starts_with("HTTP status ") || e->message().starts_with(kServiceMessagePrefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads a collection on the worker, stopping at the first request that fails for any reason but the
+// service's refusal of the fields or the value (those are shown as none, as before).
+Result<CollectionAnswer> read_collection(const RequestContext& context, const std::string& user,
+                                         std::optional<std::int64_t> remembered_folder, std::int64_t pages) {
+    auto folders = fetch_collection_folders(context.client, user, context.token);
+    if (!folders) {
+        return folders.error();
+    }
+    CollectionAnswer answer;
+    answer.fields = fetch_collection_fields(context.client, user, context.token);
+    if (!answer.fields && !refused_by_service(answer.fields.error())) {
+        return answer.fields.error();
+    }
+    answer.value = fetch_collection_value(context.client, user, context.token);
+    if (!answer.value && !refused_by_service(answer.value.error())) {
+        return answer.value.error();
+    }
+    answer.folders = std::move(folders.value());
+    answer.folder_selection = first_entry(answer.folders.size());
+    if (remembered_folder) {
+        if (auto index = folder_index(answer.folders, *remembered_folder)) {
+            answer.folder_selection = index;
+        }
+    }
+    if (answer.folder_selection) {
+        answer.folder_id = answer.folders[*answer.folder_selection].id;
+        auto fetched = fetch_first_pages<CollectionItem>(pages, [&](std::int64_t page) {
+            return fetch_folder_page(context.client, user, answer.folder_id, page, context.token);
+        });
+        if (!fetched) {
+            return fetched.error();
+        }
+        answer.items = std::move(fetched.value());
+    }
+    return answer;
+}
+
+// Takes over a collection that was read whole. Nothing is taken over before that: a failure leaves the
+// folders, the move targets and the items as they were, so the move targets always name the folders a change
+// is sent for.
+void show_collection(App& app, const std::string& user, CollectionAnswer answer,
+                     const std::optional<ListPlace>& place) {
+    const std::vector<std::string> labels = folder_labels(answer.folders);
+    const std::string value = answer.value ? answer.value.value() : std::string();
+    Result<void> saved = success();
+    if (auto state = app.state.write()) {
+        state->collection_folders = std::move(answer.folders);
+        state->collection_fields =
+            answer.fields ? std::move(answer.fields.value()) : std::vector<CollectionField>{};
+        state->collection_items = std::move(answer.items.items);
+        state->paging.collection = answer.items.pagination;
+        state->paging.collection_user = user;
+        state->paging.collection_folder = answer.folder_id;
+        state->collection_owner = user;
+        state->settings_store.settings().collection_browse_user = user;
+        saved = state->settings_store.save({SettingsMember::collection_browse_user});
+    }
+
+    app.filling_folders = true;
+    app.ui.set_items(C::folder_combo, labels);
+    app.ui.set_selection(C::folder_combo, answer.folder_selection);
+    app.filling_folders = false;
+    app.ui.set_text(C::collection_stats_box, value);
+    show_loaded_items(app, place);
+    // The collection is shown even when the browse user cannot be remembered; the failure is said after it.
+    if (!saved) {
+        show_save_error(app, saved.error());
+    }
+}
+
+// Loads `user`'s folders and the items of the chosen one, keeping the user's place when one is given; after
+// a change (`change_key`), a failure says that the change itself was made.
+void reload_collection(App& app, const std::string& user, const std::optional<ListPlace>& place,
+                       std::optional<std::string_view> change_key) {
     std::optional<std::int64_t> remembered_folder;
     if (auto folder = selected_entry(app, C::folder_combo, &AppState::collection_folders)) {
         remembered_folder = folder->id;
-    }
-
-    const auto token = stored_token(app);
-    auto folders =
-        call_service(app, [&](const DiscogsClient& c) { return fetch_collection_folders(c, user, token); });
-    auto fields =
-        call_service(app, [&](const DiscogsClient& c) { return fetch_collection_fields(c, user, token); });
-    auto value =
-        call_service(app, [&](const DiscogsClient& c) { return fetch_collection_value(c, user, token); });
-    if (!folders) {
-        show_error(app, folders.error());
-        return;
-    }
-
-    const std::vector<std::string> labels = folder_labels(*folders);
-    std::optional<std::size_t> folder_selection = first_entry(folders->size());
-    if (remembered_folder) {
-        if (auto index = folder_index(*folders, *remembered_folder)) {
-            folder_selection = index;
-        }
     }
     std::optional<Pagination> shown;
     if (auto state = app.state.read()) {
         shown = state->paging.collection;
     }
-    Paged<CollectionItem> items;
-    std::int64_t folder_id = 0;
-    if (folder_selection) {
-        folder_id = (*folders)[*folder_selection].id;
-        auto fetched = call_service(app, [&](const DiscogsClient& c) {
-            return fetch_first_pages<CollectionItem>(
-                pages_to_reload(place.has_value(), shown),
-                [&](std::int64_t page) { return fetch_folder_page(c, user, folder_id, page, token); });
+    set_status(app, ui_text(app, "StatusLoading"));
+    run_step(
+        app,
+        [context = request_context(app), user, remembered_folder,
+         pages = pages_to_reload(place.has_value(), shown)] {
+            return read_collection(context, user, remembered_folder, pages);
+        },
+        [user, place, change_key](App& app, Result<CollectionAnswer> answer) {
+            if (!answer) {
+                if (change_key) {
+                    set_status(app, change_kept_text(app, *change_key, answer.error()));
+                } else {
+                    show_error(app, answer.error());
+                }
+                return;
+            }
+            show_collection(app, user, std::move(answer.value()), place);
         });
-        if (!fetched) {
-            show_error(app, fetched.error());
-            return;
-        }
-        items = std::move(fetched.value());
-    }
+}
 
-    if (auto state = app.state.write()) {
-        state->collection_folders = std::move(folders.value());
-        state->collection_fields = fields ? std::move(fields.value()) : std::vector<CollectionField>{};
-        state->collection_items = std::move(items.items);
-        state->paging.collection = items.pagination;
-        state->paging.collection_user = user;
-        state->paging.collection_folder = folder_id;
-        state->collection_owner = user;
-        state->settings_store.settings().collection_browse_user = user;
-        // The collection is shown even when the browse user cannot be remembered.
-        (void)state->settings_store.save();
-    }
+void reload_after_change(App& app, const std::string& owner, const ListPlace& place,
+                         std::string_view change_key) {
+    reload_collection(app, owner, place, change_key);
+}
 
-    app.filling_folders = true;
-    app.ui.set_items(C::folder_combo, labels);
-    app.ui.set_selection(C::folder_combo, folder_selection);
-    app.filling_folders = false;
-    app.ui.set_text(C::collection_stats_box, value ? value.value() : std::string());
-    show_loaded_items(app, place);
+std::string shown_owner(App& app) {
+    auto state = app.state.read();
+    return state ? state->collection_owner : std::string();
 }
 
 const EditableList<CollectionItem> COLLECTION{
     .list = C::collection_items_list,
     .entries = &AppState::collection_items,
-    .is_own = is_own_collection,
+    .shown_owner = shown_owner,
     .id_of = instance_of,
-    .reload = reload_collection,
+    .reload_after_change = reload_after_change,
 };
+
+// Opens a release on the Details page.
+void open_release(App& app, std::int64_t release_id, const std::string& title) {
+    SearchResult release;
+    release.type_label = "Release";
+    release.title = title;
+    release.id = release_id;
+    open_entity(
+        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token, context.words); },
+        false);
+}
 
 }  // namespace
 
 bool is_own_collection(App& app) {
     const std::string signed_in = signed_in_user(app);
-    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, collection_user(app));
+    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, shown_owner(app));
 }
 
 void refresh_collection(App& app) {
-    reload_collection(app, std::nullopt);
+    const std::string user = collection_user(app);
+    if (text::is_blank(user)) {
+        set_status(app, ui_text(app, "CollectionUserMissingMessage"));
+        return;
+    }
+    if (begin_activity(app, ui_text(app, "StatusLoading"), false)) {
+        reload_collection(app, user, std::nullopt, std::nullopt);
+    }
 }
 
 void load_collection_folder(App& app, const std::string& user_name, std::int64_t folder_id) {
-    const auto token = stored_token(app);
-    auto items = call_service(
-        app, [&](const DiscogsClient& c) { return fetch_folder_page(c, user_name, folder_id, 1, token); });
-    if (!items) {
-        show_error(app, items.error());
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), false)) {
         return;
     }
-    if (auto state = app.state.write()) {
-        state->collection_items = std::move(items->items);
-        state->paging.collection = items->pagination;
-        state->paging.collection_user = user_name;
-        state->paging.collection_folder = folder_id;
-    }
-    show_loaded_items(app, std::nullopt);
+    run_step(
+        app,
+        [context = request_context(app), user_name, folder_id] {
+            return fetch_folder_page(context.client, user_name, folder_id, 1, context.token);
+        },
+        [user_name, folder_id](App& app, Result<Paged<CollectionItem>> items) {
+            if (!items) {
+                show_error(app, items.error());
+                return;
+            }
+            if (auto state = app.state.write()) {
+                state->collection_items = std::move(items->items);
+                state->paging.collection = items->pagination;
+                state->paging.collection_user = user_name;
+                state->paging.collection_folder = folder_id;
+            }
+            show_loaded_items(app, std::nullopt);
+        });
 }
 
 void load_more_collection(App& app) {
@@ -254,6 +343,19 @@ void on_folder_combo_changed(App& app) {
     if (app.filling_folders) {
         return;
     }
+    // Arrow keys on a closed drop-down choose folder after folder; only the choice the user settles on loads.
+    const std::uint64_t choice = ++app.folder_choices;
+    std::weak_ptr<const bool> alive = app.alive;
+    app.ui.post_after(FOLDER_CHOICE_PAUSE, [&app, alive, choice] {
+        if (!alive.expired() && app.folder_choices == choice) {
+            load_chosen_folder(app);
+        }
+    });
+}
+
+void load_chosen_folder(App& app) {
+    // A pending pause ends without loading again.
+    ++app.folder_choices;
     const std::string user = collection_user(app);
     if (text::is_blank(user)) {
         return;
@@ -286,8 +388,7 @@ void show_collection_item(App& app) {
     }
 
     std::vector<CollectionField> fields = item_fields(definitions, *item);
-    app.ui.set_text(C::collection_editor_box,
-                    editor_text(*item, ui_text(app, "RatingLabel"), ui_text(app, "CollectionFieldLabel")));
+    app.ui.set_text(C::collection_editor_box, editor_text(*item, ui_words(app)));
     app.ui.set_selection(C::collection_rating_combo, rating_entry(item->rating));
     const auto own_folder = folder_index(folders, item->folder_id);
     app.ui.set_selection(C::move_to_folder_combo, own_folder ? own_folder : first_entry(folders.size()));
@@ -313,9 +414,7 @@ void show_collection_item(App& app) {
 
 void show_collection_texts(App& app) {
     const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
-    app.ui.set_text(C::collection_editor_box, item ? editor_text(*item, ui_text(app, "RatingLabel"),
-                                                                 ui_text(app, "CollectionFieldLabel"))
-                                                   : std::string());
+    app.ui.set_text(C::collection_editor_box, item ? editor_text(*item, ui_words(app)) : std::string());
 }
 
 void show_collection_field_value(App& app) {
@@ -327,16 +426,22 @@ void save_collection_field(App& app) {
     change_selected_entry(
         app, COLLECTION, "StatusSaved",
         [](App& app, const CollectionItem& item, const std::string& user,
-           const AccessToken& token) -> std::optional<Result<void>> {
+           const RequestContext& context) -> std::optional<ChangeJob> {
             const auto field =
                 selected_entry(app, C::collection_field_combo, &AppState::selected_item_fields);
             if (!field) {
                 return std::nullopt;
             }
             const std::string value = app.ui.text(C::field_value_box);
-            return call_service(app, [&](const DiscogsClient& c) {
-                return set_collection_field_value(c, user, item.folder_id, item.release_id, item.instance_id,
-                                                  field->id, value, token);
+            // A blank value is never sent, and the service would keep the old one anyway: "Saved." would be
+            // wrong.
+            if (text::is_blank(value)) {
+                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
+                return std::nullopt;
+            }
+            return ChangeJob([context, user, item, field_id = field->id, value] {
+                return set_collection_field_value(context.client, user, item.folder_id, item.release_id,
+                                                  item.instance_id, field_id, value, context.token);
             });
         });
 }
@@ -345,27 +450,28 @@ void save_collection_rating(App& app) {
     change_selected_entry(
         app, COLLECTION, "StatusSaved",
         [](App& app, const CollectionItem& item, const std::string& user,
-           const AccessToken& token) -> std::optional<Result<void>> {
+           const RequestContext& context) -> std::optional<ChangeJob> {
             const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
             // The move targets mirror the folder list, so this is the folder the user heard.
             std::optional<std::int64_t> new_folder;
             if (auto folder = selected_entry(app, C::move_to_folder_combo, &AppState::collection_folders)) {
                 new_folder = folder->id;
             }
-            return call_service(app, [&](const DiscogsClient& c) {
-                return update_collection_instance(c, user, item.folder_id, item.release_id, item.instance_id,
-                                                  rating, new_folder, token);
+            return ChangeJob([context, user, item, rating, new_folder] {
+                return update_collection_instance(context.client, user, item.folder_id, item.release_id,
+                                                  item.instance_id, rating, new_folder, context.token);
             });
         });
 }
 
 void remove_collection_item(App& app) {
     change_selected_entry(app, COLLECTION, "StatusRemoved",
-                          [](App& app, const CollectionItem& item, const std::string& user,
-                             const AccessToken& token) -> std::optional<Result<void>> {
-                              return call_service(app, [&](const DiscogsClient& c) {
-                                  return remove_collection_instance(c, user, item.folder_id, item.release_id,
-                                                                    item.instance_id, token);
+                          [](App&, const CollectionItem& item, const std::string& user,
+                             const RequestContext& context) -> std::optional<ChangeJob> {
+                              return ChangeJob([context, user, item] {
+                                  return remove_collection_instance(context.client, user, item.folder_id,
+                                                                    item.release_id, item.instance_id,
+                                                                    context.token);
                               });
                           });
 }
@@ -375,20 +481,7 @@ void open_collection_item(App& app) {
     if (!item) {
         return;
     }
-    SearchResult release;
-    release.type_label = "Release";
-    release.title = item->title;
-    release.id = item->release_id;
-    const auto token = stored_token(app);
-    auto entity =
-        call_service(app, [&](const DiscogsClient& c) { return open_search_result(c, release, token); });
-    if (!entity) {
-        show_error(app, entity.error());
-        return;
-    }
-    show_details(app, std::move(entity.value()));
-    present_details(app);
-    announce_details_loaded(app);
+    open_release(app, item->release_id, item->title);
 }
 
 void add_release_to_collection(App& app) {
@@ -420,17 +513,24 @@ void add_release_to_collection(App& app) {
             folder_id = real->id;
         }
     }
-    const auto token = stored_token(app);
-    const auto added = call_service(app, [&](const DiscogsClient& c) {
-        return add_to_collection(c, user, folder_id, *release_id, token);
-    });
-    if (!added) {
-        show_error(app, added.error());
+    if (!begin_activity(app, ui_text(app, "StatusSendingChange"), false)) {
         return;
     }
-    app.ui.set_text(C::collection_user_input, user);
-    set_status(app, ui_text(app, "StatusSaved"));
-    refresh_collection(app);
+    run_step(
+        app,
+        [context = request_context(app), user, folder_id, release = *release_id] {
+            note_change_sent();
+            return add_to_collection(context.client, user, folder_id, release, context.token);
+        },
+        [user](App& app, Result<void> added) {
+            if (!added) {
+                show_error(app, added.error());
+                return;
+            }
+            app.ui.set_text(C::collection_user_input, user);
+            set_status(app, ui_text(app, "StatusSaved"));
+            reload_collection(app, user, std::nullopt, std::string_view("StatusSaved"));
+        });
 }
 
 }  // namespace cw

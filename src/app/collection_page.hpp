@@ -10,8 +10,10 @@ namespace cw {
 // Collection page handlers.
 void refresh_collection(App& app);
 void load_collection_folder(App& app, const std::string& user_name, std::int64_t folder_id);
-// Selection change of folder_combo.
+// Selection change of folder_combo: loads the folder once the choice has stood for a moment.
 void on_folder_combo_changed(App& app);
+// Enter on folder_combo, or the end of that moment: loads the chosen folder.
+void load_chosen_folder(App& app);
 void show_collection_item(App& app);
 // Rewrites the item's texts in the active language, leaving what the user has chosen or typed.
 void show_collection_texts(App& app);

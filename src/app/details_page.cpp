@@ -1,5 +1,6 @@
 #include "app/details_page.hpp"
 
+#include "app/activity.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -40,31 +41,57 @@ std::optional<SearchResult> selected_item(App& app, ControlId list,
     return std::nullopt;
 }
 
-Result<EntityDetails> open_result(App& app, const SearchResult& result) {
-    const auto token = stored_token(app);
-    auto state = app.state.read();
-    if (!state) {
-        return Error("the application state is busy");
-    }
-    return open_search_result(state->client, result, token);
+// Opens the entity of a search hit or related line.
+void open_item(App& app, const SearchResult& item, bool announce) {
+    open_entity(
+        app, [item](const RequestContext& context) { return open_search_result(context.client, item, context.token, context.words); },
+        announce);
 }
 
 }  // namespace
+
+OpenedEntity with_related(const RequestContext& context, EntityDetails entity) {
+    OpenedEntity opened;
+    if (!text::is_blank(entity.related_path)) {
+        // A related list that cannot be read leaves the list empty; the entity itself is shown.
+        if (auto fetched = fetch_related_page(context.client, entity.related_path, 1, context.token)) {
+            opened.related = std::move(fetched.value());
+        }
+    }
+    opened.entity = std::move(entity);
+    return opened;
+}
+
+void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, bool announce) {
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), announce)) {
+        return;
+    }
+    run_step(
+        app,
+        [context = request_context(app), fetch = std::move(fetch)]() -> Result<OpenedEntity> {
+            auto entity = fetch(context);
+            if (!entity) {
+                return entity.error();
+            }
+            return with_related(context, std::move(entity.value()));
+        },
+        [](App& app, Result<OpenedEntity> opened) {
+            if (!opened) {
+                show_error(app, opened.error());
+                return;
+            }
+            show_details(app, std::move(opened.value()));
+            present_details(app);
+            announce_details_loaded(app);
+        });
+}
 
 void open_search_result_details(App& app) {
     const auto result = selected_item(app, C::results_list, &AppState::search_results);
     if (!result) {
         return;
     }
-    set_status(app, ui_text(app, "StatusLoading"));
-    auto entity = open_result(app, *result);
-    if (!entity) {
-        show_error(app, entity.error());
-        return;
-    }
-    show_details(app, std::move(entity.value()));
-    present_details(app);
-    announce_details_loaded(app);
+    open_item(app, *result, true);
 }
 
 void open_pasted_link(App& app) {
@@ -80,35 +107,17 @@ void open_pasted_link(App& app) {
         show_error(app, target.error());
         return;
     }
-    set_status(app, ui_text(app, "StatusLoading"));
-    const auto token = stored_token(app);
-    auto entity = [&]() -> Result<EntityDetails> {
-        auto state = app.state.read();
-        if (!state) {
-            return Error("the application state is busy");
-        }
-        return open_link_target(state->client, *target, token);
-    }();
-    if (!entity) {
-        show_error(app, entity.error());
-        return;
-    }
-    show_details(app, std::move(entity.value()));
-    present_details(app);
-    announce_details_loaded(app);
+    open_entity(
+        app,
+        [target = target.value()](const RequestContext& context) {
+            return open_link_target(context.client, target, context.token, context.words);
+        },
+        true);
 }
 
-void show_details(App& app, EntityDetails entity) {
-    const auto token = stored_token(app);
-    Paged<SearchResult> related;
-    if (!text::is_blank(entity.related_path)) {
-        if (auto state = app.state.read()) {
-            // A related list that cannot be read leaves the list empty; the entity itself is shown.
-            if (auto fetched = fetch_related_page(state->client, entity.related_path, 1, token)) {
-                related = std::move(fetched.value());
-            }
-        }
-    }
+void show_details(App& app, OpenedEntity opened) {
+    EntityDetails& entity = opened.entity;
+    Paged<SearchResult>& related = opened.related;
     const std::string title = entity.title;
     const std::string kind_label = entity.kind_label;
     const std::string raw = entity.raw_json;
@@ -116,10 +125,10 @@ void show_details(App& app, EntityDetails entity) {
     const std::string related_title = entity.related_title;
     std::vector<std::string> lines;
     lines.reserve(related.items.size());
-    for (const SearchResult& item : related.items) {
-        lines.push_back(result_line(item));
-    }
     if (auto state = app.state.write()) {
+        for (const SearchResult& item : related.items) {
+            lines.push_back(result_line(item, state->localizer));
+        }
         state->paging.related = related.pagination;
         state->paging.related_path = entity.related_path;
         state->current_details = std::move(entity);
@@ -171,14 +180,7 @@ void open_related_item(App& app) {
     if (!item) {
         return;
     }
-    auto entity = open_result(app, *item);
-    if (!entity) {
-        show_error(app, entity.error());
-        return;
-    }
-    show_details(app, std::move(entity.value()));
-    present_details(app);
-    announce_details_loaded(app);
+    open_item(app, *item, false);
 }
 
 void refresh_release_stats(App& app) {
@@ -190,23 +192,29 @@ void refresh_release_stats(App& app) {
         set_status(app, ui_text(app, "NoReleaseSelectedMessage"));
         return;
     }
-    const auto token = stored_token(app);
-    auto stats = [&]() -> Result<std::string> {
-        auto state = app.state.read();
-        if (!state) {
-            return Error("the application state is busy");
-        }
-        return fetch_release_stats(state->client, *release_id, token);
-    }();
-    if (!stats) {
-        show_error(app, stats.error());
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), false)) {
         return;
     }
-    if (auto state = app.state.write()) {
-        state->current_details.stats = std::move(stats.value());
-    }
-    app.ui.set_text(C::details_text_box, details_text(app));
-    set_status(app, ui_text(app, "StatusLoaded"));
+    run_step(
+        app,
+        [context = request_context(app), release = *release_id] {
+            return fetch_release_stats(context.client, release, context.token, context.words);
+        },
+        [release = *release_id](App& app, Result<std::string> stats) {
+            if (!stats) {
+                show_error(app, stats.error());
+                return;
+            }
+            if (auto state = app.state.write()) {
+                // Only onto the release they were read for: another may have been opened meanwhile.
+                if (state->current_details.release_id != release) {
+                    return;
+                }
+                state->current_details.stats = std::move(stats.value());
+            }
+            app.ui.set_text(C::details_text_box, details_text(app));
+            set_status(app, ui_text(app, "StatusLoaded"));
+        });
 }
 
 void show_related_menu(App& app) {

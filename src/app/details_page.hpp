@@ -1,14 +1,27 @@
 #pragma once
 
+#include <functional>
+
 #include "app/app.hpp"
+#include "app/page_support.hpp"
 
 namespace cw {
 
 // Details page handlers, and the two Search page handlers that open an entity.
 void open_search_result_details(App& app);
 void open_pasted_link(App& app);
+// An entity and the first page of its related list, as the worker reads them.
+struct OpenedEntity {
+    EntityDetails entity;
+    Paged<SearchResult> related;
+};
+// Reads the first page of the entity's related list (on the worker); a list that cannot be read stays empty.
+OpenedEntity with_related(const RequestContext& context, EntityDetails entity);
+// Starts an activity that reads an entity with `fetch` (on the worker) and its related list, then shows it
+// on the Details page; `announce` says "Loading data..." at the start.
+void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, bool announce);
 // Shows an entity on the Details page (with its related list); does not switch pages or write the status.
-void show_details(App& app, EntityDetails entity);
+void show_details(App& app, OpenedEntity opened);
 // After an entity was shown: selects the Details page and puts the focus on the details text, so that
 // the user hears what was opened.
 void present_details(App& app);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -10,21 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "app/activity.hpp"
 #include "app/app.hpp"
 #include "app/routing.hpp"
+#include "core/text/text.hpp"
 
 namespace cw {
 
-// Runs one service request with the client of the state. The read borrow is held only for the call
-// itself, which cannot re-enter a handler (events wait in the queue while it blocks).
-template <class Request>
-auto call_service(App& app, Request&& request) -> decltype(request(std::declval<const DiscogsClient&>())) {
-    auto state = app.state.read();
-    if (!state) {
-        return Error("the application state is busy");
-    }
-    return request(state->client);
-}
+// What a request job needs from the state, copied so that the job never touches it: the client (copies share
+// its connections) and the token of the signed-in user.
+struct RequestContext {
+    DiscogsClient client;
+    AccessToken token;
+    // The words of the active language, for texts the core composes.
+    Localizer words;
+};
+RequestContext request_context(App& app);
 
 // A copy of the element of a state list that `list` has selected; none without a valid selection.
 template <class T>
@@ -71,25 +73,32 @@ std::optional<std::size_t> line_to_select(const std::vector<T>& entries,
     return std::min(place->index, entries.size() - 1);
 }
 
-// A list of the signed-in user's own entries that the user can change: its control, its state mirror,
-// whose list is shown, how an entry is recognised and how the list is reloaded keeping a place.
+// A list of the signed-in user's own entries that the user can change: its control, its state mirror, whose
+// list is shown, how an entry is recognised and how the list is reloaded keeping a place.
 template <class T>
 struct EditableList {
     ControlId list;
     std::vector<T> AppState::*entries;
-    bool (*is_own)(App&);
+    // Whose list is shown: a change acts on that list, whatever was typed into the user input since.
+    std::string (*shown_owner)(App&);
     std::int64_t (*id_of)(const T&);
-    void (*reload)(App&, const std::optional<ListPlace>&);
+    // Reloads `owner`'s list after a change that `change_key` reported, keeping the place.
+    void (*reload_after_change)(App&, const std::string& owner, const ListPlace&, std::string_view change_key);
 };
 
+// The request of one change, run on the worker; none when there is nothing to send.
+using ChangeJob = std::function<Result<void>()>;
+
 // Runs one change on the selected entry: refused when the list shown is not the signed-in user's, nothing
-// without a selection. `change(app, entry, user, token)` sends it (none when there is nothing to send). On
-// success the success text is set and the list reloaded with the user's place kept; on failure the error
-// is shown and nothing reloaded.
+// without a selection. `change(app, entry, user, context)` prepares it on the window's thread. On success the
+// success text is said and the list reloaded with the user's place kept; on failure the error is said and
+// nothing reloaded.
 template <class T, class Change>
 void change_selected_entry(App& app, const EditableList<T>& page, std::string_view success_key,
                            Change change) {
-    if (!page.is_own(app)) {
+    const std::string owner = page.shown_owner(app);
+    const std::string user = signed_in_user(app);
+    if (text::is_blank(user) || !text::ascii_iequals(user, owner)) {
         set_status(app, ui_text(app, "NotSignedIn"));
         return;
     }
@@ -105,18 +114,35 @@ void change_selected_entry(App& app, const EditableList<T>& page, std::string_vi
     if (!entry) {
         return;
     }
-    const std::string user = signed_in_user(app);
-    const auto token = stored_token(app);
-    const std::optional<Result<void>> changed = change(app, *entry, user, token);
-    if (!changed) {
+    std::optional<ChangeJob> job = change(app, *entry, user, request_context(app));
+    if (!job) {
         return;
     }
-    if (!*changed) {
-        show_error(app, changed->error());
+    if (!begin_activity(app, ui_text(app, "StatusSendingChange"), false)) {
         return;
     }
-    set_status(app, ui_text(app, success_key));
-    page.reload(app, ListPlace{*index, page.id_of(*entry)});
+    const ListPlace place{*index, page.id_of(*entry)};
+    run_step(
+        app,
+        [job = std::move(*job)] {
+            note_change_sent();
+            return job();
+        },
+        [page, place, owner, success_key](App& app, Result<void> changed) {
+            if (!changed) {
+                show_error(app, changed.error());
+                return;
+            }
+            set_status(app, ui_text(app, success_key));
+            page.reload_after_change(app, owner, place, success_key);
+        });
+}
+
+// The status when a change succeeded but the reload after it failed: the change is not to be repeated.
+inline std::string change_kept_text(App& app, std::string_view change_key, const Error& reload_error) {
+    return ui_format(app, change_key == "StatusRemoved" ? "StatusRemovedButNotReloadedTemplate"
+                                                        : "StatusSavedButNotReloadedTemplate",
+                     {error_text(app, reload_error)});
 }
 
 // A reload after a change reads as many pages as were shown, up to this many (1,000 collection items or
@@ -176,7 +202,7 @@ struct PagedList {
     std::vector<T> AppState::*entries;
     std::optional<Pagination> ListPaging::*pagination;
     Result<Paged<T>> (*fetch)(const DiscogsClient&, const ListPaging&, std::int64_t page, const AccessToken&);
-    std::string (*line_of)(const T&);
+    std::string (*line_of)(const T&, const Localizer&);
     std::string_view loaded_key;
     std::string_view more_key;
 };
@@ -194,30 +220,36 @@ void load_next_page(App& app, const PagedList<T>& list) {
         set_status(app, ui_text(app, "NoMoreToLoadMessage"));
         return;
     }
-    set_status(app, ui_text(app, "StatusLoading"));
-    const auto token = stored_token(app);
-    const std::int64_t next_page = shown->page + 1;
-    auto page =
-        call_service(app, [&](const DiscogsClient& c) { return list.fetch(c, paging, next_page, token); });
-    if (!page) {
-        show_error(app, page.error());
+    if (!begin_activity(app, ui_text(app, "StatusLoading"))) {
         return;
     }
-    const auto selection = app.ui.selection(list.list);
-    std::vector<std::string> lines;
-    if (auto state = app.state.write()) {
-        std::vector<T>& entries = (*state).*(list.entries);
-        entries.insert(entries.end(), std::make_move_iterator(page->items.begin()),
-                       std::make_move_iterator(page->items.end()));
-        state->paging.*(list.pagination) = page->pagination;
-        lines.reserve(entries.size());
-        for (const T& entry : entries) {
-            lines.push_back(list.line_of(entry));
-        }
-    }
-    app.ui.set_items(list.list, lines);
-    app.ui.set_selection(list.list, selection);
-    set_status(app, loaded_status(app, lines.size(), page->pagination, list.loaded_key, list.more_key));
+    const std::int64_t next_page = shown->page + 1;
+    run_step(
+        app,
+        [context = request_context(app), paging, next_page, fetch = list.fetch] {
+            return fetch(context.client, paging, next_page, context.token);
+        },
+        [list](App& app, Result<Paged<T>> page) {
+            if (!page) {
+                show_error(app, page.error());
+                return;
+            }
+            const auto selection = app.ui.selection(list.list);
+            std::vector<std::string> lines;
+            if (auto state = app.state.write()) {
+                std::vector<T>& entries = (*state).*(list.entries);
+                entries.insert(entries.end(), std::make_move_iterator(page->items.begin()),
+                               std::make_move_iterator(page->items.end()));
+                state->paging.*(list.pagination) = page->pagination;
+                lines.reserve(entries.size());
+                for (const T& entry : entries) {
+                    lines.push_back(list.line_of(entry, state->localizer));
+                }
+            }
+            app.ui.set_items(list.list, lines);
+            app.ui.set_selection(list.list, selection);
+            set_status(app, loaded_status(app, lines.size(), page->pagination, list.loaded_key, list.more_key));
+        });
 }
 
 // A rating as the index of a rating drop-down (entries 0 to 5).

@@ -1,7 +1,9 @@
 #include "app/routing.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
 #include "app/page_support.hpp"
@@ -108,6 +110,7 @@ constexpr std::array ENTER_ROUTES{
     Route{E::key_down, C::search_query_input, run_search},
     Route{E::key_down, C::link_input, open_pasted_link},
     Route{E::key_down, C::collection_user_input, refresh_collection},
+    Route{E::key_down, C::folder_combo, load_chosen_folder},
     Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
     Route{E::key_down, C::token_input, validate_token},
     Route{E::key_down, C::update_manifest_input, check_for_updates},
@@ -141,6 +144,20 @@ constexpr std::array ACTIONS{
     ActionRoute{"load-more", load_more},
     ActionRoute{"repeat-last-status", repeat_last_status},
 };
+
+// The same actions as the Settings list, in its order: a new action needs both its shortcut and its handler.
+constexpr bool actions_match_shortcuts() {
+    if (ACTIONS.size() != SHORTCUT_ACTIONS.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ACTIONS.size(); ++i) {
+        if (ACTIONS[i].id != SHORTCUT_ACTIONS[i].id) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(actions_match_shortcuts(), "ACTIONS and SHORTCUT_ACTIONS list different actions");
 
 constexpr std::uint32_t VK_RETURN = 0x0D;
 constexpr std::uint32_t VK_F1 = 0x70;
@@ -178,20 +195,76 @@ std::optional<std::string> item_link(App& app, const std::string& uri) {
     return link;
 }
 
+// Handlers that start an activity (a request, or a change that must not cross one): while an activity runs
+// they are refused with a text, never queued.
+constexpr std::array ACTIVITY_HANDLERS{
+    run_search,
+    open_pasted_link,
+    open_search_result_details,
+    open_related_item,
+    open_collection_item,
+    open_wantlist_item,
+    open_selection,
+    refresh_release_stats,
+    refresh_collection,
+    load_chosen_folder,
+    save_collection_field,
+    save_collection_rating,
+    remove_collection_item,
+    refresh_wantlist,
+    save_wantlist_item,
+    remove_wantlist_item,
+    add_release_to_collection,
+    add_release_to_wantlist,
+    validate_token,
+    clear_token,
+    check_for_updates,
+    load_more,
+    load_more_results,
+    load_more_related,
+    load_more_collection,
+    load_more_wantlist,
+};
+
+constexpr std::uint32_t VK_ESCAPE = 0x1B;
+
+// Runs a handler, unless it would start an activity while one runs.
+void run_handler(App& app, Handler handler) {
+    const bool starts_activity =
+        std::find(ACTIVITY_HANDLERS.begin(), ACTIVITY_HANDLERS.end(), handler) != ACTIVITY_HANDLERS.end();
+    if (starts_activity && refuse_while_busy(app)) {
+        return;
+    }
+    handler(app);
+}
+
+// The web page of a release in the user's own lists. Their items carry only the API address, which a
+// browser cannot show.
+std::optional<std::string> release_page(App& app, std::int64_t release_id) {
+    if (release_id <= 0) {
+        return std::nullopt;
+    }
+    return app.endpoints.web_origin + "/release/" + std::to_string(release_id);
+}
+
 }  // namespace
 
 void route_event(App& app, const ToolkitEvent& event) {
+    if (event.kind == EventKind::key_down && event.virtual_key == VK_ESCAPE && event.modifiers == KeyModifiers{}) {
+        cancel_activity(app);
+        return;
+    }
     if (is_plain_enter(event)) {
         for (const Route& route : ENTER_ROUTES) {
             if (route.control == event.control) {
-                route.handler(app);
+                run_handler(app, route.handler);
                 return;
             }
         }
     }
     for (const Route& route : ROUTES) {
         if (route.kind == event.kind && route.control == event.control) {
-            route.handler(app);
+            run_handler(app, route.handler);
             return;
         }
     }
@@ -246,7 +319,7 @@ void go_to_page(App& app, std::size_t page) {
 void run_action(App& app, std::string_view action_id) {
     for (const ActionRoute& action : ACTIONS) {
         if (action.id == action_id) {
-            action.handler(app);
+            run_handler(app, action.handler);
             return;
         }
     }
@@ -256,10 +329,18 @@ void set_status(App& app, std::string_view text) {
     app.ui.set_text(ControlId::status_label, text);
 }
 
-void show_error(App& app, const Error& error) {
+std::string error_text(App& app, const Error& error) {
     // A refusal for asking too fast is the service's request to wait, which the user should hear as such.
-    const std::string message = is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error.message();
-    set_status(app, ui_text(app, "ErrorPrefix") + ": " + message);
+    return is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error_text(error, ui_words(app));
+}
+
+void show_error(App& app, const Error& error) {
+    set_status(app, ui_text(app, "ErrorPrefix") + ": " + error_text(app, error));
+}
+
+void show_save_error(App& app, const Error& error) {
+    set_status(app, ui_text(app, "ErrorPrefix") + ": " +
+                        ui_format(app, "SettingsNotSavedTemplate", {error.message()}));
 }
 
 void repeat_last_status(App& app) {
@@ -302,12 +383,12 @@ std::optional<std::string> current_link(App& app) {
                 break;
             case 2:
                 if (auto i = valid_selection(app, C::collection_items_list, state->collection_items.size())) {
-                    link = non_blank(state->collection_items[*i].resource_url);
+                    link = release_page(app, state->collection_items[*i].release_id);
                 }
                 break;
             case 3:
                 if (auto i = valid_selection(app, C::wantlist_items_list, state->wantlist_items.size())) {
-                    link = non_blank(state->wantlist_items[*i].resource_url);
+                    link = release_page(app, state->wantlist_items[*i].release_id);
                 }
                 break;
             default:

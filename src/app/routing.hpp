@@ -29,6 +29,11 @@ void set_status(App& app, std::string_view text);
 void show_error(App& app, const Error& error);
 // Action repeat-last-status: the status text is announced again, for a user who missed it.
 void repeat_last_status(App& app);
+// What the user hears of an error after the prefix: the outermost message, or the service's request to wait.
+std::string error_text(App& app, const Error& error);
+// "{ErrorPrefix}: Your settings could not be saved: {outermost message}", in place of the success text of
+// an action whose save failed.
+void show_save_error(App& app, const Error& error);
 
 // The link the shared copy and browser actions act on, by the page shown; none without one.
 std::optional<std::string> current_link(App& app);

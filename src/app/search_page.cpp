@@ -1,5 +1,6 @@
 #include "app/search_page.hpp"
 
+#include "app/activity.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "core/client/related.hpp"
@@ -48,40 +49,49 @@ void run_search(App& app) {
         set_status(app, ui_text(app, "SearchEmptyMessage"));
         return;
     }
-    set_status(app, ui_text(app, "StatusSearching"));
-    const auto mode_index = app.ui.selection(C::search_mode_combo);
-    const SearchMode mode = search_mode_from_index(mode_index ? static_cast<int>(*mode_index) : -1);
-    const auto token = stored_token(app);
-
-    auto found = call_service(
-        app, [&](const DiscogsClient& c) { return search_results_page(c, query, mode, 1, token); });
-    if (!found) {
-        show_error(app, found.error());
+    if (!begin_activity(app, ui_text(app, "StatusSearching"))) {
         return;
     }
-
-    const std::size_t count = found->items.size();
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    for (const SearchResult& result : found->items) {
-        lines.push_back(result_line(result));
-    }
-    if (auto state = app.state.write()) {
-        AppSettings& settings = state->settings_store.settings();
-        record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
-        // The search is shown even when the history cannot be written.
-        (void)state->settings_store.save();
-        state->search_results = std::move(found->items);
-        state->paging.search = found->pagination;
-        state->paging.search_query = query;
-        state->paging.search_mode = mode;
-    }
-    refresh_history_combo(app);
-    app.ui.set_items(C::results_list, lines);
-    app.ui.set_selection(C::results_list, count > 0 ? std::optional<std::size_t>(0) : std::nullopt);
-    update_selection_summary(app);
-    set_status(app, loaded_status(app, count, found->pagination, "StatusResultsLoadedTemplate",
-                                  "StatusResultsMoreTemplate"));
+    const auto mode_index = app.ui.selection(C::search_mode_combo);
+    const SearchMode mode = search_mode_from_index(mode_index ? static_cast<int>(*mode_index) : -1);
+    run_step(
+        app,
+        [context = request_context(app), query, mode] {
+            return search_results_page(context.client, query, mode, 1, context.token);
+        },
+        [query, mode](App& app, Result<Paged<SearchResult>> found) {
+            if (!found) {
+                show_error(app, found.error());
+                return;
+            }
+            const std::size_t count = found->items.size();
+            std::vector<std::string> lines;
+            lines.reserve(count);
+            const Localizer words = ui_words(app);
+            for (const SearchResult& result : found->items) {
+                lines.push_back(result_line(result, words));
+            }
+            Result<void> saved = success();
+            if (auto state = app.state.write()) {
+                AppSettings& settings = state->settings_store.settings();
+                record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
+                saved = state->settings_store.save({SettingsMember::search_history});
+                state->search_results = std::move(found->items);
+                state->paging.search = found->pagination;
+                state->paging.search_query = query;
+                state->paging.search_mode = mode;
+            }
+            refresh_history_combo(app);
+            app.ui.set_items(C::results_list, lines);
+            app.ui.set_selection(C::results_list, count > 0 ? std::optional<std::size_t>(0) : std::nullopt);
+            update_selection_summary(app);
+            set_status(app, loaded_status(app, count, found->pagination, "StatusResultsLoadedTemplate",
+                                          "StatusResultsMoreTemplate"));
+            // The results are shown even when the history cannot be written; the failure is said after them.
+            if (!saved) {
+                show_save_error(app, saved.error());
+            }
+        });
 }
 
 void load_more_results(App& app) {
@@ -170,20 +180,36 @@ void show_history_menu(App& app) {
 }
 
 void set_history_sort(App& app, SearchHistorySortOrder order) {
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
         state->settings_store.settings().search_history_sort_order = order;
-        (void)state->settings_store.save();
+        saved = state->settings_store.save({SettingsMember::search_history_sort_order});
     }
     refresh_history_combo(app);
+    if (!saved) {
+        show_save_error(app, saved.error());
+        return;
+    }
     set_status(app, ui_text(app, sort_status_key(order)));
 }
 
 void clear_history(App& app) {
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
-        state->settings_store.settings().search_history.clear();
-        (void)state->settings_store.save();
+        auto& history = state->settings_store.settings().search_history;
+        std::vector<SearchHistoryEntry> kept = std::move(history);
+        history.clear();
+        saved = state->settings_store.save({SettingsMember::search_history});
+        // The list keeps showing what the file still holds.
+        if (!saved) {
+            history = std::move(kept);
+        }
     }
     refresh_history_combo(app);
+    if (!saved) {
+        show_save_error(app, saved.error());
+        return;
+    }
     set_status(app, ui_text(app, "StatusSearchHistoryCleared"));
 }
 
@@ -199,8 +225,10 @@ void update_selection_summary(App& app) {
     std::string summary;
     if (selected) {
         const std::string blank_line = std::string(CRLF) + std::string(CRLF);
-        summary = selected->title + blank_line + selected->type_label + blank_line + selected->summary +
-                  blank_line + selected->uri + blank_line + help + std::string(CRLF) + help_text;
+        const Localizer words = ui_words(app);
+        summary = selected->title + blank_line + type_word(selected->type_label, words) + blank_line +
+                  summary_text(*selected, words) + blank_line + selected->uri + blank_line + help +
+                  std::string(CRLF) + help_text;
     } else {
         summary = help + std::string(CRLF) + std::string(CRLF) + help_text;
     }

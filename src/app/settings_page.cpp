@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/activity.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -27,48 +28,108 @@ void refresh_signed_in_label(App& app) {
 
 void validate_token(App& app) {
     const std::string typed = app.ui.text(C::token_input);
-    std::optional<std::string> token;
-    std::string kept;
-    {
-        auto state = app.state.write();
-        if (!state) {
-            return;
-        }
-        kept = state->settings_store.settings().encrypted_token;
-        if (auto stored = state->settings_store.set_token(typed); !stored) {
-            state.release();
-            show_error(app, stored.error());
-            return;
-        }
-        token = state->settings_store.token();
-    }
-    auto identity =
-        call_service(app, [&](const DiscogsClient& client) { return fetch_identity(client, token); });
-    if (!identity) {
-        if (auto state = app.state.write()) {
-            // A failed validation never loses a working token.
-            state->settings_store.settings().encrypted_token = kept;
-            (void)state->settings_store.save();
-        }
-        show_error(app, identity.error());
+    if (!begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
         return;
     }
-    const std::string& username = identity->username;
+    struct SignIn {
+        std::string encrypted_token;
+        Result<Identity> identity = Error("not checked");
+    };
+    run_step(
+        app,
+        [context = request_context(app), protector = &app.platform.token_protector(), typed]() -> Result<SignIn> {
+            // The keyring may take a while; the window does not wait for it.
+            auto stored = protect_token(*protector, typed);
+            if (!stored) {
+                return stored.error();
+            }
+            const AccessToken token = text::is_blank(typed) ? AccessToken() : AccessToken(text::trim(typed));
+            return SignIn{.encrypted_token = std::move(stored.value()),
+                          .identity = fetch_identity(context.client, token)};
+        },
+        [typed](App& app, Result<SignIn> signed_in) {
+            if (!signed_in) {
+                show_error(app, signed_in.error());
+                return;
+            }
+            // A failed validation never loses a working token: nothing is stored before the service said yes.
+            if (!signed_in->identity) {
+                show_error(app, signed_in->identity.error());
+                return;
+            }
+            if (auto state = app.state.write()) {
+                state->settings_store.settings().encrypted_token = std::move(signed_in->encrypted_token);
+                state->session_token = text::trim(typed);
+            }
+            finish_sign_in(app, signed_in->identity.value(), true);
+        });
+}
+
+void check_stored_token(App& app) {
+    std::string encrypted;
+    if (auto state = app.state.read()) {
+        encrypted = state->settings_store.settings().encrypted_token;
+    }
+    if (text::is_blank(encrypted) || !begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
+        set_status(app, ui_text(app, "StatusReady"));
+        return;
+    }
+    struct Check {
+        std::optional<std::string> token;
+        Result<Identity> identity = Error("not checked");
+    };
+    run_step(
+        app,
+        [context = request_context(app), protector = &app.platform.token_protector(), encrypted] {
+            Check check;
+            check.token = unprotect_token(*protector, encrypted);
+            if (check.token) {
+                check.identity = fetch_identity(context.client, check.token);
+            }
+            return check;
+        },
+        [](App& app, Check check) {
+            if (!check.token) {
+                // A token that cannot be read counts as none.
+                refresh_signed_in_label(app);
+                set_status(app, ui_text(app, "StatusReady"));
+                return;
+            }
+            if (auto state = app.state.write()) {
+                state->session_token = check.token;
+            }
+            app.ui.set_text(C::token_input, *check.token);
+            if (!check.identity) {
+                show_error(app, check.identity.error());
+                return;
+            }
+            finish_sign_in(app, check.identity.value(), false);
+        });
+}
+
+void finish_sign_in(App& app, const Identity& identity, bool new_token) {
+    const std::string& username = identity.username;
     Result<void> saved = success();
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
         state->signed_in_user = username;
         settings.known_username = username;
+        SettingsMembers changed{SettingsMember::known_username};
+        if (new_token) {
+            changed.add(SettingsMember::encrypted_token);
+        }
         if (text::is_blank(settings.collection_browse_user)) {
             settings.collection_browse_user = username;
+            changed.add(SettingsMember::collection_browse_user);
         }
         if (text::is_blank(settings.wantlist_browse_user)) {
             settings.wantlist_browse_user = username;
+            changed.add(SettingsMember::wantlist_browse_user);
         }
-        saved = state->settings_store.save();
+        saved = state->settings_store.save(changed);
     }
     if (!saved) {
-        show_error(app, saved.error());
+        show_save_error(app, saved.error());
         return;
     }
     if (text::is_blank(app.ui.text(C::collection_user_input))) {
@@ -78,16 +139,31 @@ void validate_token(App& app) {
         app.ui.set_text(C::wantlist_user_input, username);
     }
     refresh_signed_in_label(app);
-    set_status(app, ui_format(app, "SignedInAsTemplate", {identity->display_name}));
+    set_status(app, ui_format(app, "SignedInAsTemplate", {identity.display_name}));
 }
 
 void clear_token(App& app) {
+    Result<void> saved = success();
     if (auto state = app.state.write()) {
-        // Forgetting cannot fail in a way worth reporting: the field is simply emptied.
+        AppSettings& settings = state->settings_store.settings();
+        const std::string token_before = settings.encrypted_token;
+        const std::string user_before = settings.known_username;
+        // Emptying the field in memory cannot fail; writing it can.
         (void)state->settings_store.set_token(std::nullopt);
-        state->settings_store.settings().known_username.clear();
-        state->signed_in_user.clear();
-        (void)state->settings_store.save();
+        settings.known_username.clear();
+        saved = state->settings_store.save({SettingsMember::encrypted_token, SettingsMember::known_username});
+        if (saved) {
+            state->signed_in_user.clear();
+            state->session_token.reset();
+        } else {
+            // The token is still on disk, so it stays in use.
+            settings.encrypted_token = token_before;
+            settings.known_username = user_before;
+        }
+    }
+    if (!saved) {
+        show_save_error(app, saved.error());
+        return;
     }
     app.ui.set_text(C::token_input, "");
     refresh_signed_in_label(app);
@@ -112,7 +188,10 @@ void save_settings(App& app) {
             settings.collection_browse_user = collection_user;
             settings.wantlist_browse_user = wantlist_user;
             settings.keyboard_shortcuts = std::move(canonical.value());
-            saved = state->settings_store.save();
+            saved = state->settings_store.save(
+                {SettingsMember::language_code, SettingsMember::update_manifest_url,
+                 SettingsMember::collection_browse_user, SettingsMember::wantlist_browse_user,
+                 SettingsMember::keyboard_shortcuts});
             if (saved) {
                 state->localizer.set_language(language);
             }
@@ -123,7 +202,7 @@ void save_settings(App& app) {
         return;
     }
     if (!saved) {
-        show_error(app, saved.error());
+        show_save_error(app, saved.error());
         return;
     }
     apply_texts(app);

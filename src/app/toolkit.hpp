@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,7 @@ enum class ControlId {
     search_mode_label,
     search_mode_combo,
     search_button,
+    search_history_hint_label,
     search_history_label,
     search_history_combo,
     link_label,
@@ -379,12 +381,15 @@ class Toolkit {
     virtual void run_message_loop() = 0;
     virtual void post_quit() = 0;
 
-    // 15. Serves what the window has pending that is not the user's input (a screen reader's questions,
-    // accessibility events, repaints) while the user's input keeps waiting in the queue; returns at once when
-    // nothing is pending. Called from inside a handler while a request waits, so that what was just announced
-    // can be read meanwhile. Starts no handler: an event that arrives meanwhile (the close box, say) is
-    // raised after the running handler has returned.
-    virtual void serve_pending() = 0;
+    // 15. Runs `task` on the window's thread, after the events already queued. The one operation that may
+    // be called from any thread: it is how answers come back from the request worker.
+    virtual void post(std::function<void()> task) = 0;
+    // Runs `task` on the window's thread once `delay` has passed (a one-shot timer). Window's thread only.
+    virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+
+    // 16. Whether an activity runs: the window shows it the platform's way (a busy mouse pointer) and
+    // otherwise keeps answering the user and the screen reader.
+    virtual void set_busy(bool busy) = 0;
 };
 
 }  // namespace cw

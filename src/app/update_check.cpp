@@ -1,5 +1,6 @@
 #include "app/update_check.hpp"
 
+#include "app/activity.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "core/text/text.hpp"
@@ -16,18 +17,28 @@ constexpr std::string_view BLANK_LINE = "\r\n\r\n";
 void check_for_updates(App& app) {
     // The address as typed: the user may have edited it without saving.
     const std::string manifest_url = app.ui.text(C::update_manifest_input);
-    auto checked = [&]() -> Result<UpdateCheckResult> {
-        auto state = app.state.read();
-        if (!state) {
-            return Error("the application state is busy");
-        }
-        return state->update_checker.check_update(manifest_url, CURRENT_VERSION);
-    }();
-    if (!checked) {
-        show_error(app, checked.error());
+    std::optional<UpdateClient> checker;
+    if (auto state = app.state.read()) {
+        checker = state->update_checker;
+    }
+    if (!checker || !begin_activity(app, ui_text(app, "StatusCheckingUpdates"), false)) {
         return;
     }
-    const UpdateCheckResult& result = checked.value();
+    run_step(
+        app,
+        [checker = std::move(*checker), manifest_url, words = ui_words(app)] {
+            return checker.check_update(manifest_url, words, CURRENT_VERSION);
+        },
+        [](App& app, Result<UpdateCheckResult> checked) {
+            if (!checked) {
+                show_error(app, checked.error());
+                return;
+            }
+            show_update_result(app, checked.value());
+        });
+}
+
+void show_update_result(App& app, const UpdateCheckResult& result) {
     if (auto state = app.state.write()) {
         state->update_download_url = result.download_url;
     }
@@ -37,7 +48,8 @@ void check_for_updates(App& app) {
     }
     app.ui.set_text(C::update_status_box, status_text);
     set_status(app, result.message);
-
+    // The question waits for the user; the check itself is over.
+    end_activity(app);
     const std::string title = ui_text(app, "UpdateDialogTitle");
     if (result.update_available) {
         const std::string question =

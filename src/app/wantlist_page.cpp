@@ -16,10 +16,10 @@ std::string wantlist_user(App& app) {
     return text::trim(app.ui.text(C::wantlist_user_input));
 }
 
-std::string editor_text(const WantlistItem& entry, const std::string& rating_label,
-                        const std::string& notes_label) {
-    std::vector<std::string> sections{wantlist_item_line(entry),
-                                      rating_label + ": " + std::to_string(entry.rating)};
+std::string editor_text(const WantlistItem& entry, const Localizer& words) {
+    const std::string notes_label = words.text("WantlistNotesLabel");
+    std::vector<std::string> sections{wantlist_item_line(entry, words),
+                                      words.text("RatingLabel") + ": " + std::to_string(entry.rating)};
     if (!text::is_blank(entry.notes)) {
         sections.push_back(notes_label + ":\r\n" + entry.notes);
     }
@@ -33,68 +33,95 @@ std::int64_t release_of(const WantlistItem& entry) {
     return entry.release_id;
 }
 
-// Loads the wantlist, keeping the user's place when one is given.
-void reload_wantlist(App& app, const std::optional<ListPlace>& place) {
-    const std::string user = wantlist_user(app);
-    if (text::is_blank(user)) {
-        set_status(app, ui_text(app, "WantlistUserMissingMessage"));
-        return;
-    }
+// Loads `user`'s wantlist, keeping the user's place when one is given; after a change (`change_key`), a
+// failure says that the change itself was made.
+void reload_wantlist(App& app, const std::string& user, const std::optional<ListPlace>& place,
+                     std::optional<std::string_view> change_key) {
     set_status(app, ui_text(app, "StatusLoading"));
-    const auto token = stored_token(app);
     std::optional<Pagination> shown;
     if (auto state = app.state.read()) {
         shown = state->paging.wantlist;
     }
-    auto entries = call_service(app, [&](const DiscogsClient& c) {
-        return fetch_first_pages<WantlistItem>(
-            pages_to_reload(place.has_value(), shown),
-            [&](std::int64_t page) { return fetch_wantlist_page(c, user, page, token); });
-    });
-    if (!entries) {
-        show_error(app, entries.error());
-        return;
-    }
-    const std::size_t count = entries->items.size();
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    for (const WantlistItem& entry : entries->items) {
-        lines.push_back(wantlist_item_line(entry));
-    }
-    const auto selection = line_to_select(entries->items, place, release_of);
-    const std::optional<Pagination> pagination = entries->pagination;
-    if (auto state = app.state.write()) {
-        state->wantlist_items = std::move(entries->items);
-        state->paging.wantlist = pagination;
-        state->paging.wantlist_user = user;
-        state->settings_store.settings().wantlist_browse_user = user;
-        // The wantlist is shown even when the browse user cannot be remembered.
-        (void)state->settings_store.save();
-    }
-    app.ui.set_items(C::wantlist_items_list, lines);
-    app.ui.set_selection(C::wantlist_items_list, selection);
-    show_wantlist_item(app);
-    set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
-                                  "StatusWantlistMoreTemplate"));
+    run_step(
+        app,
+        [context = request_context(app), user, pages = pages_to_reload(place.has_value(), shown)] {
+            return fetch_first_pages<WantlistItem>(pages, [&](std::int64_t page) {
+                return fetch_wantlist_page(context.client, user, page, context.token);
+            });
+        },
+        [user, place, change_key](App& app, Result<Paged<WantlistItem>> entries) {
+            if (!entries) {
+                if (change_key) {
+                    set_status(app, change_kept_text(app, *change_key, entries.error()));
+                } else {
+                    show_error(app, entries.error());
+                }
+                return;
+            }
+            const std::size_t count = entries->items.size();
+            std::vector<std::string> lines;
+            lines.reserve(count);
+            const Localizer words = ui_words(app);
+            for (const WantlistItem& entry : entries->items) {
+                lines.push_back(wantlist_item_line(entry, words));
+            }
+            const auto selection = line_to_select(entries->items, place, release_of);
+            const std::optional<Pagination> pagination = entries->pagination;
+            Result<void> saved = success();
+            if (auto state = app.state.write()) {
+                state->wantlist_items = std::move(entries->items);
+                state->paging.wantlist = pagination;
+                state->paging.wantlist_user = user;
+                state->settings_store.settings().wantlist_browse_user = user;
+                saved = state->settings_store.save({SettingsMember::wantlist_browse_user});
+            }
+            app.ui.set_items(C::wantlist_items_list, lines);
+            app.ui.set_selection(C::wantlist_items_list, selection);
+            show_wantlist_item(app);
+            set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
+                                          "StatusWantlistMoreTemplate"));
+            // The wantlist is shown even when the browse user cannot be remembered; the failure is said after
+            // it.
+            if (!saved) {
+                show_save_error(app, saved.error());
+            }
+        });
+}
+
+void reload_after_change(App& app, const std::string& owner, const ListPlace& place,
+                         std::string_view change_key) {
+    reload_wantlist(app, owner, place, change_key);
+}
+
+std::string shown_owner(App& app) {
+    auto state = app.state.read();
+    return state ? state->paging.wantlist_user : std::string();
 }
 
 const EditableList<WantlistItem> WANTLIST{
     .list = C::wantlist_items_list,
     .entries = &AppState::wantlist_items,
-    .is_own = is_own_wantlist,
+    .shown_owner = shown_owner,
     .id_of = release_of,
-    .reload = reload_wantlist,
+    .reload_after_change = reload_after_change,
 };
 
 }  // namespace
 
 bool is_own_wantlist(App& app) {
     const std::string signed_in = signed_in_user(app);
-    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, wantlist_user(app));
+    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, shown_owner(app));
 }
 
 void refresh_wantlist(App& app) {
-    reload_wantlist(app, std::nullopt);
+    const std::string user = wantlist_user(app);
+    if (text::is_blank(user)) {
+        set_status(app, ui_text(app, "WantlistUserMissingMessage"));
+        return;
+    }
+    if (begin_activity(app, ui_text(app, "StatusLoading"), false)) {
+        reload_wantlist(app, user, std::nullopt, std::nullopt);
+    }
 }
 
 void show_wantlist_item(App& app) {
@@ -105,38 +132,42 @@ void show_wantlist_item(App& app) {
         app.ui.set_selection(C::wantlist_rating_combo, 0);
         return;
     }
-    app.ui.set_text(C::wantlist_editor_box,
-                    editor_text(*entry, ui_text(app, "RatingLabel"), ui_text(app, "WantlistNotesLabel")));
+    app.ui.set_text(C::wantlist_editor_box, editor_text(*entry, ui_words(app)));
     app.ui.set_text(C::wantlist_notes_box, entry->notes);
     app.ui.set_selection(C::wantlist_rating_combo, rating_entry(entry->rating));
 }
 
 void show_wantlist_texts(App& app) {
     const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
-    app.ui.set_text(C::wantlist_editor_box, entry ? editor_text(*entry, ui_text(app, "RatingLabel"),
-                                                                ui_text(app, "WantlistNotesLabel"))
-                                                  : std::string());
+    app.ui.set_text(C::wantlist_editor_box, entry ? editor_text(*entry, ui_words(app)) : std::string());
 }
 
 void save_wantlist_item(App& app) {
-    change_selected_entry(app, WANTLIST, "StatusSaved",
-                          [](App& app, const WantlistItem& entry, const std::string& user,
-                             const AccessToken& token) -> std::optional<Result<void>> {
-                              const std::string notes = app.ui.text(C::wantlist_notes_box);
-                              const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
-                              return call_service(app, [&](const DiscogsClient& c) {
-                                  return update_wantlist_item(c, user, entry.release_id, notes, rating,
-                                                              token);
-                              });
-                          });
+    change_selected_entry(
+        app, WANTLIST, "StatusSaved",
+        [](App& app, const WantlistItem& entry, const std::string& user,
+           const RequestContext& context) -> std::optional<ChangeJob> {
+            const std::string notes = app.ui.text(C::wantlist_notes_box);
+            const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
+            // Blank notes are never sent, and the service would keep the old ones anyway: with the rating
+            // as it was, nothing would change.
+            const bool clears_notes = text::is_blank(notes) && !text::is_blank(entry.notes);
+            if (clears_notes && rating == static_cast<std::int64_t>(rating_entry(entry.rating))) {
+                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
+                return std::nullopt;
+            }
+            return ChangeJob([context, user, release = entry.release_id, notes, rating] {
+                return update_wantlist_item(context.client, user, release, notes, rating, context.token);
+            });
+        });
 }
 
 void remove_wantlist_item(App& app) {
     change_selected_entry(app, WANTLIST, "StatusRemoved",
-                          [](App& app, const WantlistItem& entry, const std::string& user,
-                             const AccessToken& token) -> std::optional<Result<void>> {
-                              return call_service(app, [&](const DiscogsClient& c) {
-                                  return remove_from_wantlist(c, user, entry.release_id, token);
+                          [](App&, const WantlistItem& entry, const std::string& user,
+                             const RequestContext& context) -> std::optional<ChangeJob> {
+                              return ChangeJob([context, user, release = entry.release_id] {
+                                  return remove_from_wantlist(context.client, user, release, context.token);
                               });
                           });
 }
@@ -166,16 +197,9 @@ void open_wantlist_item(App& app) {
     release.type_label = "Release";
     release.title = entry->title;
     release.id = entry->release_id;
-    const auto token = stored_token(app);
-    auto entity =
-        call_service(app, [&](const DiscogsClient& c) { return open_search_result(c, release, token); });
-    if (!entity) {
-        show_error(app, entity.error());
-        return;
-    }
-    show_details(app, std::move(entity.value()));
-    present_details(app);
-    announce_details_loaded(app);
+    open_entity(
+        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token, context.words); },
+        false);
 }
 
 void add_release_to_wantlist(App& app) {
@@ -189,17 +213,24 @@ void add_release_to_wantlist(App& app) {
         set_status(app, ui_text(app, "NotSignedIn"));
         return;
     }
-    const auto token = stored_token(app);
-    const auto added = call_service(app, [&](const DiscogsClient& c) {
-        return add_to_wantlist(c, user, *release_id, std::string(), 0, token);
-    });
-    if (!added) {
-        show_error(app, added.error());
+    if (!begin_activity(app, ui_text(app, "StatusSendingChange"), false)) {
         return;
     }
-    app.ui.set_text(C::wantlist_user_input, user);
-    set_status(app, ui_text(app, "StatusSaved"));
-    refresh_wantlist(app);
+    run_step(
+        app,
+        [context = request_context(app), user, release = *release_id] {
+            note_change_sent();
+            return add_to_wantlist(context.client, user, release, std::string(), 0, context.token);
+        },
+        [user](App& app, Result<void> added) {
+            if (!added) {
+                show_error(app, added.error());
+                return;
+            }
+            app.ui.set_text(C::wantlist_user_input, user);
+            set_status(app, ui_text(app, "StatusSaved"));
+            reload_wantlist(app, user, std::nullopt, std::string_view("StatusSaved"));
+        });
 }
 
 }  // namespace cw

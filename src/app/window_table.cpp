@@ -111,6 +111,8 @@ constexpr std::array ROWS{
     label(C::search_mode_label, S, {450, 10, 120, 20}, "Mode"),
     drop_down(C::search_mode_combo, S, {450, 34, 180, 220}, "All"),
     button(C::search_button, S, {650, 28, 120, 36}, "Search"),
+    // Shown under the history box, but made before its label: the hint describes the box, the label names it.
+    label(C::search_history_hint_label, S, {12, 126, 420, 40}),
     label(C::search_history_label, S, {12, 70, 240, 20}, "Search history"),
     drop_down(C::search_history_combo, S, {12, 94, 420, 200}),
     label(C::link_label, S, {450, 70, 180, 20}, "Discogs link"),
@@ -226,6 +228,9 @@ constexpr std::array<ControlSpec, ROWS.size()> pair_labels(std::array<ControlSpe
             case C::token_input:
                 row.help = C::token_help_label;
                 break;
+            case C::search_history_combo:
+                row.help = C::search_history_hint_label;
+                break;
             case C::shortcut_input:
                 // The action label is blank until a shortcut is selected.
                 row.label_when_blank = C::shortcuts_label;
@@ -305,6 +310,7 @@ constexpr std::array<std::string_view, CONTROL_ID_COUNT> NAMES{
     "search_mode_label",
     "search_mode_combo",
     "search_button",
+    "search_history_hint_label",
     "search_history_label",
     "search_history_combo",
     "link_label",

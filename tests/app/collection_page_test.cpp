@@ -205,7 +205,9 @@ TEST_F(CollectionTest, CollectionWithoutFoldersShowsNothingAndCountsZero) {
     EXPECT_TRUE(ui.items_of(C::move_to_folder_combo).empty());
     EXPECT_EQ(text(C::collection_editor_box), "");
     EXPECT_EQ(text(C::field_value_box), "");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_TRUE(state->collection_items.empty());
         EXPECT_TRUE(state->collection_folders.empty());
     }
@@ -287,6 +289,23 @@ TEST_F(CollectionTest, SavingAFieldSendsTheUntrimmedValueThenRefreshes) {
     EXPECT_EQ(requests_to("/users/me/collection/folders"), 1u) << "a full refresh follows";
 }
 
+// The service keeps the old value when an emptied one would be sent (blank values are never sent), so
+// nothing is sent and the user hears that nothing changed.
+TEST_F(CollectionTest, EmptyingAFieldSendsNothingAndSaysSo) {
+    open_collection();
+    ui.user_select(C::collection_field_combo, 1);
+    ASSERT_EQ(text(C::field_value_box), "bleep bloop blorp.");
+    for (const std::string emptied : {"", " \r\n "}) {
+        ui.user_type(C::field_value_box, emptied);
+        const auto mark = status_mark();
+        service.clear_requests();
+        ui.click(C::save_field_button);
+        EXPECT_EQ(service.request_count(), 0u);
+        EXPECT_EQ(statuses_since(mark), std::vector<std::string>{english("EmptiedTextKeptMessage")});
+        EXPECT_EQ(text(C::field_value_box), emptied) << "what the user typed stays";
+    }
+}
+
 TEST_F(CollectionTest, SavingARatingSendsTheRatingAndTheChosenFolder) {
     struct Case {
         std::string name;
@@ -325,6 +344,7 @@ TEST_F(CollectionTest, RemovingDeletesTheInstanceThenRefreshes) {
     ui.user_select(C::collection_items_list, 1);
     const auto mark = status_mark();
     service.clear_requests();
+    ui.context_menu(C::collection_items_list);
     ui.choose(C::collection_remove_item);
 
     ASSERT_FALSE(service.requests().empty());
@@ -351,6 +371,7 @@ TEST_F(CollectionTest, FailedChangesShowTheErrorAndRefreshNothing) {
         {C::save_rating_button, "Error: Discogs request failed: " + path.substr(1)},
         {C::remove_from_collection_button, "Error: Discogs request failed: " + path.substr(1)},
     };
+    ui.user_type(C::field_value_box, "Mint");
     const Screen before = screen();
     for (const Case& c : cases) {
         service.clear_requests();
@@ -373,8 +394,10 @@ TEST_F(CollectionTest, ChangesNeedTheSignedInUsersOwnCollection) {
     EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/2464521/instances/11");
     EXPECT_EQ(statuses_since(mark).at(0), english("StatusSaved"));
 
-    // Another user's collection, while signed in: refused before anything is sent.
-    ui.user_type(C::collection_user_input, "someone");
+    // Another user's collection shown, while signed in: refused before anything is sent.
+    if (auto state = app->state.write()) {
+        state->collection_owner = "someone";
+    }
     service.clear_requests();
     for (ControlId button : {C::save_field_button, C::save_rating_button, C::remove_from_collection_button}) {
         ui.set_text(C::status_label, "");
@@ -491,6 +514,7 @@ TEST_F(AddToCollectionTest, RefusalsComeInOrderAndSendNothing) {
     EXPECT_EQ(status(), english("NoReleaseSelectedMessage"));
     // A release, but nobody is signed in.
     ui.user_select(C::results_list, 1);
+    ui.context_menu(C::results_list);
     ui.choose(C::results_add_to_collection_item);
     EXPECT_EQ(status(), english("NotSignedIn"));
     EXPECT_EQ(service.request_count(), 0u);
@@ -502,7 +526,7 @@ TEST_F(AddToCollectionTest, FailedAddKeepsTheUserInput) {
     ui.user_type(C::collection_user_input, "someone else");
     search_release();
     service.clear_requests();
-    run_action(*app, "add-to-collection");
+    act("add-to-collection");
 
     EXPECT_EQ(status(), "Error: Discogs request failed: users/me/collection/folders/1/releases/42");
     EXPECT_EQ(text(C::collection_user_input), "someone else");
@@ -514,7 +538,7 @@ TEST_F(AddToCollectionTest, OnTheCollectionPageTheSelectedItemIsAddedAgain) {
     open_collection();
     ui.user_select(C::collection_items_list, 1);
     service.clear_requests();
-    run_action(*app, "add-to-collection");
+    act("add-to-collection");
     ASSERT_FALSE(service.requests().empty());
     EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/100");
 }
@@ -537,35 +561,43 @@ TEST_F(CollectionTest, OpeningAnItemShowsItsReleaseOnTheDetailsPage) {
     ui.set_current_page(2);
     ui.user_select(C::collection_items_list, 1);
     service.answer("GET", "/releases/100", json_answer(R"({"message": "Release not found."})", 404));
+    ui.context_menu(C::collection_items_list);
     ui.choose(C::collection_open_details_item);
     EXPECT_EQ(status(), "Error: Discogs request failed: releases/100");
     EXPECT_EQ(ui.current_page(), 2u);
     EXPECT_EQ(text(C::details_title_label), "Information Chase");
 }
 
-TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedItemsAddress) {
+// The item's API address is no page a browser can show: the release's web page is given instead.
+TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
     open_collection();
     ui.user_select(C::collection_items_list, 1);
-    run_action(*app, "copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/releases/100");
+    act("copy-link");
+    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/100");
     EXPECT_EQ(status(), english("StatusLinkCopied"));
-    run_action(*app, "open-in-browser");
+    act("open-in-browser");
     ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://api.discogs.com/releases/100");
+    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/100");
 }
 
 TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     open_collection();
     ui.context_menu(C::collection_items_list);
+    // The list shown decides, not a name typed since.
     ui.user_type(C::collection_user_input, "someone");
     ui.context_menu(C::collection_items_list);
+    if (auto state = app->state.write()) {
+        state->collection_owner = "someone";
+    }
+    ui.context_menu(C::collection_items_list);
     const auto& menus = ui.shown_menus();
-    ASSERT_EQ(menus.size(), 2u);
+    ASSERT_EQ(menus.size(), 3u);
     using Items = std::vector<std::pair<ControlId, bool>>;
     EXPECT_EQ(menus[0].enabled, (Items{{C::collection_open_details_item, true},
                                        {C::collection_remove_item, true},
                                        {C::collection_load_more_item, false}}));
-    EXPECT_EQ(menus[1].enabled, (Items{{C::collection_open_details_item, true},
+    EXPECT_EQ(menus[1].enabled, menus[0].enabled);
+    EXPECT_EQ(menus[2].enabled, (Items{{C::collection_open_details_item, true},
                                        {C::collection_remove_item, false},
                                        {C::collection_load_more_item, false}}));
 }

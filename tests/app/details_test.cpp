@@ -68,6 +68,7 @@ TEST_F(DetailsTest, OpeningAMasterShowsItWithItsVersions) {
 TEST_F(DetailsTest, OpeningARelatedItemReplacesTheEntity) {
     ui.click(C::search_open_details_button);
     const auto statuses = ui.text_history_of(C::status_label).size();
+    ui.context_menu(C::related_list);
     ui.choose(C::related_open_details_item);
 
     EXPECT_EQ(text(C::details_title_label), "Blue Train");
@@ -130,7 +131,7 @@ TEST_F(DetailsTest, PastedLinksOpenTheirEntity) {
     service.answer("GET", "/users/someone", json_answer(R"json({"username": "someone"})json"));
     ui.set_current_page(0);
     ui.user_type(C::link_input, "https://www.discogs.com/user/someone");
-    run_action(*app, "open-link");
+    act("open-link");
     EXPECT_EQ(text(C::details_kind_label), "User profile");
     EXPECT_EQ(text(C::link_input), "https://www.discogs.com/user/someone");
 }
@@ -165,7 +166,7 @@ TEST_F(DetailsTest, RefreshStatsNeedsAShownRelease) {
     ui.click(C::search_open_details_button);
     ASSERT_EQ(ui.selection_of(C::related_list), 0u);
     const auto requests = service.request_count();
-    run_action(*app, "refresh-release-stats");
+    act("refresh-release-stats");
     EXPECT_EQ(status(), english("NoReleaseSelectedMessage"));
     EXPECT_EQ(service.request_count(), requests);
 }
@@ -197,11 +198,13 @@ TEST_F(DetailsTest, CopyAndBrowserOnTheDetailsPage) {
     ui.click(C::details_copy_link_button);
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/master/5-Blue-Train");
     ui.user_select(C::related_list, 1);
+    ui.context_menu(C::related_list);
     ui.choose(C::related_copy_link_item);
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/12");
+    ui.context_menu(C::related_list);
     ui.choose(C::related_open_in_browser_item);
     EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/12");
-    run_action(*app, "open-in-browser");
+    act("open-in-browser");
     EXPECT_EQ(platform.opened_urls.size(), 2u);
 }
 
@@ -222,21 +225,55 @@ TEST_F(DetailsTest, RelatedMenuFollowsTheSelectedItem) {
 }
 
 TEST_F(DetailsTest, OpenSelectionFollowsThePageShown) {
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(text(C::details_kind_label), "Master release");
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(text(C::details_kind_label), "Release") << "opens the selected version";
     ui.user_select(C::related_list, std::nullopt);
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(status(), english("NoOpenableSelectionMessage"));
     ui.set_current_page(4);
-    run_action(*app, "open-selection");
+    act("open-selection");
     EXPECT_EQ(status(), english("NoOpenableSelectionMessage"));
+}
+
+// Read in German: the lists, the kind line, the related list's title and every label of the details are
+// German, while what is opened still follows the service's own type.
+TEST_F(DetailsTest, AnEntityReadInGermanHasNoEnglishWords) {
+    if (auto state = app->state.write()) {
+        state->localizer.set_language("de");
+    }
+    apply_texts(*app);
+    const Localizer german(std::string_view("de"));
+    // The hits already listed are reworded, the place in the list kept.
+    EXPECT_EQ(ui.items_of(C::results_list).at(1), "Künstler. Trane");
+    EXPECT_EQ(ui.selection_of(C::results_list), 0u);
+
+    ui.double_click(C::results_list);
+    EXPECT_EQ(service.requests().back().path, "/masters/5/versions");
+    EXPECT_EQ(text(C::details_kind_label), "Master-Release");
+    EXPECT_EQ(text(C::related_label), "Versionen des Masters");
+    EXPECT_EQ(ui.items_of(C::related_list).at(0),
+              "Release. Blue Train. Label: Blue Note\r\nLand: US\r\nFormat: LP, Album");
+    EXPECT_EQ(text(C::details_text_box),
+              "Zusammenfassung:\r\nMaster-ID: 5\r\nJahr: 1957\r\n\r\nStatistik:\r\n"
+              "URL der Versionen: https://api.discogs.com/masters/5/versions\r\n\r\n"
+              "Mitwirkende:\r\nJohn Coltrane");
+    EXPECT_EQ(ui.accessible_name_of(C::details_text_box), "Master-Release: Blue Train");
+    EXPECT_EQ(status(), german.text("StatusLoaded"));
+
+    // A failure is worded in German too, with the path kept.
+    ui.user_select(C::related_list, 1);
+    ui.context_menu(C::related_list);
+    ui.choose(C::related_open_details_item);
+    EXPECT_EQ(status(), "Fehler: Discogs-Anfrage fehlgeschlagen: releases/12");
 }
 
 TEST_F(DetailsTest, ChangingTheLanguageRewritesHeadingsButNotTheEntity) {
     ui.click(C::search_open_details_button);
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->localizer.set_language("pl");
     }
     apply_texts(*app);

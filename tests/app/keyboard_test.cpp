@@ -150,11 +150,11 @@ TEST_F(KeyboardTest, EveryActionRunsItsHandler) {
     };
     for (const Case& c : cases) {
         set_status(*app, "-");
-        run_action(*app, c.action);
+        act(c.action);
         EXPECT_EQ(status(), c.status) << c.action;
     }
     set_status(*app, "-");
-    run_action(*app, "no-such-action");
+    act("no-such-action");
     EXPECT_EQ(status(), "-");
 }
 

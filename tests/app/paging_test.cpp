@@ -128,15 +128,15 @@ TEST_F(PagedCollectionTest, LoadMoreReachesEveryItemKeepingSelectionAndFocus) {
     ui.context_menu(C::collection_items_list);
     EXPECT_FALSE(shown_enabled(ui, C::collection_load_more_item));
     service.clear_requests();
-    run_action(*app, "load-more");
+    act("load-more");
     EXPECT_EQ(status(), english("NoMoreToLoadMessage"));
     EXPECT_EQ(service.request_count(), 0u);
 
     // The appended lines work like the first ones: open, copy the link.
     ui.user_select(C::collection_items_list, 230);
-    run_action(*app, "copy-link");
+    act("copy-link");
     ASSERT_FALSE(ui.clipboard().empty());
-    EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/releases/5230");
+    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/5230");
     service.answer("GET", "/releases/5230", json_answer(R"({"id": 5230, "title": "Record 231"})"));
     ui.double_click(C::collection_items_list);
     EXPECT_EQ(text(C::details_title_label), "Record 231");
@@ -158,7 +158,9 @@ TEST_F(PagedCollectionTest, AFailingNextPageLeavesTheListAsItWas) {
     EXPECT_EQ(status(), "Error: Discogs request failed: users/me/collection/folders/0/releases");
     EXPECT_EQ(ui.items_of(C::collection_items_list), before);
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 7u);
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->collection_items.size(), 100u);
     }
     // Still more to load: the user can try again.
@@ -194,7 +196,7 @@ TEST_F(PagedCollectionTest, AReloadAfterAChangeReadsAtMostTenPages) {
     service.answer_all([](const RecordedRequest&) { return no_content(); });
     open_collection();
     for (int i = 0; i < 11; ++i) {
-        ui.choose(C::collection_load_more_item);
+        load_more();
     }
     ASSERT_EQ(ui.items_of(C::collection_items_list).size(), 1200u);
     ui.user_select(C::collection_items_list, 950);
@@ -254,6 +256,7 @@ TEST_F(PagedListsTest, SearchResultsLoadMoreInPagesOfFifty) {
     EXPECT_EQ(ui.items_of(C::results_list)[99], "Release. Hit 100");
     EXPECT_EQ(ui.selection_of(C::results_list), 3u);
     EXPECT_EQ(status(), "Loaded 100 of 120 result(s). More: Load more in the context menu.");
+    ui.context_menu(C::results_list);
     ui.choose(C::results_load_more_item);
     EXPECT_EQ(status(), "Loaded 120 result(s).");
 

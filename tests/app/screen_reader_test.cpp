@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -90,7 +92,11 @@ TEST_F(ScreenReaderTest, EveryOpenPutsTheFocusOnTheNamedDetailsText) {
     const std::vector<OpenCase> cases{
         {"results list", 0, [](RecordingToolkit& ui) { ui.double_click(C::results_list); }, "/releases/1001",
          "Release: Quiet Harbour"},
-        {"results menu", 0, [](RecordingToolkit& ui) { ui.choose(C::results_open_details_item); },
+        {"results menu", 0,
+         [](RecordingToolkit& ui) {
+             ui.context_menu(C::results_list);
+             ui.choose(C::results_open_details_item);
+         },
          "/releases/1001", "Release: Quiet Harbour"},
         {"search page button", 0, [](RecordingToolkit& ui) { ui.click(C::search_open_details_button); },
          "/releases/1001", "Release: Quiet Harbour"},
@@ -110,18 +116,27 @@ TEST_F(ScreenReaderTest, EveryOpenPutsTheFocusOnTheNamedDetailsText) {
         {"related menu", 0,
          [&](RecordingToolkit& ui) {
              open_master(ui);
+             ui.context_menu(C::related_list);
              ui.choose(C::related_open_details_item);
          },
          "/releases/11", "Release: Blue Train (Mono)"},
         {"collection list", 2, [](RecordingToolkit& ui) { ui.double_click(C::collection_items_list); },
          "/releases/2002", "Release: Information Chase"},
-        {"collection menu", 2, [](RecordingToolkit& ui) { ui.choose(C::collection_open_details_item); },
+        {"collection menu", 2,
+         [](RecordingToolkit& ui) {
+             ui.context_menu(C::collection_items_list);
+             ui.choose(C::collection_open_details_item);
+         },
          "/releases/2002", "Release: Information Chase"},
         {"collection button", 2, [](RecordingToolkit& ui) { ui.click(C::collection_open_details_button); },
          "/releases/2002", "Release: Information Chase"},
         {"wantlist list", 3, [](RecordingToolkit& ui) { ui.double_click(C::wantlist_items_list); },
          "/releases/3003", "Release: Year Zero"},
-        {"wantlist menu", 3, [](RecordingToolkit& ui) { ui.choose(C::wantlist_open_details_item); },
+        {"wantlist menu", 3,
+         [](RecordingToolkit& ui) {
+             ui.context_menu(C::wantlist_items_list);
+             ui.choose(C::wantlist_open_details_item);
+         },
          "/releases/3003", "Release: Year Zero"},
         {"wantlist button", 3, [](RecordingToolkit& ui) { ui.click(C::wantlist_open_details_button); },
          "/releases/3003", "Release: Year Zero"},
@@ -175,15 +190,16 @@ TEST_F(ScreenReaderTest, TheDetailsTextIsNamedByThePageUntilAnEntityIsShownInEve
     ui.user_type(C::search_query_input, "harbour");
     ui.click(C::search_button);
     ui.double_click(C::results_list);
-    EXPECT_EQ(details_name(), "Release: Quiet Harbour");
-    // A language switch renews the name; the entity's kind and title are the service's own words.
+    // The kind is said in the language the entity was read in; the title is the service's own.
+    const std::string name = polish("KindRelease") + ": Quiet Harbour";
+    EXPECT_EQ(details_name(), name);
+    // A language switch renews the name; the entity keeps the words it was read with.
     const std::size_t namings =
-        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour");
+        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: " + name);
     ui.user_select(C::language_combo, 0);
     ui.click(C::save_settings_button);
-    EXPECT_EQ(
-        std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: Release: Quiet Harbour"),
-        static_cast<std::ptrdiff_t>(namings + 1));
+    EXPECT_EQ(std::count(ui.journal().begin(), ui.journal().end(), "name details_text_box: " + name),
+              static_cast<std::ptrdiff_t>(namings + 1));
 }
 
 struct EnterCase {
@@ -194,7 +210,8 @@ struct EnterCase {
 
 TEST_F(ScreenReaderTest, EnterInAnInputRunsTheHandlerOfItsButtonOnce) {
     service.answer("GET", "/cratewise/latest.json",
-                   json_answer(R"({"version": "0.2.0", "download_url": "https://cratewise.example/"})"));
+                   json_answer(R"({"version": ")" CRATEWISE_VERSION
+                               R"(", "download_url": "https://cratewise.example/"})"));
     const std::vector<EnterCase> cases{
         {C::search_query_input, "harbour", "/database/search"},
         {C::link_input, "https://www.discogs.com/release/1001", "/releases/1001"},
@@ -236,22 +253,31 @@ TEST_F(ScreenReaderTest, EnterElsewhereKeepsItsOwnMeaning) {
     EXPECT_EQ(ui.current_page(), 0u);
 }
 
-// While a request waits the window keeps answering the screen reader, which can then read the text that
-// announced the request; the outcome follows once the answer is in.
-TEST_F(ScreenReaderTest, TheWindowIsServedWhileARequestWaits) {
+// A request never holds the window: the handler returns at once with the text that announced it, the window
+// says it is busy, and the outcome follows once the answer is in.
+TEST_F(ScreenReaderTest, TheWindowIsFreeWhileARequestWaits) {
     open_signed_in();
-    service.answer("GET", "/database/search", [](const RecordedRequest&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::atomic<bool> release{false};
+    service.answer("GET", "/database/search", [&](const RecordedRequest&) {
+        for (int wait = 0; !release && wait < 1000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return json_answer(search_answer(hit(1001, "release", "Gyp Heldbyg - Quiet Harbour")));
     });
     ui.user_type(C::search_query_input, "harbour");
-    const std::size_t before = ui.served().size();
+    ui.auto_settle = false;
     ui.click(C::search_button);
-    const std::vector<std::string> served(ui.served().begin() + static_cast<std::ptrdiff_t>(before),
-                                          ui.served().end());
-    ASSERT_FALSE(served.empty());
-    EXPECT_EQ(served, std::vector<std::string>(served.size(), english("StatusSearching")));
+    EXPECT_EQ(status(), english("StatusSearching"));
+    EXPECT_TRUE(ui.busy());
+    // Reading and moving about go on meanwhile.
+    ui.raise(EventKind::list_selection, C::shortcuts_list);
+    ui.set_current_page(4);
+    EXPECT_EQ(status(), english("StatusSearching"));
+    release = true;
+    ui.settle();
+    EXPECT_FALSE(ui.busy());
     EXPECT_EQ(status(), "Loaded 1 result(s).");
+    EXPECT_EQ(ui.items_of(C::results_list).size(), 1u);
 }
 
 TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
@@ -260,7 +286,9 @@ TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
     EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), english("ShortcutSettingsHelpText"));
     EXPECT_EQ(ui.accessible_name_of(C::token_input), english("SettingsTokenLabel"));
     EXPECT_EQ(ui.accessible_description_of(C::token_input), english("TokenHelpText"));
-    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), english("SearchHistoryHintText"));
+    // The history box has a short name; its two-sentence hint is its description, not read as its name.
+    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), english("SearchHistoryLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::search_history_combo), english("SearchHistoryHintText"));
     // The shortcut input is named by the action it edits.
     ui.user_select(C::shortcuts_list, 1);
     EXPECT_EQ(ui.accessible_name_of(C::shortcut_input), text(C::shortcut_action_label));
@@ -276,6 +304,20 @@ TEST_F(ScreenReaderTest, EachTabStopIsNamedByItsOwnLabelAndHelpTextsDescribe) {
     ui.click(C::save_settings_button);
     EXPECT_EQ(ui.accessible_name_of(C::shortcuts_list), polish("ShortcutSettingsLabel"));
     EXPECT_EQ(ui.accessible_description_of(C::shortcuts_list), polish("ShortcutSettingsHelpText"));
+    EXPECT_EQ(ui.accessible_name_of(C::search_history_combo), polish("SearchHistoryLabel"));
+    EXPECT_EQ(ui.accessible_description_of(C::search_history_combo), polish("SearchHistoryHintText"));
+}
+
+// The token help names the protection of the platform the program runs on.
+TEST_F(ScreenReaderTest, TokenHelpNamesTheProtectionOfThePlatform) {
+    platform.protector.kind = TokenProtection::keyring_or_key_file;
+    open_signed_in();
+    EXPECT_EQ(text(C::token_help_label), english("TokenHelpKeyringText"));
+    EXPECT_EQ(ui.accessible_description_of(C::token_input), english("TokenHelpKeyringText"));
+    EXPECT_EQ(text(C::token_help_label).find("Windows"), std::string::npos);
+    ui.user_select(C::language_combo, 2);
+    ui.click(C::save_settings_button);
+    EXPECT_EQ(text(C::token_help_label), Localizer("de").text("TokenHelpKeyringText"));
 }
 
 // A context menu asked for from the keyboard opens where the toolkit says the control's menu belongs (beside

@@ -156,6 +156,7 @@ TEST_F(SearchTest, HistoryIsRefreshedSortedAppliedAndCleared) {
 
     ui.choose(C::sort_za_item);
     EXPECT_EQ(status(), english("StatusSearchHistoryZa"));
+    ui.context_menu(C::search_history_combo);
     EXPECT_EQ(ui.items_of(C::search_history_combo),
               (std::vector<std::string>{"beta | " + all, "Alpha | " + label}));
     ui.choose(C::sort_az_item);
@@ -174,6 +175,7 @@ TEST_F(SearchTest, HistoryIsRefreshedSortedAppliedAndCleared) {
     EXPECT_EQ(ui.selection_of(C::search_history_combo), 0u);
     EXPECT_EQ(service.request_count(), requests);
 
+    ui.context_menu(C::search_history_combo);
     ui.choose(C::clear_history_item);
     EXPECT_EQ(status(), english("StatusSearchHistoryCleared"));
     EXPECT_TRUE(ui.items_of(C::search_history_combo).empty());
@@ -220,6 +222,7 @@ TEST_F(SearchTest, CopyLinkAndOpenInBrowserActOnTheSelectedResultOrTheLinkBox) {
     EXPECT_EQ(status(), english("StatusLinkCopied"));
     // The service gives the page path alone; the link is made whole with the web origin.
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/1");
+    ui.context_menu(C::results_list);
     ui.choose(C::results_open_in_browser_item);
     EXPECT_EQ(platform.opened_urls, std::vector<std::string>{"https://www.discogs.com/release/1"});
     EXPECT_EQ(status(), english("StatusLinkCopied")) << "a successful open leaves the status";
@@ -227,6 +230,7 @@ TEST_F(SearchTest, CopyLinkAndOpenInBrowserActOnTheSelectedResultOrTheLinkBox) {
     // Without a selection the link box is used as typed, without checking it.
     ui.user_select(C::results_list, std::nullopt);
     ui.user_type(C::link_input, " not a link ");
+    ui.context_menu(C::results_list);
     ui.choose(C::results_copy_link_item);
     EXPECT_EQ(ui.clipboard().back(), " not a link ");
 
@@ -267,7 +271,7 @@ TEST_F(SearchTest, CopyLinkOnTheSettingsPageUsesTheLinkBox) {
     ui.click(C::search_copy_link_button);
     EXPECT_EQ(status(), english("NoLinkAvailableMessage"));
     ui.user_type(C::link_input, "https://www.discogs.com/artist/3");
-    run_action(*app, "copy-link");
+    act("copy-link");
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/artist/3");
 }
 

@@ -14,10 +14,10 @@ class SelectionHelpersTest : public ShellTest {
         open_window();
         auto state = app->state.write();
         ASSERT_TRUE(state);
-        state->search_results = {SearchResult{"Release", "r", "", "/release/1", "", 1},
-                                 SearchResult{"Master", "m", "", "/master/2", "", 2}};
-        state->related_items = {SearchResult{"release", "v", "", "", "", 3},
-                                SearchResult{"Master", "w", "", "https://www.discogs.com/master/4", "", 4}};
+        state->search_results = {SearchResult{"Release", "r", {}, "/release/1", "", 1},
+                                 SearchResult{"Master", "m", {}, "/master/2", "", 2}};
+        state->related_items = {SearchResult{"release", "v", {}, "", "", 3},
+                                SearchResult{"Master", "w", {}, "https://www.discogs.com/master/4", "", 4}};
         state->current_details.release_id = 5;
         state->current_details.web_url = "https://www.discogs.com/release/5";
         CollectionItem item;
@@ -76,9 +76,11 @@ TEST_F(SelectionHelpersTest, CurrentLinkFollowsThePageAndFallsBackToTheLinkBox) 
         {0, C::results_list, std::nullopt, "pasted"},
         {1, C::related_list, 0, "https://www.discogs.com/release/5"},  // blank uri: the entity's link
         {1, C::related_list, 1, "https://www.discogs.com/master/4"},
-        {2, C::collection_items_list, 0, "https://api.discogs.com/releases/6"},
+        // The user's own lists give the release's web page, not the API address.
+        {2, C::collection_items_list, 0, "https://www.discogs.com/release/6"},
         {2, C::collection_items_list, std::nullopt, "pasted"},
-        {3, C::wantlist_items_list, 0, "pasted"},  // blank resource_url
+        {3, C::wantlist_items_list, 0, "https://www.discogs.com/release/7"},
+        {3, C::wantlist_items_list, 1, "pasted"},  // an index past the state list counts as none
         {4, C::results_list, 0, "pasted"},
     };
     for (const Case& c : cases) {
@@ -101,13 +103,22 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
     EXPECT_TRUE(ui.enabled_of(C::collection_open_details_item));
     EXPECT_FALSE(ui.enabled_of(C::collection_remove_item)) << "nobody is signed in";
 
-    if (auto state = app->state.write()) {
+    // Whose collection is shown decides, in any case; a name typed since does not.
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "someuser";
+        state->collection_owner = "SomeUser";
     }
-    ui.user_type(C::collection_user_input, " SomeUser ");
+    ui.user_type(C::collection_user_input, "someone_else");
     ui.context_menu(C::collection_items_list);
     EXPECT_TRUE(ui.enabled_of(C::collection_remove_item));
-    ui.user_type(C::collection_user_input, "someone_else");
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
+        state->collection_owner = "someone_else";
+    }
+    ui.user_type(C::collection_user_input, "someuser");
     ui.context_menu(C::collection_items_list);
     EXPECT_FALSE(ui.enabled_of(C::collection_remove_item));
     EXPECT_EQ(ui.shown_menus().back().menu, C::collection_menu);
@@ -115,10 +126,12 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
 }
 
 TEST_F(SelectionHelpersTest, WantlistMenuAllowsChangesOnlyToTheOwnWantlist) {
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
+        state->paging.wantlist_user = "ME";
     }
-    ui.user_type(C::wantlist_user_input, "ME");
     ui.set_selection(C::wantlist_items_list, 1);  // past the state list
     ui.context_menu(C::wantlist_items_list);
     EXPECT_FALSE(ui.enabled_of(C::wantlist_open_details_item));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/settings_page.hpp"
 #include "pages_fixture.hpp"
@@ -106,15 +107,18 @@ TEST_F(SettingsTest, TokenThatCannotBeProtectedIsReportedAndNothingIsSent) {
 
 TEST_F(SettingsTest, SaveFailureAfterSignInIsShown) {
     answer_identity(R"({"username": "abc"})");
-    // A folder where the settings file should be: it cannot be written.
-    std::filesystem::create_directories(platform.settings_file());
+    // A file where the settings folder should be: it cannot be created.
+    std::ofstream(platform.settings_folder()) << "not a folder";
     open_window();
     sign_in_with("t");
 
-    EXPECT_EQ(status(), "Error: failed to write " + platform.settings_file().string());
+    EXPECT_EQ(status(), "Error: Your settings could not be saved: failed to create " +
+                            platform.settings_folder().string());
     EXPECT_EQ(text(C::signed_in_label), english("NotSignedIn"));
     EXPECT_EQ(text(C::collection_user_input), "");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->signed_in_user, "abc") << "the sign-in stays in memory";
     }
 }
@@ -170,9 +174,10 @@ TEST_F(SettingsTest, SavingAnotherLanguageReappliesTheTextsAndKeepsTheSearchMode
     EXPECT_EQ(settings["wantlist_browse_user"], "me");
     EXPECT_EQ(text(C::collection_user_input), "  crate digger ") << "the inputs keep what was typed";
     ui.click(C::refresh_collection_button);
-    EXPECT_EQ(status(),
-              polish("ErrorPrefix") + ": Discogs request failed: users/crate%20digger/collection/folders")
-        << "service messages stay English after the localized prefix";
+    EXPECT_EQ(status(), polish("ErrorPrefix") + ": " +
+                            Localizer(std::string_view("pl"))
+                                .format("RequestFailedTemplate", {"users/crate%20digger/collection/folders"}))
+        << "a request failure is worded in the active language, with the path kept";
 
     // The next start speaks Polish.
     unbind_handlers(*app);
@@ -196,15 +201,18 @@ TEST_F(SettingsTest, SavingWithoutALanguageChoiceStoresEnglish) {
 }
 
 TEST_F(SettingsTest, SaveFailureKeepsTheFormInMemoryAndTheLanguage) {
-    std::filesystem::create_directories(platform.settings_file());
+    std::ofstream(platform.settings_folder()) << "not a folder";
     open_window();
     ui.user_select(C::language_combo, 2);
     ui.user_type(C::update_manifest_input, "https://example.test/m.json");
     ui.click(C::save_settings_button);
 
-    EXPECT_EQ(status(), "Error: failed to write " + platform.settings_file().string());
+    EXPECT_EQ(status(), "Error: Your settings could not be saved: failed to create " +
+                            platform.settings_folder().string());
     EXPECT_EQ(text(C::search_button), english("SearchButton")) << "the language is not switched";
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->settings_store.settings().language_code, "de");
         EXPECT_EQ(state->settings_store.settings().update_manifest_url, "https://example.test/m.json");
         EXPECT_EQ(state->localizer.language_code(), "en");
@@ -229,7 +237,9 @@ TEST_F(SettingsTest, ShortcutListShowsEveryActionAndTheSelectedOne) {
     ui.user_select(C::shortcuts_list, COPY_LINK_ACTION);
     EXPECT_EQ(text(C::shortcut_action_label), english("ShortcutCopyLinkAction"));
     EXPECT_EQ(text(C::shortcut_input), "Control+L");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->settings_store.settings().keyboard_shortcuts.at("copy-link"), "Control+L")
             << "showing a shortcut is not an edit";
     }
@@ -258,7 +268,9 @@ TEST_F(SettingsTest, EditedShortcutWorksAtOnceAndIsStoredCanonicalOnSave) {
     bind(REFRESH_COLLECTION_ACTION, " ");
     EXPECT_EQ(ui.items_of(C::shortcuts_list)[REFRESH_COLLECTION_ACTION],
               english("ShortcutRefreshCollectionAction") + " | -");
-    if (auto state = app->state.read()) {
+    {
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         EXPECT_EQ(state->settings_store.settings().keyboard_shortcuts.count("refresh-collection"), 0u);
     }
 }
@@ -296,7 +308,9 @@ TEST_F(SettingsTest, InvalidOrDuplicateShortcutsAreRefusedAndNothingIsTakenOver)
 
         EXPECT_EQ(window.text_of(C::status_label), c.message);
         EXPECT_FALSE(std::filesystem::exists(fresh.settings_file())) << "nothing saved";
-        if (auto state = (*started)->state.read()) {
+        {
+            auto state = (*started)->state.read();
+            ASSERT_TRUE(state) << "the state is held elsewhere";
             EXPECT_EQ(state->settings_store.settings().language_code, "") << c.message;
             EXPECT_EQ(state->settings_store.settings().update_manifest_url, "") << c.message;
             EXPECT_EQ(state->localizer.language_code(), "en");

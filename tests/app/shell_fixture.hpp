@@ -60,6 +60,12 @@ class ShellTest : public ::testing::Test {
     // given members (a JSON object's inner text, may be empty).
     void write_settings_with_token(const std::string& token, const std::string& members = "");
 
+    // Runs a shortcut action as its key would, and waits for its outcome as a user would.
+    void act(std::string_view action_id) {
+        run_action(*app, action_id);
+        ui.settle();
+    }
+
     std::string status() const { return ui.text_of(ControlId::status_label); }
     std::string text(ControlId id) const { return ui.text_of(id); }
     std::string ui_text_of(std::string_view key) { return ui_text(*app, key); }

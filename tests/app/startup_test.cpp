@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "app/window_table.hpp"
 #include "core/localization/localizer.hpp"
 #include "shell_fixture.hpp"
+#include "support/test_data.hpp"
 
 namespace cw::test {
 namespace {
@@ -122,7 +126,9 @@ TEST_F(ShellTest, ApplyingTextsKeepsTheSearchModeAndResetsTheRelatedLabel) {
     open_window();
     ui.set_selection(C::search_mode_combo, 4);
     ui.set_text(C::related_label, "Master versions");
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->localizer.set_language("pl");
     }
     apply_texts(*app);
@@ -208,7 +214,8 @@ TEST(MainWindow, CreationOrderKindsAndTabStopsFollowTheWindowTables) {
         {"wantlist_open_details_item", K::menu_item}, {"wantlist_save_item", K::menu_item},
         {"wantlist_remove_item", K::menu_item}, {"wantlist_load_more_item", K::menu_item},
         {"search_label", K::label}, {"search_query_input", K::input}, {"search_mode_label", K::label},
-        {"search_mode_combo", K::drop_down}, {"search_button", K::button}, {"search_history_label", K::label},
+        {"search_mode_combo", K::drop_down}, {"search_button", K::button},
+        {"search_history_hint_label", K::label}, {"search_history_label", K::label},
         {"search_history_combo", K::drop_down}, {"link_label", K::label}, {"link_input", K::input},
         {"open_link_button", K::button}, {"open_in_browser_button", K::button}, {"results_label", K::label},
         {"results_list", K::list}, {"selection_summary_label", K::label}, {"selection_summary_box", K::text_box},
@@ -269,24 +276,22 @@ TEST(MainWindow, ControlDetailsFollowTheWindowTables) {
     struct Case {
         ControlId id;
         std::optional<ControlId> parent;
-        Rect rect;
         std::string text;
     };
     const std::vector<Case> cases{
-        {C::main_window, std::nullopt, {80, 60, 1460, 1010}, "Cratewise Client"},
-        {C::status_label, C::main_window, {}, "Ready"},
-        {C::search_button, C::search_tab, {650, 28, 120, 36}, "Search"},
-        {C::results_list, C::search_tab, {12, 332, 620, 540}, ""},
-        {C::details_title_label, C::details_tab, {12, 10, 1360, 22}, "No selection"},
-        {C::save_rating_button, C::collection_tab, {1150, 536, 240, 30}, "Save rating or move"},
-        {C::wantlist_notes_box, C::wantlist_tab, {680, 354, 710, 220}, ""},
-        {C::save_settings_button, C::settings_tab, {1170, 820, 160, 30}, "Save settings"},
-        {C::clear_history_item, C::history_menu, {}, "Clear history"},
+        {C::main_window, std::nullopt, "Cratewise Client"},
+        {C::status_label, C::main_window, "Ready"},
+        {C::search_button, C::search_tab, "Search"},
+        {C::results_list, C::search_tab, ""},
+        {C::details_title_label, C::details_tab, "No selection"},
+        {C::save_rating_button, C::collection_tab, "Save rating or move"},
+        {C::wantlist_notes_box, C::wantlist_tab, ""},
+        {C::save_settings_button, C::settings_tab, "Save settings"},
+        {C::clear_history_item, C::history_menu, "Clear history"},
     };
     for (const Case& c : cases) {
         const ControlSpec& spec = toolkit.control(c.id).spec;
         EXPECT_EQ(spec.parent, c.parent) << control_name(c.id);
-        EXPECT_EQ(spec.rect, c.rect) << control_name(c.id);
         EXPECT_EQ(spec.text, c.text) << control_name(c.id);
     }
     EXPECT_TRUE(toolkit.control(C::token_input).spec.masked);
@@ -302,6 +307,109 @@ TEST(MainWindow, ControlDetailsFollowTheWindowTables) {
     EXPECT_EQ(toolkit.items_of(C::search_mode_combo), std::vector<std::string>{"All"});
     EXPECT_EQ(toolkit.items_of(C::language_combo), std::vector<std::string>{"English"});
     unbind_handlers(**app);
+}
+
+// Where a control sits is a property of the layout, not a number to copy: every control lies inside what
+// holds it, and no two tab stops of a page cover each other.
+TEST(MainWindow, ControlsLieInsideTheirPageAndTabStopsDoNotOverlap) {
+    const auto inside = [](const Rect& rect, int width, int height) {
+        return rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 &&
+               rect.x + rect.width <= width && rect.y + rect.height <= height;
+    };
+    // A drop-down's rectangle includes its opened list; closed, it is one line high.
+    const auto on_page = [](const ControlSpec& spec) {
+        Rect shown = spec.rect;
+        if (spec.kind == ControlKind::drop_down) {
+            shown.height = std::min(shown.height, 30);
+        }
+        return shown;
+    };
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const Rect window = control_spec(C::main_window).rect;
+    const Rect tabs = control_spec(C::tabs).rect;
+    // The status text lives in the window's status bar, below the pages, not in a rectangle of its own.
+    EXPECT_EQ(control_spec(C::status_label).kind, ControlKind::status_bar);
+    EXPECT_TRUE(inside(tabs, window.width, window.height));
+
+    std::vector<std::vector<const ControlSpec*>> stops(5);
+    for (const ControlSpec& spec : main_window_table()) {
+        const auto page = spec.parent ? page_index(*spec.parent) : std::nullopt;
+        if (!page) {
+            continue;
+        }
+        EXPECT_TRUE(inside(spec.rect, tabs.width, tabs.height)) << control_name(spec.id);
+        if (spec.tab_stop) {
+            stops[*page].push_back(&spec);
+        }
+    }
+    for (const auto& page : stops) {
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            for (std::size_t j = i + 1; j < page.size(); ++j) {
+                EXPECT_FALSE(overlap(on_page(*page[i]), on_page(*page[j])))
+                    << control_name(page[i]->id) << " and " << control_name(page[j]->id);
+            }
+        }
+    }
+}
+
+// The shared table of tab stops (tests/data/tab_stops.tsv), which the end-to-end tests and the Windows
+// probe read too: each page's tab stops in Tab order, their kind, and the name and description a screen
+// reader is given once the window is ready.
+TEST_F(ShellTest, TabStopsFollowTheSharedTable) {
+    open_window();
+    const std::vector<std::string_view> captions{"Search", "Details", "Collection", "Wantlist", "Settings"};
+    std::vector<std::vector<std::string>> table(captions.size());
+    std::istringstream lines(read_test_data("tab_stops.tsv"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line.starts_with('#')) {
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) {
+            fields.push_back(cell);
+        }
+        fields.resize(5);
+        if (fields[4] == "{token help}") {
+            // The help that names the protection the platform reports.
+            fields[4] = english(token_help_key(platform.protector.protection()));
+        }
+        const auto page = std::find(captions.begin(), captions.end(), fields[0]);
+        ASSERT_NE(page, captions.end()) << line;
+        table[static_cast<std::size_t>(page - captions.begin())].push_back(fields[1] + " " + fields[2] + " " +
+                                                                           fields[3] + " | " + fields[4]);
+    }
+
+    const auto kind_of = [](const ControlSpec& spec) -> std::string {
+        switch (spec.kind) {
+            case ControlKind::input:
+                return spec.masked ? "password" : "input";
+            case ControlKind::text_box:
+                return "text_box";
+            case ControlKind::drop_down:
+                return "drop_down";
+            case ControlKind::button:
+                return "button";
+            case ControlKind::list:
+                return "list";
+            default:
+                return "not a tab stop";
+        }
+    };
+    std::vector<std::vector<std::string>> window(captions.size());
+    for (ControlId id : ui.creation_order()) {
+        const ControlSpec& spec = ui.control(id).spec;
+        const auto page = spec.parent ? page_index(*spec.parent) : std::nullopt;
+        if (spec.tab_stop && page) {
+            window[*page].push_back(std::string(control_name(id)) + " " + kind_of(spec) + " " +
+                                    ui.accessible_name_of(id) + " | " + ui.accessible_description_of(id));
+        }
+    }
+    for (std::size_t page = 0; page < captions.size(); ++page) {
+        EXPECT_EQ(window[page], table[page]) << captions[page];
+    }
 }
 
 }  // namespace

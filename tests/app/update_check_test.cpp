@@ -12,6 +12,10 @@ std::string english(std::string_view key) {
     return Localizer(std::string_view("en")).text(key);
 }
 
+// The version this build is, and one past it.
+const std::string CURRENT = CRATEWISE_VERSION;
+const std::string NEWER = CURRENT + ".1";
+
 class UpdateCheckTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -24,8 +28,8 @@ class UpdateCheckTest : public ShellTest {
 };
 
 TEST_F(UpdateCheckTest, CurrentVersionIsReportedInAnOkBox) {
-    serve_manifest(
-        R"({"version": "0.2.0", "download_url": "https://cratewise.example/d", "notes": "\n Fixes.\n\n"})");
+    serve_manifest(R"({"version": ")" + CURRENT +
+                   R"(", "download_url": "https://cratewise.example/d", "notes": "\n Fixes.\n\n"})");
     ui.click(C::check_updates_button);
 
     EXPECT_EQ(service.last_request().path, "/manifest.json");
@@ -39,20 +43,21 @@ TEST_F(UpdateCheckTest, CurrentVersionIsReportedInAnOkBox) {
 }
 
 TEST_F(UpdateCheckTest, AnUpdateAnsweredYesOpensTheDownload) {
-    serve_manifest(R"({"version": "0.3.0", "download_url": "https://cratewise.example/get/0.3.0"})");
+    serve_manifest(R"({"version": ")" + NEWER + R"(", "download_url": "https://cratewise.example/get/new"})");
     ui.message_box_answers.push_back(MessageBoxAnswer::yes);
-    run_action(*app, "check-updates");
+    act("check-updates");
 
     ASSERT_EQ(ui.message_boxes().size(), 1u);
     EXPECT_EQ(ui.message_boxes()[0].buttons, MessageBoxButtons::yes_no);
-    EXPECT_EQ(ui.message_boxes()[0].text, "Update 0.3.0 is available.\r\n\r\n" + english("OpenUpdatePrompt"));
-    EXPECT_EQ(text(C::update_status_box), "Update 0.3.0 is available.");
-    EXPECT_EQ(platform.opened_urls, std::vector<std::string>{"https://cratewise.example/get/0.3.0"});
-    EXPECT_EQ(status(), "Update 0.3.0 is available.");
+    EXPECT_EQ(ui.message_boxes()[0].text,
+              "Update " + NEWER + " is available.\r\n\r\n" + english("OpenUpdatePrompt"));
+    EXPECT_EQ(text(C::update_status_box), "Update " + NEWER + " is available.");
+    EXPECT_EQ(platform.opened_urls, std::vector<std::string>{"https://cratewise.example/get/new"});
+    EXPECT_EQ(status(), "Update " + NEWER + " is available.");
 }
 
 TEST_F(UpdateCheckTest, AnUpdateAnsweredNoIsRememberedForTheDownloadButton) {
-    serve_manifest(R"({"version": "0.10", "package_url": "https://cratewise.example/pkg"})");
+    serve_manifest(R"({"version": ")" + NEWER + R"(", "package_url": "https://cratewise.example/pkg"})");
     ui.message_box_answers.push_back(MessageBoxAnswer::no);
     ui.click(C::check_updates_button);
     EXPECT_TRUE(platform.opened_urls.empty());
@@ -73,7 +78,7 @@ TEST_F(UpdateCheckTest, NoDownloadAddressIsReported) {
     ui.click(C::open_download_button);
     EXPECT_EQ(status(), english("NoUpdateDownloadMessage"));
 
-    serve_manifest(R"({"version": "0.2.0", "download_url": " ", "package_url": ""})");
+    serve_manifest(R"({"version": ")" + CURRENT + R"(", "download_url": " ", "package_url": ""})");
     ui.click(C::check_updates_button);
     ui.click(C::open_download_button);
     EXPECT_EQ(status(), english("NoUpdateDownloadMessage"));
@@ -88,7 +93,7 @@ TEST_F(UpdateCheckTest, FailedFetchShowsTheOutermostMessage) {
 }
 
 TEST_F(UpdateCheckTest, ADownloadAddressThatIsNoWebAddressIsNotOpened) {
-    serve_manifest(R"({"version": "9.0", "download_url": "C:\\Temp\\setup.exe"})");
+    serve_manifest(R"({"version": ")" + NEWER + R"(", "download_url": "C:\\Temp\\setup.exe"})");
     ui.message_box_answers.push_back(MessageBoxAnswer::yes);
     ui.click(C::check_updates_button);
     EXPECT_TRUE(platform.opened_urls.empty());

@@ -150,6 +150,40 @@ TEST_F(WantlistTest, SavingSendsNotesAndRatingThenRefreshes) {
     }
 }
 
+// Emptied notes are never sent and the service keeps the old ones: with the rating unchanged nothing is
+// sent and the user hears that nothing changed; a new rating is still sent.
+TEST_F(WantlistTest, EmptyingTheNotesAloneSendsNothingAndSaysSo) {
+    service.answer("POST", "/users/me/wants/1867708", no_content());
+    open_wantlist();
+    struct Case {
+        std::size_t entry;
+        std::optional<std::size_t> rating;
+        std::vector<std::string> statuses;
+        std::string query;  // of the request sent; none when empty
+    };
+    const std::vector<Case> cases{
+        {0, 4, {english("EmptiedTextKeptMessage")}, ""},
+        {0, 1, {english("StatusSaved"), english("StatusLoading"), "Loaded 2 wantlist item(s)."}, "rating=1"},
+    };
+    for (const Case& c : cases) {
+        ui.user_select(C::wantlist_items_list, c.entry);
+        ui.user_type(C::wantlist_notes_box, " ");
+        ui.user_select(C::wantlist_rating_combo, c.rating);
+        const auto mark = status_mark();
+        service.clear_requests();
+        ui.click(C::save_wantlist_button);
+        EXPECT_EQ(statuses_since(mark), c.statuses) << c.query;
+        const auto requests = service.requests();
+        if (c.query.empty()) {
+            EXPECT_TRUE(requests.empty());
+        } else {
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests[0].method, "POST");
+            EXPECT_EQ(requests[0].query, c.query);
+        }
+    }
+}
+
 TEST_F(WantlistTest, RemovingDeletesTheEntryThenRefreshes) {
     service.answer("DELETE", "/users/me/wants/200", no_content());
     open_wantlist();
@@ -157,6 +191,7 @@ TEST_F(WantlistTest, RemovingDeletesTheEntryThenRefreshes) {
     service.answer("GET", "/users/me/wants", json_answer(wants({WANT_A})));
     const auto mark = status_mark();
     service.clear_requests();
+    ui.context_menu(C::wantlist_items_list);
     ui.choose(C::wantlist_remove_item);
 
     ASSERT_FALSE(service.requests().empty());
@@ -189,17 +224,23 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
     open_wantlist();
     ui.user_type(C::wantlist_user_input, "Me ");
     service.clear_requests();
+    ui.context_menu(C::wantlist_items_list);
     ui.choose(C::wantlist_save_item);
     ASSERT_FALSE(service.requests().empty());
     EXPECT_EQ(service.requests()[0].path, "/users/me/wants/1867708")
         << "the signed-in name goes into the path";
 
-    ui.user_type(C::wantlist_user_input, "someone");
+    // Another user's wantlist shown: refused before anything is sent.
+    if (auto state = app->state.write()) {
+        state->paging.wantlist_user = "someone";
+    }
     service.clear_requests();
-    for (ControlId item : {C::wantlist_save_item, C::wantlist_remove_item}) {
+    // The menu offers neither change for another user's wantlist; their bound keys are refused.
+    ui.context_menu(C::wantlist_items_list);
+    for (std::string_view action : {"save-wantlist", "remove-wantlist-item"}) {
         ui.set_text(C::status_label, "");
-        ui.choose(item);
-        EXPECT_EQ(status(), english("NotSignedIn")) << control_name(item);
+        run_action(*app, action);
+        EXPECT_EQ(status(), english("NotSignedIn")) << action;
     }
     EXPECT_EQ(service.request_count(), 0u);
 
@@ -255,15 +296,18 @@ TEST_F(WantlistTest, AddingRefusalsAndFailures) {
     ui.user_type(C::search_query_input, "giant steps");
     ui.click(C::search_button);
     service.clear_requests();
+    ui.context_menu(C::results_list);
     ui.choose(C::results_add_to_wantlist_item);
     EXPECT_EQ(status(), english("NotSignedIn"));
     EXPECT_EQ(service.request_count(), 0u);
 
-    if (auto state = app->state.write()) {
+    {
+        auto state = app->state.write();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
     }
     ui.user_type(C::wantlist_user_input, "kept");
-    run_action(*app, "add-to-wantlist");
+    act("add-to-wantlist");
     EXPECT_EQ(status(), "Error: Discogs request failed: users/me/wants/42");
     EXPECT_EQ(text(C::wantlist_user_input), "kept");
     EXPECT_EQ(service.request_count(), 1u);
@@ -274,7 +318,7 @@ TEST_F(WantlistTest, OpeningAnEntryShowsItsRelease) {
     open_wantlist();
     ui.user_select(C::wantlist_items_list, 1);
     service.clear_requests();
-    run_action(*app, "open-selection");
+    act("open-selection");
 
     EXPECT_EQ(service.requests().at(0).path, "/releases/200");
     EXPECT_EQ(ui.current_page(), 1u);
@@ -282,20 +326,21 @@ TEST_F(WantlistTest, OpeningAnEntryShowsItsRelease) {
     EXPECT_EQ(status(), english("StatusLoaded"));
 }
 
-TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedEntrysAddress) {
+// The entry's API address is no page a browser can show: the release's web page is given instead.
+TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
     open_wantlist();
-    run_action(*app, "copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://api.discogs.com/users/me/wants/1867708");
+    act("copy-link");
+    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/1867708");
     EXPECT_EQ(status(), english("StatusLinkCopied"));
     ui.user_select(C::wantlist_items_list, 1);
-    run_action(*app, "open-in-browser");
+    act("open-in-browser");
     ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://api.discogs.com/users/me/wants/200");
+    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/200");
 
     // Without a selection the pasted link is the fallback.
     ui.user_select(C::wantlist_items_list, std::nullopt);
     ui.user_type(C::link_input, "https://www.discogs.com/release/7");
-    run_action(*app, "copy-link");
+    act("copy-link");
     EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/7");
 }
 
@@ -358,7 +403,10 @@ TEST_F(WantlistTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
     EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 1u);
     EXPECT_EQ(text(C::wantlist_notes_box), "first pressing only");
     EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 2u);
-    EXPECT_EQ(text(C::wantlist_editor_box), std::string(LINE_B) + "\r\n\r\n" + polish("RatingLabel") +
+    // The list and the editor read in the new language.
+    const std::string line_b = "Miles Davis - Kind of Blue. " + polish("RatingLabel") + " 9.";
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).at(1), line_b);
+    EXPECT_EQ(text(C::wantlist_editor_box), line_b + "\r\n\r\n" + polish("RatingLabel") +
                                                 ": 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
 }
 

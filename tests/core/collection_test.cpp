@@ -9,6 +9,8 @@
 namespace cw {
 namespace {
 
+const Localizer english{"en"};
+
 using test::json_answer;
 
 class CollectionTest : public test::FakeServiceTest {};
@@ -132,10 +134,11 @@ TEST_F(CollectionTest, FolderItemsFromTheirAnswer) {
               (std::map<std::int64_t, std::string>{{1, "Near Mint (NM or M-)"}, {3, "bought in Berlin"}}));
     EXPECT_EQ(full.field_names, (std::map<std::int64_t, std::string>{{1, "Field 1"}, {3, "Field 3"}}));
     EXPECT_EQ(
-        collection_item_line(full),
+        collection_item_line(full, english),
         "Night Shift, Day Crew - Static Rooms. Kreis Records, Nachtmusik. KR 007. Rating 4. Instance 678.");
 
-    EXPECT_EQ(collection_item_line((*items)[1]), "Night Shift - Untitled. . . Rating 0. Instance 679.");
+    EXPECT_EQ(collection_item_line((*items)[1], english),
+              "Night Shift - Untitled. . . Rating 0. Instance 679.");
     EXPECT_EQ((*items)[1].formats, "CD, 1");
 
     // No basic_information: the instance's own members only.

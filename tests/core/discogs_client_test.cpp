@@ -4,6 +4,7 @@
 
 #include "core/client/discogs_client.hpp"
 #include "core/client/product.hpp"
+#include "core/localization/localizer.hpp"
 #include "support/fake_service.hpp"
 
 namespace cw {
@@ -121,7 +122,7 @@ class RequestJsonTest : public test::FakeServiceTest {};
 
 TEST(DiscogsClient, DefaultsToTheServiceApiOrigin) {
     EXPECT_EQ(DiscogsClient().base_url(), "https://api.discogs.com/");
-    EXPECT_EQ(product::user_agent(), "CratewiseClient/0.2.0 (+https://cratewise.example)");
+    EXPECT_EQ(product::user_agent(), "CratewiseClient/" CRATEWISE_VERSION " (+https://cratewise.example)");
     EXPECT_EQ(product::default_manifest_url(), "https://cratewise.example/cratewise/latest.json");
 }
 
@@ -135,7 +136,8 @@ TEST_F(RequestJsonTest, SendsTheBuiltUrlAndTheProductUserAgent) {
     auto request = service.last_request();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/database/search?per_page=50&q=a%20b&type=release");
-    EXPECT_EQ(request.header("User-Agent"), "CratewiseClient/0.2.0 (+https://cratewise.example)");
+    EXPECT_EQ(request.header("User-Agent"),
+              "CratewiseClient/" CRATEWISE_VERSION " (+https://cratewise.example)");
     EXPECT_FALSE(request.header("Authorization"));
 }
 
@@ -177,6 +179,8 @@ TEST_F(RequestJsonTest, UnsendableRequestsFailToBuildBeforeAnythingIsSent) {
     auto bad_method = client.request_json("GE T", "oauth/identity");
     ASSERT_FALSE(bad_method);
     EXPECT_EQ(bad_method.error().message(), "failed to build Discogs request");
+    EXPECT_EQ(error_text(bad_method.error(), Localizer("pl")),
+              "nie udało się przygotować żądania do Discogs");
     EXPECT_EQ(service.request_count(), 0u);
 }
 
@@ -191,26 +195,38 @@ TEST_F(RequestJsonTest, EachFailingStageHasItsOwnMessage) {
     service.answer("GET", "/nul", json_answer(std::string("{}\0 {}", 5)));
     service.answer("GET", "/message", json_answer(R"({"message": "You are making requests too quickly."})"));
 
+    // The message stays English; the user hears the stage's catalog text, with the path kept.
+    const Localizer german("de");
     const struct {
         const char* method;
         const char* path;
         const char* message;
         bool has_cause;
+        const char* heard;
     } cases[] = {
-        {"GET", "/releases/404", "Discogs request failed: /releases/404", true},
-        {"GET", "//releases/404", "Discogs request failed: //releases/404", true},
-        {"GET", "big", "failed to read Discogs response body", true},
-        {"GET", "latin1", "failed to read Discogs response body", true},
-        {"DELETE", "users/a/wants/1", "failed to parse Discogs response", true},
-        {"GET", "trailing", "failed to parse Discogs response", true},
-        {"GET", "nul", "failed to parse Discogs response", true},
-        {"GET", "message", "Discogs API: You are making requests too quickly.", false},
+        {"GET", "/releases/404", "Discogs request failed: /releases/404", true,
+         "Discogs-Anfrage fehlgeschlagen: /releases/404"},
+        {"GET", "//releases/404", "Discogs request failed: //releases/404", true,
+         "Discogs-Anfrage fehlgeschlagen: //releases/404"},
+        {"GET", "big", "failed to read Discogs response body", true,
+         "Die Antwort von Discogs konnte nicht gelesen werden"},
+        {"GET", "latin1", "failed to read Discogs response body", true,
+         "Die Antwort von Discogs konnte nicht gelesen werden"},
+        {"DELETE", "users/a/wants/1", "failed to parse Discogs response", true,
+         "Die Antwort von Discogs konnte nicht ausgewertet werden"},
+        {"GET", "trailing", "failed to parse Discogs response", true,
+         "Die Antwort von Discogs konnte nicht ausgewertet werden"},
+        {"GET", "nul", "failed to parse Discogs response", true,
+         "Die Antwort von Discogs konnte nicht ausgewertet werden"},
+        {"GET", "message", "Discogs API: You are making requests too quickly.", false,
+         "Discogs-API: You are making requests too quickly."},
     };
     for (const auto& c : cases) {
         auto answer = client.request_json(c.method, c.path, {{"per_page", "50"}});
         ASSERT_FALSE(answer) << c.path;
         EXPECT_EQ(answer.error().message(), c.message) << c.path;
         EXPECT_EQ(answer.error().cause() != nullptr, c.has_cause) << c.path;
+        EXPECT_EQ(error_text(answer.error(), german), c.heard) << c.path;
     }
     auto status = client.request_json("GET", "releases/404");
     ASSERT_FALSE(status);

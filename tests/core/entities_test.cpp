@@ -10,6 +10,8 @@
 namespace cw {
 namespace {
 
+const Localizer english{"en"};
+
 using test::json_answer;
 
 class EntityLookups : public test::FakeServiceTest {
@@ -40,25 +42,25 @@ TEST_F(EntityLookups, EachKindReachesItsPathAndFillsItsRecord) {
         std::optional<std::int64_t> release_id;
     } cases[] = {
         {"details/release.json", "/releases/4021",
-         [](const DiscogsClient& c, const AccessToken& t) { return fetch_release(c, 4021, t); },
+         [](const DiscogsClient& c, const AccessToken& t) { return fetch_release(c, 4021, t, english); },
          "Harbour Lights", "Release", "https://www.discogs.com/release/4021-Mira-Kestrel-Harbour-Lights", "",
          "", 4021},
         {"details/master.json", "/masters/880",
-         [](const DiscogsClient& c, const AccessToken& t) { return fetch_master(c, 880, t); },
+         [](const DiscogsClient& c, const AccessToken& t) { return fetch_master(c, 880, t, english); },
          "Harbour Lights", "Master release", "https://www.discogs.com/master/880-Mira-Kestrel-Harbour-Lights",
          "masters/880/versions", "Master versions", std::nullopt},
         // An artist's or label's own "uri" is never used: the address is always built from the id.
         {"details/artist.json", "/artists/311",
-         [](const DiscogsClient& c, const AccessToken& t) { return fetch_artist(c, 311, t); }, "Mira Kestrel",
-         "Artist", "https://www.discogs.com/artist/311", "artists/311/releases", "Artist catalog",
-         std::nullopt},
+         [](const DiscogsClient& c, const AccessToken& t) { return fetch_artist(c, 311, t, english); },
+         "Mira Kestrel", "Artist", "https://www.discogs.com/artist/311", "artists/311/releases",
+         "Artist catalog", std::nullopt},
         {"details/label.json", "/labels/90",
-         [](const DiscogsClient& c, const AccessToken& t) { return fetch_label(c, 90, t); },
+         [](const DiscogsClient& c, const AccessToken& t) { return fetch_label(c, 90, t, english); },
          "Saltmarsh Records", "Label", "https://www.discogs.com/label/90", "labels/90/releases",
          "Label catalog", std::nullopt},
         {"details/user.json", "/users/tide%20watcher%2F2",
          [](const DiscogsClient& c, const AccessToken& t) {
-             return fetch_user_profile(c, "tide watcher/2", t);
+             return fetch_user_profile(c, "tide watcher/2", t, english);
          },
          "tidewatcher", "User profile", "https://www.discogs.com/user/tidewatcher", "", "", std::nullopt},
     };
@@ -85,21 +87,21 @@ TEST_F(EntityLookups, WebAddressFallsBackToTheBuiltAddress) {
     service.answer("GET", "/masters/0", json_answer(R"([1, 2])"));
     service.answer("GET", "/users/ghost", json_answer(R"({"username": "ghost"})"));
 
-    auto release = fetch_release(client, -3, token);
+    auto release = fetch_release(client, -3, token, english);
     ASSERT_TRUE(release.ok());
     EXPECT_EQ(release->web_url, "https://www.discogs.com/release/-3");
     EXPECT_EQ(release->release_id, -3);
     EXPECT_EQ(release->summary, "Release ID: -3");
 
     // An answer that is not an object still gives the record, with blank texts.
-    auto master = fetch_master(client, 0, token);
+    auto master = fetch_master(client, 0, token, english);
     ASSERT_TRUE(master.ok());
     EXPECT_EQ(master->web_url, "https://www.discogs.com/master/0");
     EXPECT_EQ(master->title, "");
     EXPECT_EQ(master->related_path, "masters/0/versions");
 
     // A user profile gets no built address.
-    auto user = fetch_user_profile(client, "ghost", token);
+    auto user = fetch_user_profile(client, "ghost", token, english);
     ASSERT_TRUE(user.ok());
     EXPECT_EQ(user->web_url, "");
 }
@@ -108,15 +110,15 @@ TEST_F(EntityLookups, RequestErrorsPassUpUnchanged) {
     service.answer("GET", "/releases/5", json_answer(R"({"message": "Release not found."})", 404));
     service.answer("GET", "/labels/6", json_answer(R"({"message": "You are making requests too quickly."})"));
 
-    auto missing = fetch_release(client, 5, token);
+    auto missing = fetch_release(client, 5, token, english);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().message(), "Discogs request failed: releases/5");
 
-    auto refused = fetch_label(client, 6, token);
+    auto refused = fetch_label(client, 6, token, english);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message(), "Discogs API: You are making requests too quickly.");
 
-    auto stats = fetch_release_stats(client, 5, token);
+    auto stats = fetch_release_stats(client, 5, token, english);
     ASSERT_FALSE(stats.ok());
     EXPECT_EQ(stats.error().message(), "Discogs request failed: releases/5/stats");
 }
@@ -139,7 +141,11 @@ TEST_F(EntityLookups, OpenSearchResultDispatchesOnTheLowercasedType) {
         {" Release", "", "", "Unsupported Discogs result type:  release"},
         {"Releases", "", "", "Unsupported Discogs result type: releases"},
         {"", "", "", "Unsupported Discogs result type: "},
+        // The word shown for a type never decides what is opened.
+        {"Référence", "", "", "Unsupported Discogs result type: référence"},
     };
+    // In any language the service's own type decides.
+    const Localizer french{"fr"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type_label);
         service.clear_requests();
@@ -147,7 +153,7 @@ TEST_F(EntityLookups, OpenSearchResultDispatchesOnTheLowercasedType) {
         result.type_label = c.type_label;
         result.title = c.title;
         result.id = 12;
-        auto details = open_search_result(client, result, token);
+        auto details = open_search_result(client, result, token, french);
         if (*c.path == '\0') {
             ASSERT_FALSE(details.ok());
             EXPECT_EQ(details.error().message(), c.message);
@@ -174,13 +180,13 @@ TEST_F(EntityLookups, OpenLinkTargetUsesZeroForAnAbsentId) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         service.clear_requests();
-        auto details = open_link_target(client, c.target, token);
+        auto details = open_link_target(client, c.target, token, english);
         ASSERT_TRUE(details.ok()) << details.error().full_text();
         expect_single_get(c.path);
     }
 
     service.clear_requests();
-    auto unsupported = open_link_target(client, LinkTarget{EntityKind::Unsupported, 1, ""}, token);
+    auto unsupported = open_link_target(client, LinkTarget{EntityKind::Unsupported, 1, ""}, token, english);
     ASSERT_FALSE(unsupported.ok());
     EXPECT_EQ(unsupported.error().message(), "Unsupported link target.");
     EXPECT_EQ(service.request_count(), 0u);
@@ -204,7 +210,7 @@ TEST_F(EntityLookups, ReleaseStatsFallBackToCommunityCounts) {
         SCOPED_TRACE(c.answer);
         service.clear_requests();
         service.answer("GET", "/releases/4021/stats", json_answer(c.answer));
-        auto stats = fetch_release_stats(client, 4021, token);
+        auto stats = fetch_release_stats(client, 4021, token, english);
         ASSERT_TRUE(stats.ok()) << stats.error().full_text();
         EXPECT_EQ(*stats, c.text);
         expect_single_get("/releases/4021/stats");
@@ -229,16 +235,28 @@ TEST_F(EntityLookups, RelatedItemsFirstPageOfTheFirstListMember) {
     EXPECT_EQ(request.path, "/masters/880/versions");
     EXPECT_EQ(request.query, "per_page=50");
     ASSERT_EQ(versions->size(), 3u);
-    EXPECT_EQ((*versions)[0], (SearchResult{"Release", "Harbour Lights",
-                                            "Label: Saltmarsh Records\r\nCatalog number: SALT 007\r\n"
-                                            "Country: Netherlands\r\nFormat: 2xLP, Album",
+    EXPECT_EQ((*versions)[0], (SearchResult{"Release",
+                                            "Harbour Lights",
+                                            {{"InfoLabel", "Saltmarsh Records"},
+                                             {"InfoCatalogNumber", "SALT 007"},
+                                             {"InfoCountry", "Netherlands"},
+                                             {"InfoFormat", "2xLP, Album"}},
                                             "https://www.discogs.com/release/4021",
-                                            "https://api.discogs.com/releases/4021", 4021}));
+                                            "https://api.discogs.com/releases/4021",
+                                            4021}));
+    EXPECT_EQ(summary_text((*versions)[0], english),
+              "Label: Saltmarsh Records\r\nCatalog number: SALT 007\r\nCountry: Netherlands\r\nFormat: 2xLP, "
+              "Album");
     // "label" is read as a plain text, so an array prints as compact JSON.
-    EXPECT_EQ((*versions)[1], (SearchResult{"Release", "Harbour Lights", "Label: [\"A\",\"B\"]\r\nFormat: CD",
-                                            "", "", 4022}));
-    EXPECT_EQ((*versions)[2], (SearchResult{"Release", "", "", "", "", 0}));
-    EXPECT_EQ(result_line((*versions)[1]), "Release. Harbour Lights. Label: [\"A\",\"B\"]\r\nFormat: CD");
+    EXPECT_EQ((*versions)[1], (SearchResult{"Release",
+                                            "Harbour Lights",
+                                            {{"InfoLabel", "[\"A\",\"B\"]"}, {"InfoFormat", "CD"}},
+                                            "",
+                                            "",
+                                            4022}));
+    EXPECT_EQ((*versions)[2], (SearchResult{"Release", "", {}, "", "", 0}));
+    EXPECT_EQ(result_line((*versions)[1], english),
+              "Release. Harbour Lights. Label: [\"A\",\"B\"]\r\nFormat: CD");
 }
 
 TEST(RelatedItems, PickTheFirstExistingMemberEvenWhenItIsNoList) {
@@ -293,8 +311,12 @@ TEST_F(EntityLookups, UserProfileSearchLooksUpTheTrimmedName) {
     ASSERT_TRUE(results.ok()) << results.error().full_text();
     expect_single_get("/users/tidewatcher");
     ASSERT_EQ(results->size(), 1u);
-    EXPECT_EQ((*results)[0], (SearchResult{"User", "tidewatcher", "Tess Harrow",
-                                           "https://www.discogs.com/user/tidewatcher", "", 0}));
+    EXPECT_EQ((*results)[0], (SearchResult{"User",
+                                           "tidewatcher",
+                                           {{"", "Tess Harrow"}},
+                                           "https://www.discogs.com/user/tidewatcher",
+                                           "",
+                                           0}));
 
     auto unknown = search(client, "nobody", SearchMode::UserProfile, token);
     ASSERT_FALSE(unknown.ok());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/details/entity_details.hpp"
+#include "core/localization/catalog.hpp"
 #include "support/test_data.hpp"
 
 namespace cw {
@@ -16,7 +19,7 @@ const Localizer english{"en"};
 
 TEST(RenderRelease, FillsEverySectionFromAFullAnswer) {
     const Json answer = fixture("release.json");
-    const EntityDetails d = render_release(answer, 4021);
+    const EntityDetails d = render_release(answer, 4021, english);
 
     EXPECT_EQ(d.title, "Harbour Lights");
     EXPECT_EQ(d.subtitle,
@@ -74,14 +77,14 @@ TEST(RenderRelease, ReleasedFallsBackToDateThenYear) {
         {R"({"country": "UK"})", "Release ID: 1\r\nCountry: UK"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(render_release(Json::parse(c.answer), 1).summary, c.summary) << c.answer;
+        EXPECT_EQ(render_release(Json::parse(c.answer), 1, english).summary, c.summary) << c.answer;
     }
 }
 
 TEST(RenderRelease, MissingCommunityLeavesNoStatsSection) {
     Json answer = fixture("release.json");
     answer.erase("community");
-    const EntityDetails d = render_release(answer, 4021);
+    const EntityDetails d = render_release(answer, 4021, english);
     EXPECT_EQ(d.stats, "");
     const std::string composed = compose_details_text(d, english);
     EXPECT_EQ(composed.find("Stats:"), std::string::npos);
@@ -90,7 +93,7 @@ TEST(RenderRelease, MissingCommunityLeavesNoStatsSection) {
 }
 
 TEST(RenderRelease, EmptyObjectGivesOnlyTheIdLine) {
-    const EntityDetails d = render_release(Json::object(), -5);
+    const EntityDetails d = render_release(Json::object(), -5, english);
     // Whole strings are moved in: assigning short literals trips a false -Wrestrict in GCC 12 Release builds.
     EntityDetails expected;
     expected.summary = std::string("Release ID: -5");
@@ -139,7 +142,7 @@ TEST(LineRenderers, TrimOnlyTheEndsAndDropEmptyLines) {
 
 TEST(RenderMaster, PutsVideosUnderIdentifiers) {
     const Json answer = fixture("master.json");
-    const EntityDetails d = render_master(answer, 880);
+    const EntityDetails d = render_master(answer, 880, english);
     EXPECT_EQ(d.title, "Harbour Lights");
     EXPECT_EQ(d.subtitle, "Mira Kestrel");
     EXPECT_EQ(d.summary,
@@ -155,7 +158,7 @@ TEST(RenderMaster, PutsVideosUnderIdentifiers) {
 }
 
 TEST(RenderArtist, ProfileFillsSummaryAndNotes) {
-    const EntityDetails d = render_artist(fixture("artist.json"), 311);
+    const EntityDetails d = render_artist(fixture("artist.json"), 311, english);
     EXPECT_EQ(d.title, "Mira Kestrel");
     EXPECT_EQ(d.subtitle, "Miranda Kestrel-Hart");
     EXPECT_EQ(d.summary,
@@ -170,7 +173,7 @@ TEST(RenderArtist, ProfileFillsSummaryAndNotes) {
 
     Json empty_profile = fixture("artist.json");
     empty_profile["profile"] = "";
-    const EntityDetails e = render_artist(empty_profile, 311);
+    const EntityDetails e = render_artist(empty_profile, 311, english);
     EXPECT_EQ(e.summary.find("Profile"), std::string::npos);
     EXPECT_EQ(e.notes, "");
     EXPECT_EQ(compose_details_text(e, english).find("Notes:"), std::string::npos);
@@ -178,11 +181,12 @@ TEST(RenderArtist, ProfileFillsSummaryAndNotes) {
     // A group lists its members where a person lists the groups it belongs to.
     const Json group = Json::parse(R"({"name": "The Quiet Tide", "members": [
         {"id": 311, "name": "Mira Kestrel", "active": true}, {"id": 313, "name": "Jon Brand", "active": false}]})");
-    EXPECT_EQ(render_artist(group, 312).summary, "Artist ID: 312\r\nMembers: Mira Kestrel, Jon Brand");
+    EXPECT_EQ(render_artist(group, 312, english).summary,
+              "Artist ID: 312\r\nMembers: Mira Kestrel, Jon Brand");
 }
 
 TEST(RenderLabel, ContactAndParentLabel) {
-    const EntityDetails d = render_label(fixture("label.json"), 90);
+    const EntityDetails d = render_label(fixture("label.json"), 90, english);
     EXPECT_EQ(d.title, "Saltmarsh Records");
     EXPECT_EQ(d.subtitle, "Saltmarsh Records\r\nPostbus 12\r\nRotterdam");
     EXPECT_EQ(d.summary,
@@ -197,7 +201,7 @@ TEST(RenderLabel, ContactAndParentLabel) {
 }
 
 TEST(RenderUserProfile, HasNoIdLine) {
-    const EntityDetails d = render_user_profile(fixture("user.json"));
+    const EntityDetails d = render_user_profile(fixture("user.json"), english);
     EXPECT_EQ(d.title, "tidewatcher");
     EXPECT_EQ(d.subtitle, "Tess Harrow");
     EXPECT_EQ(d.summary,
@@ -208,7 +212,8 @@ TEST(RenderUserProfile, HasNoIdLine) {
               "Wantlist URL: https://api.discogs.com/users/tidewatcher/wants");
     EXPECT_EQ(d.notes, "Collector of Dutch jazz.");
 
-    const EntityDetails blank = render_user_profile(Json::parse(R"({"username": "x", "profile": " "})"));
+    const EntityDetails blank =
+        render_user_profile(Json::parse(R"({"username": "x", "profile": " "})"), english);
     EXPECT_EQ(blank.summary, "");
     EXPECT_EQ(compose_details_text(blank, english), "");
 }
@@ -222,11 +227,11 @@ TEST(EntityRenderers, AcceptAnyAnswerShape) {
             EntityDetails details;
             const char* summary;
         } rendered[] = {
-            {render_release(answer, 7), "Release ID: 7"},
-            {render_master(answer, 7), "Master ID: 7"},
-            {render_artist(answer, 7), "Artist ID: 7"},
-            {render_label(answer, 7), "Label ID: 7"},
-            {render_user_profile(answer), ""},
+            {render_release(answer, 7, english), "Release ID: 7"},
+            {render_master(answer, 7, english), "Master ID: 7"},
+            {render_artist(answer, 7, english), "Artist ID: 7"},
+            {render_label(answer, 7, english), "Label ID: 7"},
+            {render_user_profile(answer, english), ""},
         };
         for (const auto& r : rendered) {
             EntityDetails expected;
@@ -244,7 +249,7 @@ TEST(EntityRenderers, MistypedMembersReadAsTextOrNothing) {
         "extraartists": [{"name": {"first": "A"}}], "companies": 7, "identifiers": [null],
         "videos": [[]], "notes": 12, "genres": "Jazz", "styles": [null, true, 1.0]
     })");
-    const EntityDetails d = render_release(answer, 1);
+    const EntityDetails d = render_release(answer, 1, english);
     EXPECT_EQ(d.title, R"(["Two","Parts"])");
     EXPECT_EQ(d.subtitle, "Labels: 5");
     EXPECT_EQ(d.summary, "Release ID: 1\r\nStyle: true, 1.0\r\nFormats: 1");
@@ -274,6 +279,85 @@ TEST(RawJson, SortedTwoSpaceIndentLineFeeds) {
               "}");
     EXPECT_EQ(raw_json(Json::array()), "[]");
     EXPECT_EQ(raw_json(Json("bad \xFF byte")), "\"bad \xEF\xBF\xBD byte\"");
+}
+
+// The lines of a text, split at CR LF.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Every line label of the five kinds is a catalog text ("Info..." keys): in each translation no line of a
+// kind's details starts with an English label that the language words otherwise, and each label the
+// details use is one of the language's.
+TEST(EntityRenderers, NoEnglishLabelRemainsInATranslation) {
+    std::vector<std::string_view> label_keys;
+    for (const CatalogEntry& entry : catalog_table("en")) {
+        if (entry.key.starts_with("Info")) {
+            label_keys.push_back(entry.key);
+        }
+    }
+    ASSERT_GE(label_keys.size(), 40u);
+    const Localizer english_words{"en"};
+    const struct {
+        const char* fixture;
+        EntityDetails (*render)(const Json&, const Localizer&);
+    } kinds[] = {
+        {"release.json", [](const Json& a, const Localizer& w) { return render_release(a, 4021, w); }},
+        {"master.json", [](const Json& a, const Localizer& w) { return render_master(a, 880, w); }},
+        {"artist.json", [](const Json& a, const Localizer& w) { return render_artist(a, 311, w); }},
+        {"label.json", [](const Json& a, const Localizer& w) { return render_label(a, 90, w); }},
+        {"user.json", [](const Json& a, const Localizer& w) { return render_user_profile(a, w); }},
+    };
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        if (language.code == "en") {
+            continue;
+        }
+        const Localizer words(language.code);
+        for (const auto& kind : kinds) {
+            const EntityDetails d = kind.render(fixture(kind.fixture), words);
+            const std::string text = d.subtitle + "\r\n" + compose_details_text(d, words);
+            std::size_t labelled = 0;
+            for (const std::string& line : lines_of(text)) {
+                for (std::string_view key : label_keys) {
+                    const std::string own = words.text(key) + ": ";
+                    const std::string english_label = english_words.text(key) + ": ";
+                    labelled += line.starts_with(own) ? 1 : 0;
+                    if (own != english_label) {
+                        EXPECT_FALSE(line.starts_with(english_label))
+                            << language.code << " " << kind.fixture << ": " << line;
+                    }
+                }
+            }
+            EXPECT_GE(labelled, 2u) << language.code << " " << kind.fixture;
+        }
+    }
+}
+
+TEST(EntityRenderers, ProfilesAndNotesReadWithoutMarkup) {
+    const Json artist =
+        Json::parse(R"({"profile": "Plays with [a=Charlie Parker] on [m=5460]. [b]Bold[/b]"})");
+    const EntityDetails d = render_artist(artist, 1, english);
+    EXPECT_EQ(d.notes, "Plays with Charlie Parker on master 5460. Bold");
+    EXPECT_EQ(d.summary, "Artist ID: 1\r\nProfile: Plays with Charlie Parker on master 5460. Bold");
+    // The raw JSON stays as received.
+    EXPECT_NE(d.raw_json.find("[a=Charlie Parker]"), std::string::npos);
+
+    const Json label = Json::parse(R"({"profile": "[b]Label owner:[/b] [a=Carl Craig]."})");
+    EXPECT_EQ(render_label(label, 2, Localizer("de")).notes, "Profil: Label owner: Carl Craig.");
+    const Json release = Json::parse(R"({"notes": "Mastered at [l=Dockside]. See [r123]."})");
+    EXPECT_EQ(render_release(release, 3, english).notes,
+              "Release notes: Mastered at Dockside. See release 123.");
+    const Json master = Json::parse(R"({"notes": "[url=https://x.example]Site[/url]"})");
+    EXPECT_EQ(render_master(master, 4, english).notes, "Site (https://x.example)");
+    const Json user = Json::parse(R"({"profile": "[i]Collector[/i]"})");
+    EXPECT_EQ(render_user_profile(user, english).notes, "Collector");
 }
 
 TEST(ComposeDetailsText, LocalizedHeadingsBlankSectionsDropped) {

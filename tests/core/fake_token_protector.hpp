@@ -29,6 +29,8 @@ class FakeTokenProtector : public TokenProtector {
         return std::string(blob.rbegin(), blob.rend());
     }
 
+    TokenProtection protection() const override { return TokenProtection::windows_user; }
+
     bool fail_protect = false;
     int protect_calls = 0;
 

@@ -14,6 +14,8 @@
 namespace cw {
 namespace {
 
+const Localizer english{"en"};
+
 using test::CannedAnswer;
 using test::FakeService;
 using test::FakeServiceOptions;
@@ -32,25 +34,29 @@ TEST(HttpSession, CallsInARowShareOneConnection) {
     for (const char* path : {"database/search", "releases/1", "releases/1/versions", "users/a/wants"}) {
         EXPECT_EQ(outcome_text(client.request_json("GET", path)), R"({"n":1})") << path;
     }
-    EXPECT_EQ(client.request_change("DELETE", "users/a/wants/1").ok(), true);
-    EXPECT_EQ(service.request_count(), 5u);
+    EXPECT_EQ(service.request_count(), 4u);
     EXPECT_EQ(service.connection_count(), 1u);
+    // A change goes out on a connection of its own, which is not kept (curl would silently send it again
+    // on a kept connection found closed); reading goes on on the kept one.
+    EXPECT_EQ(client.request_change("DELETE", "users/a/wants/1").ok(), true);
+    EXPECT_EQ(service.connection_count(), 2u);
+    EXPECT_TRUE(client.request_json("GET", "releases/1"));
+    EXPECT_EQ(service.connection_count(), 2u);
 
     // A copy of the client is the same session.
     DiscogsClient copy = client;
     EXPECT_TRUE(copy.request_json("GET", "releases/2"));
-    EXPECT_EQ(service.connection_count(), 1u);
+    EXPECT_EQ(service.connection_count(), 2u);
 
     // A client of its own starts its own connection.
     DiscogsClient other(service.base_url());
     EXPECT_TRUE(other.request_json("GET", "releases/3"));
-    EXPECT_EQ(service.connection_count(), 2u);
+    EXPECT_EQ(service.connection_count(), 3u);
 }
 
+// The fake service speaks TLS only where its library is built with OpenSSL, which the Windows build is not.
+#ifndef _WIN32
 TEST(HttpSession, TlsCallsShareOneConnectionAndOneHandshake) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the fake service speaks TLS only where its library is built with OpenSSL";
-#endif
     test::ScopedEnvironment env;
     env.clear_proxies();
     FakeService service(FakeServiceOptions{.tls = true});
@@ -68,6 +74,7 @@ TEST(HttpSession, TlsCallsShareOneConnectionAndOneHandshake) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "Discogs request failed: releases/1");
 }
+#endif
 
 TEST(HttpSession, AServerThatDropsIdleConnectionsStillAnswersEveryCall) {
     test::ScopedEnvironment env;
@@ -170,7 +177,10 @@ TEST(HttpSession, WhileWaitingRunsUntilTheAnswerComesAndChangesNothing) {
                    after_calls(json_answer(R"({"message": "Release not found."})", 404)));
     service.answer("GET", "/latest.json", after_calls(json_answer(R"({"version": "9.0.0"})")));
 
-    DiscogsClient waiting(service.base_url(), {}, [&] { ++calls; });
+    DiscogsClient waiting(service.base_url(), {}, [&] {
+        ++calls;
+        return true;
+    });
     DiscogsClient plain(service.base_url());
     for (const char* path : {"releases/1", "releases/2"}) {
         gated = true;
@@ -183,8 +193,12 @@ TEST(HttpSession, WhileWaitingRunsUntilTheAnswerComesAndChangesNothing) {
               R"({"n":[1],"title":"Quiet Harbour"})");
 
     const int before_update = calls.load();
-    auto update =
-        UpdateClient("test-agent", [&] { ++calls; }).check_update(service.base_url() + "latest.json", "1.0");
+    auto update = UpdateClient("test-agent",
+                               [&] {
+                                   ++calls;
+                                   return true;
+                               })
+                      .check_update(service.base_url() + "latest.json", english, "1.0");
     ASSERT_TRUE(update) << update.error().full_text();
     EXPECT_TRUE(update->update_available);
     EXPECT_GE(calls.load(), before_update + 3);

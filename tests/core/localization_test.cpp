@@ -9,6 +9,7 @@
 
 #include "core/localization/catalog.hpp"
 #include "core/localization/localizer.hpp"
+#include "core/settings/token_protector.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
@@ -18,10 +19,31 @@ using Keys = std::set<std::string>;
 
 // clang-format off
 const Keys ALL_KEYS = {
+    "StatusCancelled", "StatusCancelledAfterChange", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
+    "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
+    "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
+    "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
+    "InfoCollection", "InfoCollectionUrl", "InfoCommunityAverage", "InfoCommunityVotes", "InfoContact",
+    "InfoCountry", "InfoDataQuality", "InfoForSale", "InfoFormats", "InfoGenre", "InfoGroups", "InfoHave",
+    "InfoHomePage", "InfoLabelId", "InfoLabels", "InfoLowestPrice", "InfoMainRelease", "InfoMainReleaseUrl",
+    "InfoMasterId", "InfoMembers", "InfoNameVariations", "InfoParentLabel", "InfoProfile", "InfoRank",
+    "InfoReleaseId", "InfoReleaseNotes", "InfoReleased", "InfoReleasesUrl", "InfoSeries", "InfoStyle",
+    "InfoSubLabels", "InfoVersionsUrl", "InfoVideos", "InfoWant", "InfoWantlist", "InfoWantlistUrl",
+    "InfoYear", "InstanceLabel", "KindArtist", "KindLabel", "KindMaster", "KindRelease", "KindUserProfile",
+    "LinkInvalidMessage", "LinkMissingMessage", "LinkNotDiscogsMessage", "LinkUnsupportedMessage",
+    "MarkupArtistTemplate", "MarkupLabelTemplate", "MarkupMasterTemplate", "MarkupReleaseTemplate",
+    "NotWebAddressMessage", "RelatedArtistCatalog", "RelatedLabelCatalog", "RelatedMasterVersions",
+    "RequestBuildFailedMessage", "RequestFailedTemplate", "ResponseParseFailedMessage",
+    "ResponseReadFailedMessage", "SearchHistoryLabel", "ServiceMessageTemplate", "TokenHelpKeyringText",
+    "TypeArtist", "TypeLabel", "TypeMaster", "TypeRelease", "TypeUser", "UnsupportedLinkTargetMessage",
+    "UnsupportedResultTypeTemplate", "UpdateManifestParseFailedMessage", "UpdateManifestReadFailedMessage",
+    "UpdateManifestRequestFailedMessage", "UpdateManifestVersionInvalidMessage", "UpdatePackageSizeTemplate",
+    "UpdateReleasedAtTemplate", "UpdateSha256Template",
     "LoadMoreMenu", "NoMoreToLoadMessage", "RateLimitedMessage", "ShortcutLoadMoreAction",
     "StatusCollectionMoreTemplate", "StatusRelatedLoadedTemplate", "StatusRelatedMoreTemplate",
     "StatusResultsMoreTemplate", "StatusWantlistMoreTemplate",
     "ShortcutRepeatStatusAction", "ShortcutReservedTemplate",
+    "EmptiedTextKeptMessage", "SettingsNotSavedTemplate", "SettingsUnreadableTemplate",
     "AddToCollectionButton", "AddToWantlistButton", "AlreadyLatestVersionMessage", "AppDescription",
     "AppTitle", "CheckUpdatesButton", "ClearTokenButton", "CollectionEditorLabel", "CollectionFieldLabel",
     "CollectionItemsLabel", "CollectionTab", "CollectionUserLabel", "CollectionUserMissingMessage",
@@ -92,7 +114,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(ALL_KEYS.size(), 142u);
+    ASSERT_EQ(ALL_KEYS.size(), 237u);
     for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
         EXPECT_EQ(keys_of(language.code), ALL_KEYS) << language.code;
         // The same size as the set: no key occurs twice.
@@ -158,10 +180,61 @@ TEST(Catalog, FixedTexts) {
         {"it", "StatusSaved", "Salvato."},
         {"it", "StatusSearching", "Ricerca su Discogs in corso..."},
         {"it", "ShortcutInvalidTemplate", "La scorciatoia «{0}» non è valida per l’azione «{1}»."},
+        // The terms of the service's own pages in each language: a master is no main release, a track no
+        // title, a rating no note, a release no exit or launch, a removal no deletion.
+        {"pl", "SearchModeMaster", "Master"},
+        {"de", "SearchModeTrack", "Track"},
+        {"de", "DetailsTracklistLabel", "Trackliste"},
+        {"fr", "RatingLabel", "Évaluation"},
+        {"fr", "SearchModeTrack", "Morceau"},
+        {"fr", "SearchModeRelease", "Référence"},
+        {"es", "SearchModeRelease", "Edición"},
+        {"es", "StatusRemoved", "Se ha quitado."},
+        {"it", "SearchModeRelease", "Pubblicazione"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Localizer(c.code).text(c.key), c.expected) << c.code << " " << c.key;
     }
+}
+
+TEST(Catalog, NoInternalWordsReachTheUser) {
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        for (const CatalogEntry& entry : catalog_table(language.code)) {
+            EXPECT_EQ(entry.text.find("MVP"), std::string_view::npos) << language.code << " " << entry.key;
+        }
+    }
+    for (const CatalogEntry& entry : catalog_table("en")) {
+        EXPECT_EQ(text::to_lower(entry.text).find("endpoint"), std::string::npos) << entry.key;
+    }
+}
+
+TEST(Catalog, TokenHelpNamesTheProtectionOfThePlatform) {
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        const Localizer words(language.code);
+        const std::string windows = words.text(token_help_key(TokenProtection::windows_user));
+        const std::string keyring = words.text(token_help_key(TokenProtection::keyring_or_key_file));
+        EXPECT_NE(windows.find("Windows"), std::string::npos) << language.code;
+        EXPECT_EQ(keyring.find("Windows"), std::string::npos) << language.code;
+        EXPECT_NE(windows, keyring) << language.code;
+    }
+    EXPECT_EQ(
+        Localizer("en").text(token_help_key(TokenProtection::keyring_or_key_file)),
+        "The token is stored encrypted with a key kept in your desktop keyring or, where no keyring answers, "
+        "in a key file that only your user account can read. For private collection or wantlist access the "
+        "token must belong to the owner.");
+}
+
+TEST(ErrorText, AWordedErrorSpeaksTheActiveLanguage) {
+    const Error plain("socket closed");
+    const Error worded =
+        Error("Discogs request failed: releases/1", plain).worded("RequestFailedTemplate", {"releases/1"});
+    EXPECT_EQ(error_text(plain, Localizer("de")), "socket closed");
+    EXPECT_EQ(error_text(worded, Localizer("en")), "Discogs request failed: releases/1");
+    EXPECT_EQ(error_text(worded, Localizer("de")), "Discogs-Anfrage fehlgeschlagen: releases/1");
+    EXPECT_EQ(error_text(worded, Localizer("fr")), "la requête Discogs a échoué\u00A0: releases/1");
+    // The message stays the English form.
+    EXPECT_EQ(worded.message(), "Discogs request failed: releases/1");
+    EXPECT_EQ(worded.cause()->message(), "socket closed");
 }
 
 TEST(Catalog, UnknownCodeSelectsEnglish) {

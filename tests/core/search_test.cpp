@@ -9,6 +9,8 @@
 namespace cw {
 namespace {
 
+const Localizer english{"en"};
+
 using test::json_answer;
 
 class SearchTest : public test::FakeServiceTest {};
@@ -51,7 +53,7 @@ TEST_F(SearchTest, HitsBecomeResultsInTheServiceOrder) {
     EXPECT_EQ(release.id, 1001);
     EXPECT_EQ(release.title, "Night Shift - Static Rooms");
     EXPECT_EQ(
-        release.summary,
+        summary_text(release, english),
         "Label: Kreis Records, Nachtmusik\r\nCatalog number: KR 007\r\nCountry: Germany\r\nYear: 1998\r\n"
         "Format: Vinyl, 12\", 33 ⅓ RPM");
     EXPECT_EQ(release.uri, "/Night-Shift-Static-Rooms/release/1001");
@@ -59,10 +61,10 @@ TEST_F(SearchTest, HitsBecomeResultsInTheServiceOrder) {
 
     EXPECT_EQ((*results)[1].type_label, "Master");
     EXPECT_EQ((*results)[1].id, 2002);  // given as a string of digits
-    EXPECT_EQ((*results)[1].summary, "Catalog number: KR 007\r\nYear: 1998\r\nFormat: Vinyl");
-    EXPECT_EQ(result_line((*results)[2]), "Artist. Night Shift");
+    EXPECT_EQ(summary_text((*results)[1], english), "Catalog number: KR 007\r\nYear: 1998\r\nFormat: Vinyl");
+    EXPECT_EQ(result_line((*results)[2], english), "Artist. Night Shift");
     EXPECT_EQ((*results)[3].id, 0);  // fractional
-    EXPECT_EQ(result_line((*results)[3]), "Label. Kreis Records");
+    EXPECT_EQ(result_line((*results)[3], english), "Label. Kreis Records");
 }
 
 TEST_F(SearchTest, AnswersWithoutAResultsArrayGiveNoResults) {
@@ -89,8 +91,13 @@ TEST_F(SearchTest, UserProfileModeLooksUpTheTrimmedNameAsOneResult) {
     auto results = search(client, "  dj shadow/x \t", SearchMode::UserProfile, "tok");
     ASSERT_TRUE(results) << results.error().full_text();
     ASSERT_EQ(results->size(), 1u);
-    EXPECT_EQ((*results)[0], (SearchResult{"User", "DJ Shadow/X", "Jo Example",
-                                           "https://www.discogs.com/user/DJ%20Shadow%2FX", "", 0}));
+    EXPECT_EQ((*results)[0], (SearchResult{"User",
+                                           "DJ Shadow/X",
+                                           {{"", "Jo Example"}},
+                                           "https://www.discogs.com/user/DJ%20Shadow%2FX",
+                                           "",
+                                           0}));
+    EXPECT_EQ(result_line((*results)[0], english), "User. DJ Shadow/X. Jo Example");
     EXPECT_EQ(service.last_request().target, "/users/dj%20shadow%2Fx");
 
     auto unknown = search(client, "nobody", SearchMode::UserProfile, "tok");
@@ -105,13 +112,21 @@ TEST(SearchResultFromHit, NeverFailsOnTheShapeOfAHit) {
     } cases[] = {
         {R"({"type": "RELEASE", "title": "T", "artist": "A", "label": ["L", "l", "M"], "catno": "C",
              "country": "UK", "year": 2001, "format": ["CD", "cd", "Album"], "id": "-5"})",
-         {"Release", "T",
-          "Artist: A\r\nLabel: L, M\r\nCatalog number: C\r\nCountry: UK\r\nYear: 2001\r\nFormat: CD, Album",
-          "", "", -5}},
+         {"Release",
+          "T",
+          {{"InfoArtist", "A"},
+           {"InfoLabel", "L, M"},
+           {"InfoCatalogNumber", "C"},
+           {"InfoCountry", "UK"},
+           {"InfoYear", "2001"},
+           {"InfoFormat", "CD, Album"}},
+          "",
+          "",
+          -5}},
         {R"({"title": "No type", "label": "not an array", "format": {"a": 1}, "id": 1.5})",
-         {"", "No type", "", "", "", 0}},
+         {"", "No type", {}, "", "", 0}},
         {R"({"type": "mASTER", "title": ["x", 1], "year": null, "country": "  "})",
-         {"Master", "[\"x\",1]", "", "", "", 0}},
+         {"Master", "[\"x\",1]", {}, "", "", 0}},
         {R"("just a string")", {}},
         {R"([1, 2])", {}},
         {R"(null)", {}},
@@ -124,20 +139,43 @@ TEST(SearchResultFromHit, NeverFailsOnTheShapeOfAHit) {
     EXPECT_EQ(mixed[1].title, "x");
 }
 
+TEST(ResultFacts, BlankValuesAreLeftOut) {
+    EXPECT_EQ(result_facts({{"InfoYear", " "}, {"InfoCountry", "UK"}, {"", "\r\n"}, {"", "x"}}),
+              (std::vector<ResultFact>{{"InfoCountry", "UK"}, {"", "x"}}));
+}
+
 TEST(ResultLine, LeavesTheSummaryOutOnlyWhenBlank) {
     const struct {
         SearchResult result;
         const char* line;
     } cases[] = {
-        {{"Release", "A - T", "Country: UK\r\nYear: 1999", "", "", 1},
+        {{"Release", "A - T", {{"InfoCountry", "UK"}, {"InfoYear", "1999"}}, "", "", 1},
          "Release. A - T. Country: UK\r\nYear: 1999"},
-        {{"Artist", "Night Shift", "", "", "", 3}, "Artist. Night Shift"},
-        {{"Label", "L", " \r\n ", "", "", 3}, "Label. L"},
-        {{"", "", "", "", "", 0}, ". "},
-        {{"", "", "Year: 1", "", "", 0}, ". . Year: 1"},
+        {{"Artist", "Night Shift", {}, "", "", 3}, "Artist. Night Shift"},
+        {{"", "", {}, "", "", 0}, ". "},
+        {{"", "", {{"InfoYear", "1"}}, "", "", 0}, ". . Year: 1"},
+        {{"User", "u", {{"", "Real Name"}}, "", "", 0}, "User. u. Real Name"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(result_line(c.result), c.line);
+        EXPECT_EQ(result_line(c.result, english), c.line);
+}
+
+TEST(ResultLine, TheTypeWordIsTheLanguagesTheTypeStaysTheServices) {
+    const SearchResult release{"Release", "A - T", {}, "", "", 1};
+    const SearchResult master{"master", "M", {}, "", "", 2};
+    const SearchResult other{"Thing", "X", {}, "", "", 3};
+    const SearchResult hit{"Release", "A - T", {{"InfoCountry", "UK"}, {"InfoYear", "1999"}}, "", "", 1};
+    EXPECT_EQ(result_line(hit, Localizer("de")), "Release. A - T. Land: UK\r\nJahr: 1999");
+    EXPECT_EQ(summary_text(hit, Localizer("es")), "País: UK\r\nAño: 1999");
+    EXPECT_EQ(result_line(release, Localizer("fr")), "Référence. A - T");
+    EXPECT_EQ(result_line(release, Localizer("it")), "Pubblicazione. A - T");
+    EXPECT_EQ(result_line(master, Localizer("es")), "Máster. M");
+    EXPECT_EQ(type_word("user", Localizer("de")), "Benutzer");
+    EXPECT_EQ(type_word("Label", Localizer("pl")), "Wytwórnia");
+    // A type the program does not know is shown as the service gave it.
+    EXPECT_EQ(result_line(other, Localizer("de")), "Thing. X");
+    // The record keeps the service's type.
+    EXPECT_EQ(release.type_label, "Release");
 }
 
 TEST(SearchModes, NamesKeysAndPositions) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +11,8 @@
 
 #include "core/scratch_folder.hpp"
 #include "core/settings/base64.hpp"
+#include "core/settings/file_lock.hpp"
+#include "core/settings/file_replace.hpp"
 #include "core/settings/record_json.hpp"
 #include "core/settings/settings.hpp"
 #include "fake_token_protector.hpp"
@@ -22,20 +26,34 @@ using testing::ScratchFolder;
 using testing::write_file;
 
 constexpr const char* kDefaultManifest = "https://cratewise.example/cratewise/latest.json";
+// 2024-03-01 12:00:00 UTC: the start of the runs below, which names a kept file.
+const std::chrono::system_clock::time_point kStart{std::chrono::seconds(1709294400)};
+constexpr const char* kKeptName = "settings.unreadable-20240301-120000.json";
+
+const SettingsMembers kAll = SettingsMembers::all();
 
 class SettingsFile : public ::testing::Test {
   protected:
     std::filesystem::path file() const { return scratch_ / "CratewiseClient" / "settings.json"; }
-    SettingsStore load() { return SettingsStore::load(scratch_.path(), protector_, kDefaultManifest); }
+    std::filesystem::path beside(std::string_view name) const { return file().parent_path() / name; }
+    SettingsStore load() {
+        return SettingsStore::load(scratch_.path(), protector_, kDefaultManifest, kStart);
+    }
     SettingsStore load_text(std::string_view text) {
         write_file(file(), text);
         return load();
     }
-    // Files in the settings folder other than settings.json (a leftover temporary file would show here).
+    // What a search does to the store: one history entry, saved alone.
+    static Result<void> search(SettingsStore& store, std::string_view query) {
+        record_search(store.settings().search_history, query, SearchMode::Release, "00000000001709294400");
+        return store.save({SettingsMember::search_history});
+    }
+    // Files in the settings folder other than settings.json and the lock file (a leftover temporary file
+    // would show here).
     std::vector<std::string> strays() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
-            if (entry.path().filename() != "settings.json") {
+            if (entry.path().filename() != "settings.json" && entry.path().filename() != "settings.lock") {
                 names.push_back(entry.path().filename().string());
             }
         }
@@ -67,6 +85,7 @@ TEST_F(SettingsFile, NoFileGivesRecordDefaults) {
     EXPECT_EQ(store.settings().update_manifest_url, "");
     EXPECT_EQ(store.settings().search_history_sort_order, SearchHistorySortOrder::NewestFirst);
     EXPECT_EQ(store.settings_file(), file());
+    EXPECT_EQ(store.unreadable_file_kept_as(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(file().parent_path()));  // created by the first save only
 }
 
@@ -80,7 +99,7 @@ TEST_F(SettingsFile, EmptyObjectGivesFieldDefaults) {
 TEST_F(SettingsFile, SaveWritesTheExactDocument) {
     auto store = load();
     store.settings() = sample_settings();
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save(kAll).ok());
     EXPECT_EQ(read_file(file()),
               "{\n"
               "  \"language_code\": \"pl\",\n"
@@ -113,7 +132,7 @@ TEST_F(SettingsFile, SaveWritesTheExactDocument) {
 
 TEST_F(SettingsFile, FirstSaveWritesEmptyValuesExplicitly) {
     auto store = load();
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save({SettingsMember::known_username}).ok());
     EXPECT_EQ(
         read_file(file()),
         "{\n  \"language_code\": \"\",\n  \"update_manifest_url\": \"\",\n  \"encrypted_token\": \"\",\n"
@@ -125,49 +144,46 @@ TEST_F(SettingsFile, FirstSaveWritesEmptyValuesExplicitly) {
     EXPECT_EQ(load().settings().update_manifest_url, "");
 }
 
-TEST_F(SettingsFile, UnusableFilesGiveRecordDefaults) {
+// A file that cannot be read as a whole gives the record defaults; the first save keeps it aside, whole,
+// before it writes. Nothing of what it held is lost.
+TEST_F(SettingsFile, UnreadableFileIsKeptAsideByTheFirstSave) {
     const std::string good_history = R"([{"query": "q", "mode": "Release", "last_used_utc": "1"}])";
-    const char* files[] = {
+    const std::vector<std::string> files{
+        R"({"keyboard_shortcuts": {"search": "F5",}})",
+        std::string("\x7F"
+                    "ELF\x02\x01\x00\x00\xFF\xFE garbage",
+                    17),
+        "",
         "\xEF\xBB\xBF{\"known_username\": \"ann\"}",
-        "{\"known_username\": null}",
-        "{\"known_username\": \"ann\", \"language_code\": 5}",
         "{\"known_username\": \"ann\", \"known_username\": \"bob\"}",
         "{\"known_username\": \"ann\"} x",
         "{\"known_username\": \"ann\"}{}",
+        std::string("{\"known_username\": \"ann\"}\0 x", 28),
         "{\"known_username\": \"a\xFFn\"}",
-        "{\"known_username\": \"ann\",}",
         "{\"known_username\": \"ann\" // note\n}",
-        "",
         "[]",
         "\"ann\"",
-        "{\"known_username\": \"ann\", \"search_history\": [{\"query\": \"q\", \"mode\": \"Release\"}]}",
-        "{\"known_username\": \"ann\", \"search_history\": [{\"query\": \"q\", \"last_used_utc\": \"1\"}]}",
-        "{\"known_username\": \"ann\", \"search_history\": [{\"mode\": \"Vinyl\", \"last_used_utc\": "
-        "\"1\"}]}",
-        "{\"known_username\": \"ann\", \"search_history\": [{\"mode\": \"release\", \"last_used_utc\": "
-        "\"1\"}]}",
-        "{\"known_username\": \"ann\", \"search_history\": [{\"mode\": \"All\", \"last_used_utc\": 1}]}",
-        "{\"known_username\": \"ann\", \"search_history\": [{\"query\": null, \"mode\": \"All\", "
-        "\"last_used_utc\": \"1\"}]}",
         "{\"known_username\": \"ann\", \"search_history\": [{\"mode\": \"All\", \"mode\": \"All\", "
         "\"last_used_utc\": \"1\"}]}",
-        "{\"known_username\": \"ann\", \"search_history\": {}}",
-        "{\"known_username\": \"ann\", \"search_history\": [\"q\"]}",
-        "{\"known_username\": \"ann\", \"search_history_sort_order\": \"Newest\"}",
-        "{\"known_username\": \"ann\", \"search_history_sort_order\": null}",
-        "{\"known_username\": \"ann\", \"search_history_sort_order\": {\"OldestFirst\": 1}}",
-        "{\"known_username\": \"ann\", \"search_history_sort_order\": {\"OldestFirst\": null, "
-        "\"NewestFirst\": null}}",
-        "{\"known_username\": \"ann\", \"keyboard_shortcuts\": {\"search\": 5}}",
-        "{\"known_username\": \"ann\", \"keyboard_shortcuts\": [\"F5\"]}",
         "{\"known_username\": \"ann\", \"keyboard_shortcuts\": {\"search\": \"F5\", \"search\": \"F6\"}}",
     };
-    for (const char* text : files) {
-        auto store = load_text(text);
+    for (const std::string& text : files) {
+        ScratchFolder scratch;
+        const auto folder = scratch / "CratewiseClient";
+        write_file(folder / "settings.json", text);
+        auto store = SettingsStore::load(scratch.path(), protector_, kDefaultManifest, kStart);
         EXPECT_EQ(store.settings(), AppSettings{}) << text;
+        EXPECT_EQ(store.unreadable_file_kept_as(), folder / kKeptName) << text;
+        EXPECT_EQ(read_file(folder / "settings.json"), text) << "loading moves nothing";
+
+        ASSERT_TRUE(search(store, "Blue Train").ok()) << text;
+        EXPECT_EQ(read_file(folder / kKeptName), text);
+        auto next = SettingsStore::load(scratch.path(), protector_, kDefaultManifest, kStart);
+        EXPECT_EQ(next.unreadable_file_kept_as(), std::nullopt);
+        AppSettings expected;
+        expected.search_history = store.settings().search_history;
+        EXPECT_EQ(next.settings(), expected) << text;
     }
-    // Whatever follows a NUL byte is text after the object too.
-    EXPECT_EQ(load_text(std::string("{\"known_username\": \"ann\"}\0 x", 28)).settings(), AppSettings{});
     // Sanity: the same shapes done right do load.
     EXPECT_EQ(load_text("{\"known_username\": \"ann\", \"search_history\": " + good_history + "}")
                   .settings()
@@ -175,9 +191,158 @@ TEST_F(SettingsFile, UnusableFilesGiveRecordDefaults) {
               "ann");
 }
 
-TEST_F(SettingsFile, UnreadableFileGivesRecordDefaults) {
-    std::filesystem::create_directories(file());  // a folder where the file should be
-    EXPECT_EQ(load().settings(), AppSettings{});
+TEST_F(SettingsFile, FolderInPlaceOfTheFileIsKeptAsideWhole) {
+    write_file(file() / "keep", "x");
+    auto store = load();
+    EXPECT_EQ(store.settings(), AppSettings{});
+    EXPECT_EQ(store.unreadable_file_kept_as(), beside(kKeptName));
+    ASSERT_TRUE(search(store, "q").ok());
+    EXPECT_EQ(read_file(beside(kKeptName) / "keep"), "x");
+    EXPECT_EQ(load().settings().search_history.size(), 1u);
+}
+
+// A member this version cannot read takes its default; the rest of the file is read, and a save that does
+// not change that member leaves it in the file as it was.
+TEST_F(SettingsFile, MemberThatCannotBeReadTakesItsDefaultAndIsKept) {
+    struct Case {
+        std::string members;                         // beside "known_username": "ann"
+        std::function<void(AppSettings&)> expected;  // on top of ann with the field defaults
+        std::string kept_in_file;                    // as the file shows it after a search
+    };
+    const std::vector<Case> cases{
+        {R"("search_history_sort_order": "ByRating")", [](AppSettings&) {},
+         R"("search_history_sort_order": "ByRating")"},
+        {R"("search_history_sort_order": null)", [](AppSettings&) {}, R"("search_history_sort_order": null)"},
+        {R"("language_code": 5)", [](AppSettings&) {}, R"("language_code": 5)"},
+        {R"("encrypted_token": null, "language_code": "pl")", [](AppSettings& s) { s.language_code = "pl"; },
+         R"("encrypted_token": null)"},
+        {R"("update_manifest_url": ["x"])", [](AppSettings&) {}, R"("update_manifest_url": [)"},
+        {R"("keyboard_shortcuts": {"search": 5, "copy-link": "F3"})",
+         [](AppSettings& s) {
+             s.keyboard_shortcuts = {{"copy-link", "F3"}};
+         },
+         R"("search": 5)"},
+        {R"("keyboard_shortcuts": ["F5"])", [](AppSettings&) {}, R"("keyboard_shortcuts": [)"},
+        {R"("theme": {"dark": true}, "language_code": "de")", [](AppSettings& s) { s.language_code = "de"; },
+         R"("language_code": "de")"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = R"({"known_username": "ann", )" + c.members + "}";
+        auto store = load_text(text);
+        AppSettings expected;
+        expected.known_username = "ann";
+        expected.update_manifest_url = kDefaultManifest;
+        c.expected(expected);
+        EXPECT_EQ(store.settings(), expected) << text;
+        EXPECT_EQ(store.unreadable_file_kept_as(), std::nullopt) << text;
+
+        ASSERT_TRUE(search(store, "q").ok()) << text;
+        const std::string saved = read_file(file());
+        EXPECT_NE(saved.find(c.kept_in_file), std::string::npos) << text << "\n" << saved;
+        expected.search_history = store.settings().search_history;
+        EXPECT_EQ(load().settings(), expected) << text;
+        EXPECT_TRUE(strays().empty());
+    }
+    // The history keeps the entries it can read; a save of the history writes what this version holds.
+    auto store = load_text(R"({"known_username": "ann", "search_history": [
+        {"query": "a", "mode": "Podcast", "last_used_utc": "3"},
+        {"query": "b", "mode": "Release", "last_used_utc": "2"},
+        {"query": "c", "mode": "Master"}]})");
+    EXPECT_EQ(store.settings().search_history,
+              (std::vector<SearchHistoryEntry>{{"b", SearchMode::Release, "2"}}));
+    ASSERT_TRUE(store.save({SettingsMember::language_code}).ok());
+    EXPECT_NE(read_file(file()).find("Podcast"), std::string::npos) << "not changed, so kept as found";
+    ASSERT_TRUE(search(store, "d").ok());
+    EXPECT_EQ(read_file(file()).find("Podcast"), std::string::npos);
+    EXPECT_EQ(load().settings().search_history.size(), 2u);
+}
+
+// The kept file never replaces another: a name that is taken at the start, or by the time of the save,
+// gets a number.
+TEST_F(SettingsFile, KeptFileNeverReplacesAnother) {
+    write_file(beside(kKeptName), "older");
+    auto store = load_text("{,}");
+    const auto second = beside("settings.unreadable-20240301-120000-2.json");
+    EXPECT_EQ(store.unreadable_file_kept_as(), second);
+    write_file(second, "in between");
+    ASSERT_TRUE(search(store, "q").ok());
+    const auto third = beside("settings.unreadable-20240301-120000-3.json");
+    EXPECT_EQ(store.unreadable_file_kept_as(), third);
+    EXPECT_EQ(read_file(beside(kKeptName)), "older");
+    EXPECT_EQ(read_file(second), "in between");
+    EXPECT_EQ(read_file(third), "{,}");
+}
+
+// Two stores on one file stand for two running instances of the program.
+TEST_F(SettingsFile, EachSaveWritesOnlyWhatItsActionChanged) {
+    auto b = load_text(R"({"language_code": "de", "keyboard_shortcuts": {"search": "F5"}})");
+    auto a = load();
+    ASSERT_TRUE(a.set_token("a-token").ok());
+    a.settings().known_username = "ann";
+    ASSERT_TRUE(a.save({SettingsMember::encrypted_token, SettingsMember::known_username}).ok());
+
+    // B edits a shortcut on the Settings page without saving it, then searches.
+    b.settings().keyboard_shortcuts["search"] = "F9";
+    ASSERT_TRUE(search(b, "Blue Train").ok());
+    auto file_now = load();
+    EXPECT_EQ(file_now.token(), "a-token");
+    EXPECT_EQ(file_now.settings().known_username, "ann");
+    EXPECT_EQ(file_now.settings().search_history, b.settings().search_history);
+    EXPECT_EQ(file_now.settings().keyboard_shortcuts.at("search"), "F5") << "the unsaved edit stays out";
+    EXPECT_EQ(file_now.settings().language_code, "de");
+
+    // Saving the Settings page writes the edit, still without touching the token.
+    ASSERT_TRUE(b.save({SettingsMember::keyboard_shortcuts, SettingsMember::language_code}).ok());
+    file_now = load();
+    EXPECT_EQ(file_now.settings().keyboard_shortcuts.at("search"), "F9");
+    EXPECT_EQ(file_now.token(), "a-token");
+    EXPECT_EQ(file_now.settings().search_history.size(), 1u);
+}
+
+TEST_F(SettingsFile, SaveWaitsForAnotherInstanceToFinish) {
+    auto store = load();
+    store.settings().known_username = "ann";
+    std::filesystem::create_directories(file().parent_path());
+    auto held = FileLock::acquire(beside("settings.lock"));
+    ASSERT_TRUE(held.ok());
+
+    // Another holder cannot take the lock; a save waits for it.
+    auto refused = FileLock::acquire(beside("settings.lock"), std::chrono::milliseconds(20));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(), "the settings are locked by another instance");
+    Result<void> saved = Error("not run");
+    std::thread other([&] { saved = store.save({SettingsMember::known_username}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(file())) << "written while the lock was held";
+    { FileLock released = std::move(*held); }
+    other.join();
+    ASSERT_TRUE(saved.ok()) << saved.error().message();
+    EXPECT_EQ(load().settings().known_username, "ann");
+}
+
+TEST(MoveWithoutReplacing, NeverTakesAName) {
+    for (const NoReplaceWays ways : {NoReplaceWays{}, NoReplaceWays{.hard_link = false},
+                                     NoReplaceWays{.hard_link = false, .exclusive_rename = false}}) {
+        const std::string how = std::to_string(ways.hard_link) + std::to_string(ways.exclusive_rename);
+        ScratchFolder scratch;
+        write_file(scratch / "file", "mine");
+        write_file(scratch / "folder/inside", "x");
+        write_file(scratch / "taken", "theirs");
+        for (const char* from : {"file", "folder"}) {
+            auto refused = move_without_replacing(scratch / from, scratch / "taken", ways);
+            ASSERT_TRUE(refused.ok()) << how << " " << refused.error().message();
+            EXPECT_FALSE(*refused) << how << " " << from;
+            EXPECT_EQ(read_file(scratch / "taken"), "theirs") << how << " " << from;
+            EXPECT_TRUE(std::filesystem::exists(scratch / from)) << how << " " << from;
+        }
+        auto moved = move_without_replacing(scratch / "file", scratch / "kept", ways);
+        ASSERT_TRUE(moved.ok() && *moved) << how;
+        EXPECT_EQ(read_file(scratch / "kept"), "mine") << how;
+        EXPECT_FALSE(std::filesystem::exists(scratch / "file")) << how;
+        moved = move_without_replacing(scratch / "folder", scratch / "kept-folder", ways);
+        ASSERT_TRUE(moved.ok() && *moved) << how;
+        EXPECT_EQ(read_file(scratch / "kept-folder/inside"), "x") << how;
+    }
 }
 
 TEST_F(SettingsFile, TolerantReading) {
@@ -200,7 +365,7 @@ TEST_F(SettingsFile, TolerantReading) {
     EXPECT_EQ(s.search_history[1].query, "Kind of Blue");
     EXPECT_EQ(s.search_history_sort_order, SearchHistorySortOrder::OldestFirst);
 
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save(kAll).ok());
     std::string saved = read_file(file());
     EXPECT_EQ(saved.find("theme"), std::string::npos);
     EXPECT_EQ(saved.find("pinned"), std::string::npos);
@@ -211,7 +376,7 @@ TEST_F(SettingsFile, TolerantReading) {
 TEST_F(SettingsFile, SaveCreatesMissingFolders) {
     auto store = SettingsStore::load(scratch_ / "a/b", protector_, kDefaultManifest);
     store.settings().known_username = "ann";
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save({SettingsMember::known_username}).ok());
     EXPECT_EQ(SettingsStore::load(scratch_ / "a/b", protector_, kDefaultManifest).settings().known_username,
               "ann");
 }
@@ -219,7 +384,7 @@ TEST_F(SettingsFile, SaveCreatesMissingFolders) {
 TEST_F(SettingsFile, SaveRefusesTextThatIsNotUtf8) {
     auto store = load();
     store.settings().known_username = "a\xFF";
-    auto saved = store.save();
+    auto saved = store.save({SettingsMember::known_username});
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().message(), "failed to serialize settings");
     EXPECT_EQ(store.settings().known_username, "a\xFF");
@@ -230,23 +395,10 @@ TEST_F(SettingsFile, SaveRefusesTextThatIsNotUtf8) {
 TEST_F(SettingsFile, FolderThatCannotBeCreated) {
     write_file(scratch_ / "plain", "not a folder");
     auto store = SettingsStore::load(scratch_ / "plain", protector_, kDefaultManifest);
-    auto saved = store.save();
+    auto saved = store.save(kAll);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().message(),
               "failed to create " + (scratch_ / "plain" / "CratewiseClient").string());
-}
-
-TEST_F(SettingsFile, FolderNamedLikeTheFileCannotBeReplaced) {
-    std::filesystem::create_directories(file());
-    write_file(file() / "keep", "x");
-    auto store = load();
-    store.settings().known_username = "ann";
-    auto saved = store.save();
-    ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().message(), "failed to write " + file().string());
-    EXPECT_EQ(read_file(file() / "keep"), "x");
-    EXPECT_TRUE(strays().empty());
-    EXPECT_EQ(store.settings().known_username, "ann");
 }
 
 #ifndef _WIN32
@@ -273,19 +425,20 @@ class FileSizeLimit {
 TEST_F(SettingsFile, FullDiskLeavesThePreviousFileWhole) {
     auto store = load();
     store.settings() = sample_settings();
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save(kAll).ok());
     const std::string before = read_file(file());
 
     store.settings().known_username = std::string(4096, 'x');
     Result<void> saved;
     {
         FileSizeLimit limit(before.size() + 100);
-        saved = store.save();
+        saved = store.save(kAll);
     }
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().message(), "failed to write " + file().string());
     EXPECT_EQ(read_file(file()), before);
     EXPECT_TRUE(strays().empty());
+    EXPECT_EQ(store.settings().known_username, std::string(4096, 'x')) << "memory is left as it was";
     auto reloaded = load();
     EXPECT_EQ(reloaded.settings(), sample_settings());
     EXPECT_EQ(reloaded.settings().encrypted_token, "AWFubjpjYmE=");
@@ -294,7 +447,7 @@ TEST_F(SettingsFile, FullDiskLeavesThePreviousFileWhole) {
 TEST_F(SettingsFile, CrashDuringSaveLeavesThePreviousFileWhole) {
     auto store = load();
     store.settings() = sample_settings();
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save(kAll).ok());
     const std::string before = read_file(file());
 
     // The child dies of SIGXFSZ in the middle of writing the new content.
@@ -307,7 +460,7 @@ TEST_F(SettingsFile, CrashDuringSaveLeavesThePreviousFileWhole) {
         limit.rlim_cur = 1000;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         store.settings().known_username = std::string(100000, 'x');
-        (void)store.save();
+        (void)store.save(kAll);
         ::_exit(0);
     }
     int status = 0;
@@ -324,7 +477,7 @@ TEST_F(SettingsFile, SymbolicLinkStaysALink) {
     std::filesystem::create_symlink(scratch_ / "dotfiles/settings.json", file());
     auto store = load();
     store.settings().known_username = "ann";
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save({SettingsMember::known_username}).ok());
     EXPECT_TRUE(std::filesystem::is_symlink(file()));
     EXPECT_EQ(load().settings().known_username, "ann");
 }
@@ -451,7 +604,7 @@ TEST_F(Token, StoresTheTrimmedTokenProtected) {
     EXPECT_EQ(store.token(), "secret-token");
 
     // Survives a save and a new start.
-    ASSERT_TRUE(store.save().ok());
+    ASSERT_TRUE(store.save({SettingsMember::encrypted_token}).ok());
     EXPECT_EQ(read_file(file()).find("secret-token"), std::string::npos);
     EXPECT_EQ(load().token(), "secret-token");
 }

@@ -56,6 +56,57 @@ TEST(NormalizeShortcut, CanonicalTexts) {
     }
 }
 
+// The names printed on the keyboards of the six languages are read, and stored in the English form so that a
+// settings file means the same keys in every language.
+TEST(NormalizeShortcut, LocalizedKeyNamesAreStoredInEnglish) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Strg+Umschalt+L", "Control+Shift+L"},
+        {"strg+eingabe", "Control+Return"},
+        {"Entf", "Delete"},
+        {"Einfg", "Insert"},
+        {"Pos1", "Home"},
+        {"Ende", "End"},
+        {"Bild auf", "PageUp"},
+        {"Bild↓", "PageDown"},
+        {"Strg+Leertaste", "Control+Space"},
+        {"Ctrl+Maj+Entrée", "Control+Shift+Return"},
+        {"CTRL+MAJ+ENTRÉE", "Control+Shift+Return"},
+        {"Suppr", "Delete"},
+        {"Pg. préc.", "PageUp"},
+        {"Pg. suiv.", "PageDown"},
+        {"Maj+Échap", "Shift+Escape"},
+        {"Ctrl+Mayús+Intro", "Control+Shift+Return"},
+        {"Supr", "Delete"},
+        {"Inicio", "Home"},
+        {"Fin", "End"},
+        {"RePág", "PageUp"},
+        {"AvPág", "PageDown"},
+        {"Ctrl+Maiusc+Invio", "Control+Shift+Return"},
+        {"Canc", "Delete"},
+        {"Fine", "End"},
+        {"Pag giù", "PageDown"},
+        {"Ctrl+Spacja", "Control+Space"},
+        {"Ctrl+Esc", "Control+Escape"},
+        {"Page Up", "PageUp"},
+    };
+    for (const auto& [text, canonical] : cases) {
+        auto normalized = normalize_shortcut(text);
+        ASSERT_TRUE(normalized.ok()) << text << ": " << normalized.error().message();
+        EXPECT_EQ(*normalized, canonical) << text;
+    }
+    // A key name alone still needs a modifier where an English one would.
+    EXPECT_EQ(normalize_shortcut("Eingabe").error().message(), "Unsupported shortcut");
+    EXPECT_EQ(normalize_shortcut("Strg+Umschalt").error().message(), "Missing key in shortcut");
+    EXPECT_EQ(normalize_shortcut("Strg+Entf+Einfg").error().message(),
+              "Unsupported gesture: multiple keys in shortcut");
+    // What was typed in German matches the key press.
+    const Map stored{{"copy-link", "Strg+Umschalt+L"}};
+    auto canonical = validate_shortcuts(stored, Localizer("de"));
+    ASSERT_TRUE(canonical.ok());
+    EXPECT_EQ(canonical->at("copy-link"), "Control+Shift+L");
+    EXPECT_EQ(shortcut_action_for(stored, *pressed_gesture(true, false, true, 'L')), "copy-link");
+}
+
 TEST(NormalizeShortcut, Failures) {
     const std::pair<const char*, const char*> cases[] = {
         {"Ctrl", "Missing key in shortcut"},

@@ -6,6 +6,8 @@
 namespace cw {
 namespace {
 
+const Localizer english{"en"};
+
 using test::CannedAnswer;
 using test::FakeService;
 using test::json_answer;
@@ -15,7 +17,7 @@ class UpdateCheck : public ::testing::Test {
     std::string url() const { return service_.base_url() + "cratewise/latest.json"; }
     Result<UpdateCheckResult> check(std::string manifest) {
         service_.answer("GET", "/cratewise/latest.json", json_answer(std::move(manifest)));
-        return UpdateClient().check_update(url(), "0.2.0");
+        return UpdateClient().check_update(url(), english, "0.2.0");
     }
     static std::string with_version(std::string_view version) {
         return "{\"version\": \"" + std::string(version) +
@@ -136,28 +138,93 @@ TEST_F(UpdateCheck, DocumentsThatAreNotAManifest) {
 
 TEST_F(UpdateCheck, TransportFailures) {
     // Nothing is registered there: the fake service answers 404.
-    auto missing = UpdateClient().check_update(service_.base_url() + "nothing.json");
+    auto missing = UpdateClient().check_update(service_.base_url() + "nothing.json", english);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().message(), "failed to request update manifest");
     ASSERT_NE(missing.error().cause(), nullptr);
 
     service_.answer("GET", "/error.json", json_answer("{}", 503));
-    EXPECT_EQ(UpdateClient().check_update(service_.base_url() + "error.json").error().message(),
+    EXPECT_EQ(UpdateClient().check_update(service_.base_url() + "error.json", english).error().message(),
               "failed to request update manifest");
 
     for (const std::string& bad :
          {std::string(), std::string("cratewise.example/latest.json"), std::string("file:///etc/passwd"),
           std::string("ftp://127.0.0.1/latest.json"), " " + url()}) {
-        auto result = UpdateClient().check_update(bad);
+        auto result = UpdateClient().check_update(bad, english);
         ASSERT_FALSE(result.ok()) << bad;
         EXPECT_EQ(result.error().message(), "failed to request update manifest") << bad;
     }
 
     CannedAnswer not_utf8 = json_answer("{\"version\": \"0.3.0\", \"notes\": \"\xFF\"}");
     service_.answer("GET", "/latin1.json", not_utf8);
-    auto unreadable = UpdateClient().check_update(service_.base_url() + "latin1.json");
+    auto unreadable = UpdateClient().check_update(service_.base_url() + "latin1.json", english);
     ASSERT_FALSE(unreadable.ok());
     EXPECT_EQ(unreadable.error().message(), "failed to read update manifest");
+}
+
+TEST(UpdateTexts, EveryLanguageSpeaksItsOwn) {
+    const UpdateManifest manifest{
+        .version = "0.3.0",
+        .download_url = "https://cratewise.example/d",
+        .package_url = "",
+        .notes = "Notes as the maker wrote them.",
+        .sha256 = "ab12",
+        .file_size = 2048,
+        .released_at = "2025-05-01",
+    };
+    const struct {
+        const char* code;
+        const char* available;
+        const char* latest;
+        const char* details;
+    } cases[] = {
+        {"en", "Update 0.3.0 is available.", "You already have the latest version.",
+         "Notes as the maker wrote them.\r\nPackage size: 2048 bytes\r\nReleased at: 2025-05-01\r\nSHA256: "
+         "ab12"},
+        {"de", "Update 0.3.0 ist verfügbar.", "Sie verwenden bereits die neueste Version.",
+         "Notes as the maker wrote them.\r\nPaketgröße: 2048 Byte\r\nVeröffentlicht am: "
+         "2025-05-01\r\nSHA256: ab12"},
+        {"fr", "La mise à jour 0.3.0 est disponible.", "Vous disposez déjà de la dernière version.",
+         "Notes as the maker wrote them.\r\nTaille du paquet\u00A0: 2048 octets\r\nPubliée le\u00A0: "
+         "2025-05-01\r\n"
+         "SHA256\u00A0: ab12"},
+    };
+    for (const auto& c : cases) {
+        const Localizer words(c.code);
+        const UpdateCheckResult newer = update_check_result(manifest, "0.2.0", words);
+        EXPECT_EQ(newer.message, c.available) << c.code;
+        EXPECT_EQ(newer.details, c.details) << c.code;
+        EXPECT_EQ(update_check_result(manifest, "0.3.0", words).message, c.latest) << c.code;
+    }
+    // No English sentence or label is left in any translation.
+    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        if (language.code == "en") {
+            continue;
+        }
+        const Localizer words(language.code);
+        const std::string all = update_check_result(manifest, "0.2.0", words).message +
+                                update_check_result(manifest, "0.9", words).message +
+                                update_check_result(manifest, "0.2.0", words).details;
+        for (const char* english_text : {"is available", "latest version", "Package size", "Released at"}) {
+            EXPECT_EQ(all.find(english_text), std::string::npos) << language.code << " " << english_text;
+        }
+    }
+}
+
+TEST_F(UpdateCheck, FailuresAreWordedInTheActiveLanguage) {
+    auto missing = UpdateClient().check_update(service_.base_url() + "nothing.json", english);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(error_text(missing.error(), Localizer("de")),
+              "Das Update-Manifest konnte nicht abgerufen werden");
+    EXPECT_EQ(error_text(missing.error(), english), "failed to request update manifest");
+    auto invalid = check(with_version("x"));
+    ASSERT_FALSE(invalid.ok());
+    EXPECT_EQ(error_text(invalid.error(), Localizer("it")),
+              "Versione non valida nel manifesto degli aggiornamenti.");
+    auto broken = check("not json");
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(error_text(broken.error(), Localizer("es")),
+              "no se pudo interpretar el manifiesto de actualizaciones");
 }
 
 TEST(Version, ParseAndCompare) {

@@ -10,6 +10,8 @@
 namespace cw {
 namespace {
 
+const Localizer english{"en"};
+
 using test::json_answer;
 
 class WantlistTest : public test::FakeServiceTest {};
@@ -24,14 +26,14 @@ TEST_F(WantlistTest, EntriesFromTheAnswerInItsOrder) {
     ASSERT_EQ(items->size(), 3u);
     EXPECT_EQ((*items)[0], (WantlistItem{"Far Signals", "Radio Ghosts", "  ",
                                          "https://api.discogs.com/users/Night%20Owl/wants/5005", 5005, 3}));
-    EXPECT_EQ(wantlist_item_line((*items)[0]), "Radio Ghosts - Far Signals. Rating 3.");
+    EXPECT_EQ(wantlist_item_line((*items)[0], english), "Radio Ghosts - Far Signals. Rating 3.");
     EXPECT_EQ((*items)[1].release_id, 5006);
-    EXPECT_EQ(wantlist_item_line((*items)[1]),
+    EXPECT_EQ(wantlist_item_line((*items)[1], english),
               "Radio Ghosts - Second Signals. Rating 5. Notes: only the first press");
     // No basic_information: title and artists are empty, the entry's own members stay.
     EXPECT_EQ((*items)[2], (WantlistItem{"", "", "no details",
                                          "https://api.discogs.com/users/Night%20Owl/wants/5007", 5007, 0}));
-    EXPECT_EQ(wantlist_item_line((*items)[2]), " - . Rating 0. Notes: no details");
+    EXPECT_EQ(wantlist_item_line((*items)[2], english), " - . Rating 0. Notes: no details");
 }
 
 TEST_F(WantlistTest, ChangesSendNotesAndRatingInTheQuery) {

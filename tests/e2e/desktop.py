@@ -272,6 +272,13 @@ class Window:
         wait_until(lambda: self.focused() == identifier, timeout,
                    "focus on %s (it is on %r)" % (identifier, self.focused()))
 
+    def wait_focus_moves(self, timeout=3):
+        """Waits until the focus enters another control; a key that moves it nowhere passes after `timeout`."""
+        start = len(self.focus_log)
+        deadline = time.monotonic() + timeout
+        while len(self.focus_log) == start and time.monotonic() < deadline:
+            pump(0.02)
+
     def wait_status(self, text, timeout=10):
         wait_until(lambda: self.status() == text, timeout,
                    "status %r (it reads %r)" % (text, self.status()))
@@ -357,9 +364,11 @@ class Orca:
     def mark(self):
         return len(self.utterances())
 
-    def wait_for(self, phrase, since, timeout=8):
+    def wait_for(self, phrase, since, timeout=8, unless=None):
+        """Waits until Orca said `phrase` in an utterance (one without `unless`, when given)."""
         def heard():
-            return any(phrase in text for text in self.utterances()[since:])
+            return any(phrase in text and (unless is None or unless not in text)
+                       for text in self.utterances()[since:])
 
         wait_until(heard, timeout,
                    "Orca to say %r (it said %r)" % (phrase, self.utterances()[since:][-12:]))

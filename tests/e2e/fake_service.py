@@ -1,8 +1,9 @@
 """A loopback stand-in for the Discogs API, shaped like its answers, for the end-to-end tests.
 
-It answers the database search (one query in several pages), the entity lookups, the identity of the user
-"me", that user's collection and wantlist and the update manifest, accepts one collection change, and
-remembers every request it saw, so that a test can tell which actions reached the service and how often.
+It answers the database search (one query in several pages), the entity lookups (a label among them whose
+profile is written in the service's markup), the identity of the user "me", that user's collection and
+wantlist and the update manifest, accepts one collection change, and remembers every request it saw, so that
+a test can tell which actions reached the service and how often.
 """
 
 import json
@@ -124,7 +125,21 @@ WANTS = {
                                      "artists": [{"name": "Gyp Heldbyg"}]}}],
 }
 
-MANIFEST = {"version": "0.2.0", "download_url": "https://cratewise.example/download"}
+# A label whose profile is written in the service's markup.
+LABEL = {
+    "id": 1,
+    "name": "Planet E",
+    "profile": "[b]Label owner:[/b] [a=Carl Craig].\r\nSister label of [l=Community Projects], home of [r123456]; "
+               "see [url=https://planet-e.example]the label's site[/url].",
+    "uri": WEB + "/label/1-Planet-E",
+    "releases_url": "http://127.0.0.1/labels/1/releases",
+}
+
+LABEL_RELEASES = {
+    "pagination": {"per_page": 50, "items": 1, "page": 1, "pages": 1},
+    "releases": [{"id": 1001, "title": "Quiet Harbour", "catno": "NB 012", "year": 2001, "format": "Vinyl",
+                  "resource_url": "http://127.0.0.1/releases/1001"}],
+}
 
 
 # A search with more hits than one page holds: the service's pages of 50.
@@ -166,6 +181,8 @@ ROUTES = {
     "/releases/4004": lambda params: WANTED_RELEASE,
     "/masters/2002": lambda params: MASTER,
     "/masters/2002/versions": lambda params: VERSIONS,
+    "/labels/1": lambda params: LABEL,
+    "/labels/1/releases": lambda params: LABEL_RELEASES,
     "/database/search": search_answer,
     "/oauth/identity": lambda params: IDENTITY,
     "/users/me/collection/folders": lambda params: FOLDERS,
@@ -173,20 +190,30 @@ ROUTES = {
     "/users/me/collection/value": lambda params: {"minimum": "$1.00", "median": "$2.00", "maximum": "$3.00"},
     "/users/me/collection/folders/0/releases": lambda params: COLLECTION_ITEMS,
     "/users/me/wants": lambda params: WANTS,
-    "/cratewise/latest.json": lambda params: MANIFEST,
 }
 
 # Changes the service accepts with 204 and no body.
 CHANGES = {
     ("POST", "/users/me/collection/folders/1/releases/3003/instances/31"),
+    ("DELETE", "/users/me/collection/folders/1/releases/3003/instances/31"),
 }
+
+# Searches for these take their time (seconds), or get no answer at all (None) until the service stops.
+SLOW_QUERIES = {"slow quiet": 5.0, "silence": None}
 
 
 class FakeService:
-    def __init__(self):
+    """`current_version`: the version of the program under test; the update manifest offers that version, so
+    the program has the latest one. Without it no manifest is served."""
+
+    def __init__(self, current_version=""):
         self.requests = []
+        self.manifest = ({"version": current_version, "download_url": "https://cratewise.example/download"}
+                         if current_version else None)
         self.delay = 0.0  # seconds before each answer
+        self.change_delay = 0.0  # seconds before each answer to a change
         self._lock = threading.Lock()
+        self._stopping = threading.Event()
         service = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -206,14 +233,20 @@ class FakeService:
 
             def do_GET(self):
                 path, params = self._record("GET")
+                if path == "/database/search" and params.get("q", [""])[0] in SLOW_QUERIES:
+                    service._stopping.wait(SLOW_QUERIES[params["q"][0]])
                 route = ROUTES.get(path)
-                if route is None:
+                if path == "/cratewise/latest.json" and service.manifest is not None:
+                    self._answer(200, service.manifest)
+                elif route is None:
                     self._answer(404, {"message": "The requested resource was not found."})
                 else:
                     self._answer(200, route(params))
 
             def _change(self, method):
                 path, _ = self._record(method)
+                if service.change_delay:
+                    time.sleep(service.change_delay)
                 if (method, path) in CHANGES:
                     self.send_response(204)
                     self.send_header("Content-Length", "0")
@@ -253,6 +286,7 @@ class FakeService:
         return self
 
     def stop(self):
+        self._stopping.set()
         self._server.shutdown()
         self._server.server_close()
 

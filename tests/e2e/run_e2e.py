@@ -1,18 +1,22 @@
 """End-to-end tests of the real window, read the way a screen reader reads it.
 
 Usage (inside tests/e2e/session.sh, with the system Python):
-    run_e2e.py --host PATH --artifacts FOLDER [--no-orca]
-Prints one line per test and a closing line "N passed, N failed"; exits non-zero when a test failed.
+    run_e2e.py --host PATH --version VERSION --artifacts FOLDER [--no-orca]
+VERSION is the version the host was built as (the update check must find it current).
+Prints one line per test and a closing line "N passed, N failed"; exits non-zero when a test failed. A
+skipped test counts as failed unless CRATEWISE_ALLOW_SKIPS=1 (for a local run only; CI never sets it).
 """
 
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 import pyatspi
@@ -25,95 +29,53 @@ from fake_service import FakeService  # noqa: E402
 
 PAGES = ["Search", "Details", "Collection", "Wantlist", "Settings"]
 
-# Every tab stop of each page in creation order, with the role and the English name a screen reader
-# reads for it. None: the name depends on what the page shows, and must only be non-empty.
-TAB_STOPS = {
-    "Search": [
-        ("search_query_input", "text", "Search Discogs"),
-        ("search_mode_combo", "combo box", "Mode"),
-        ("search_button", "push button", "Search"),
-        ("search_history_combo", "combo box",
-         "Down Arrow opens search history. Use the context menu to sort or clear it."),
-        ("link_input", "text", "Paste a Discogs link"),
-        ("open_link_button", "push button", "Open Link"),
-        ("open_in_browser_button", "push button", "Open In Browser"),
-        ("results_list", "table", "Results"),
-        ("selection_summary_box", "text", "Selection Summary"),
-        ("search_open_details_button", "push button", "Open Details"),
-        ("search_add_to_collection_button", "push button", "Add To Collection"),
-        ("search_add_to_wantlist_button", "push button", "Add To Wantlist"),
-        ("search_copy_link_button", "push button", "Copy Link"),
-    ],
-    "Details": [
-        ("refresh_stats_button", "push button", "Refresh Release Stats"),
-        ("details_add_to_collection_button", "push button", "Add To Collection"),
-        ("details_add_to_wantlist_button", "push button", "Add To Wantlist"),
-        ("details_copy_link_button", "push button", "Copy Link"),
-        ("details_text_box", "text", None),
-        ("related_list", "table", "Related Releases"),
-        ("raw_json_box", "text", "Raw API JSON"),
-    ],
-    "Collection": [
-        ("collection_user_input", "text", "Collection User"),
-        ("refresh_collection_button", "push button", "Refresh Collection"),
-        ("folder_combo", "combo box", "Folder"),
-        ("collection_stats_box", "text", "Stats"),
-        ("collection_items_list", "table", "Collection Items"),
-        ("collection_open_details_button", "push button", "Open Details"),
-        ("remove_from_collection_button", "push button", "Remove From Collection"),
-        ("collection_editor_box", "text", "Collection Editor"),
-        ("collection_field_combo", "combo box", "Collection Field"),
-        ("field_value_box", "text", "Field Value"),
-        ("save_field_button", "push button", "Save Field"),
-        ("collection_rating_combo", "combo box", "Rating"),
-        ("move_to_folder_combo", "combo box", "Move To Folder"),
-        ("save_rating_button", "push button", "Save Rating Or Move"),
-    ],
-    "Wantlist": [
-        ("wantlist_user_input", "text", "Wantlist User"),
-        ("refresh_wantlist_button", "push button", "Refresh Wantlist"),
-        ("wantlist_items_list", "table", "Wantlist Items"),
-        ("wantlist_open_details_button", "push button", "Open Details"),
-        ("save_wantlist_button", "push button", "Save Wantlist Entry"),
-        ("remove_wantlist_button", "push button", "Remove From Wantlist"),
-        ("wantlist_editor_box", "text", "Wantlist Editor"),
-        ("wantlist_notes_box", "text", "Wantlist Notes"),
-        ("wantlist_rating_combo", "combo box", "Rating"),
-    ],
-    "Settings": [
-        ("token_input", "password text", "Discogs Personal Access Token"),
-        ("sign_in_button", "push button", "Validate Token"),
-        ("clear_token_button", "push button", "Clear Token"),
-        ("language_combo", "combo box", "Language"),
-        ("shortcuts_list", "table", "Keyboard Shortcuts"),
-        ("shortcut_input", "text", None),
-        ("update_manifest_input", "text", "Update Manifest URL"),
-        ("check_updates_button", "push button", "Check For Updates"),
-        ("open_download_button", "push button", "Open Download"),
-        ("update_status_box", "text", "Update Status"),
-        ("submissions_box", "text", "Database Submission Support"),
-        ("save_settings_button", "push button", "Save Settings"),
-    ],
-}
+# The role a screen reader is told for each kind of control in the shared table of tab stops.
+ROLES = {"input": "text", "password": "password text", "text_box": "text", "drop_down": "combo box",
+         "button": "push button", "list": "table"}
 
-# Help texts that belong to a control are its accessible description.
-DESCRIPTIONS = {
-    "shortcuts_list":
-        "Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.",
-    "token_input": "The token is stored with Windows user-level encryption. For private collection or wantlist "
-                   "access the token must belong to the owner.",
-}
+
+TOKEN_HELP_LINUX = ("The token is stored encrypted with a key kept in your desktop keyring or, where no keyring "
+                    "answers, in a key file that only your user account can read. For private collection or "
+                    "wantlist access the token must belong to the owner.")
+
+
+def load_tab_stops():
+    """Every tab stop of each page in Tab order, from tests/data/tab_stops.tsv (which the app tests and the
+    Windows probe read too): control id, role, and the English name and description once the window is
+    ready. Returns (stops by page, descriptions by control)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "tab_stops.tsv")
+    stops = {page: [] for page in PAGES}
+    descriptions = {}
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            page, identifier, kind, name, description = (line.split("\t") + [""] * 5)[:5]
+            stops[page].append((identifier, ROLES[kind], name))
+            if description == "{token help}":
+                # The help names the protection of the platform: on Linux the keyring and the key file.
+                description = TOKEN_HELP_LINUX
+            if description:
+                descriptions[identifier] = description
+    return stops, descriptions
+
+
+TAB_STOPS, DESCRIPTIONS = load_tab_stops()
+
+# Named by what they show, not by a label of their own.
+NAMED_BY_CONTENT = {"details_text_box", "shortcut_input"}
 
 READ_ONLY_BOXES = {"selection_summary_box", "details_text_box", "raw_json_box", "collection_stats_box",
                    "collection_editor_box", "wantlist_editor_box", "update_status_box", "submissions_box"}
 
 
 class Run:
-    def __init__(self, host, artifacts):
+    def __init__(self, host, version, artifacts):
         self.host = host
         self.artifacts = artifacts
         self.workdir = tempfile.mkdtemp(prefix="cratewise-e2e-")
-        self.service = FakeService().start()
+        self.service = FakeService(current_version=version).start()
         self.passed = 0
         self.failed = 0
 
@@ -121,33 +83,59 @@ class Run:
         self.service.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def start_window(self, name, stored=None):
-        """Starts the program with a fresh settings folder, holding the settings `stored` when given."""
+    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None):
+        """`settings_members`: a settings file to start from (members of its object), or `settings_text`: its
+        bytes as given; `ready`: the status text that says the window is ready, in the language of those
+        settings (a text or a predicate)."""
         settings = os.path.join(self.workdir, name, "settings")
         data = os.path.join(self.workdir, name, "data")
+        tools = os.path.join(self.workdir, name, "bin")
         os.makedirs(settings)
         os.makedirs(data)
-        if stored is not None:
-            os.makedirs(os.path.join(settings, "CratewiseClient"))
-            with open(os.path.join(settings, "CratewiseClient", "settings.json"), "w", encoding="utf-8") as out:
-                json.dump(stored, out)
+        os.makedirs(tools)
+        settings_file = os.path.join(settings, "CratewiseClient", "settings.json")
+        if settings_members is not None:
+            os.makedirs(os.path.dirname(settings_file))
+            with open(settings_file, "w", encoding="utf-8") as written:
+                json.dump(settings_members, written)
+        elif settings_text is not None:
+            os.makedirs(os.path.dirname(settings_file))
+            with open(settings_file, "wb") as written:
+                written.write(settings_text)
+        # The browser: a stand-in that notes each address it is given.
+        opened_file = os.path.join(self.workdir, name, "opened.txt")
+        opener = os.path.join(tools, "xdg-open")
+        with open(opener, "w", encoding="utf-8") as script:
+            script.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % opened_file)
+        os.chmod(opener, 0o755)
         env = dict(os.environ)
         # English texts whatever the machine's locale; the token key file stays in the test folder.
-        env.update({"LANGUAGE": "en", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "XDG_DATA_HOME": data})
+        env.update({"LANGUAGE": "en", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "XDG_DATA_HOME": data,
+                    "PATH": tools + os.pathsep + env.get("PATH", "")})
         for proxy in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
             env.pop(proxy, None)
         window = Window([self.host, "--service", self.service.base_url, "--settings", settings], env=env)
-        window.settings_file = os.path.join(settings, "CratewiseClient", "settings.json")
+        window.settings_file = settings_file
+        window.opened_file = opened_file
         # Ready: the texts are applied and the focus is in the search input.
         window.wait_focus("search_query_input", timeout=15)
-        window.wait_status("Ready.")
+        if callable(ready):
+            wait_until(lambda: ready(window.status()), 10, "the start status (it reads %r)" % window.status())
+        else:
+            window.wait_status(ready)
         return window
 
     def test(self, name, body, *args):
         try:
             body(*args)
         except Skipped as reason:
-            print("SKIP %s: %s" % (name, reason), flush=True)
+            # A skipped test is a test that did not pass: only a local run may allow it.
+            if os.environ.get("CRATEWISE_ALLOW_SKIPS") == "1":
+                print("SKIP %s: %s" % (name, reason), flush=True)
+            else:
+                self.failed += 1
+                print("FAIL %s: skipped (%s); CRATEWISE_ALLOW_SKIPS=1 allows that locally" % (name, reason),
+                      flush=True)
             return False
         except CheckFailed as failure:
             self.failed += 1
@@ -164,17 +152,19 @@ class Run:
 
 def go_to_page(window, caption):
     """Moves between pages with Control+Page Down / Page Up from the tab strip (a text box would take
-    those keys for itself)."""
+    those keys for itself). `caption` is the English one; a window in another language reads its own."""
+    captions = getattr(window, "page_captions", PAGES)
+    caption = captions[PAGES.index(caption)]
     if window.page() == caption:
         return
     window.tab_to("tabs")
-    target = PAGES.index(caption)
-    for _ in range(len(PAGES)):
+    target = captions.index(caption)
+    for _ in range(len(captions)):
         current = window.page()
         if current == caption:
             return
-        key("ctrl+Next" if PAGES.index(current) < target else "ctrl+Prior")
-        pump(0.2)
+        key("ctrl+Next" if captions.index(current) < target else "ctrl+Prior")
+        wait_until(lambda: window.page() != current, 3, "the page after %s" % current)
     check(window.page() == caption, "page %s is not shown (%s is)" % (caption, window.page()))
 
 
@@ -191,9 +181,7 @@ def check_accessible_tree(window):
             actual_name = window.name(identifier)
             if actual_role != role:
                 problems.append("%s: role %r, expected %r" % (identifier, actual_role, role))
-            if not actual_name.strip():
-                problems.append("%s: no name" % identifier)
-            elif name is not None and actual_name != name:
+            if actual_name != name:
                 problems.append("%s: name %r, expected %r" % (identifier, actual_name, name))
             if role != "combo box" and not window.is_focusable(identifier):
                 problems.append("%s: not focusable" % identifier)
@@ -202,9 +190,6 @@ def check_accessible_tree(window):
     for editable in ("field_value_box", "wantlist_notes_box"):
         if not window.is_editable(editable):
             problems.append("%s: read only, expected editable" % editable)
-    # Before anything is shown the details text is named by its page.
-    if window.name("details_text_box") != "Details":
-        problems.append("details_text_box: name %r, expected 'Details'" % window.name("details_text_box"))
     for identifier, description in DESCRIPTIONS.items():
         actual = window.description(identifier)
         if actual != description:
@@ -247,15 +232,13 @@ def check_tab_order(window, page, artifacts):
     start = len(window.focus_log)
     for _ in range(len(expected) + 1):
         key("Tab")
-        pump(0.1)
-    pump(0.3)
+        window.wait_focus_moves()
     forward = window.focus_log[start:]
     check(forward == expected + ["tabs"], "Tab visits %r, expected %r" % (forward, expected + ["tabs"]))
     start = len(window.focus_log)
     for _ in range(len(expected)):
         key("shift+Tab")
-        pump(0.1)
-    pump(0.3)
+        window.wait_focus_moves()
     backward = window.focus_log[start:]
     check(backward == list(reversed(expected)),
           "Shift+Tab visits %r, expected %r" % (backward, list(reversed(expected))))
@@ -355,7 +338,7 @@ def context_menu_at_the_selected_item(window):
 
 def repeat_last_status(run):
     """The bindable action Repeat last status shows (and so announces) the status once more."""
-    window = run.start_window("repeat", stored={"keyboard_shortcuts": {"repeat-last-status": "F3"}})
+    window = run.start_window("repeat", {"keyboard_shortcuts": {"repeat-last-status": "F3"}})
     try:
         before = window.status_shown.count("Ready.")
         key("F3")
@@ -533,13 +516,14 @@ def search_from_keyboard(window, service):
     window.wait_focus("search_mode_combo")
     key("Tab")
     window.wait_focus("search_button")
+    before = len(service.searches())
     key("Return")
     window.wait_status("Loaded 2 result(s).")
     # The event that shows it may come in just after the text was read.
     wait_until(lambda: "Loaded 2 result(s)." in window.status_shown, 5,
                "the status line shown again with the result count (%r)" % window.status_shown[-3:])
-    searches = service.searches()
-    check(searches and searches[-1].get("q") == ["quiet harbour"], "the service saw %r" % searches)
+    searches = [search.get("q") for search in service.searches()[before:]]
+    check(searches == [["quiet harbour"]], "the service saw the searches %r" % searches)
     rows = window.rows("results_list")
     check(len(rows) == 2 and rows[0].startswith("Release. Gyp Heldbyg - Quiet Harbour"),
           "results read %r" % rows)
@@ -557,9 +541,12 @@ def open_details_from_keyboard(window, service):
     key("Up")
     wait_until(lambda: window.selected_rows("results_list")[:1] == window.rows("results_list")[:1], 3,
                "the first result selected")
+    before = len(service.requests)
     key("Return")
     wait_until(lambda: window.page() == "Details", 10, "the Details page")
-    check("/releases/1001" in service.paths(), "the release was not requested: %r" % service.paths())
+    window.wait_status("Loaded.")
+    made = [(r["method"], r["path"]) for r in service.requests[before:]]
+    check(made == [("GET", "/releases/1001")], "Enter on the result requested %r" % made)
     details = wait_until(lambda: window.text("details_text_box"), 5, "the details text")
     for expected in ("Release ID: 1001", "Country: Norway", "A1 Low Tide", "A2 Harbour Lights"):
         check(expected in details, "details text lacks %r: %r" % (expected, details[:400]))
@@ -584,7 +571,7 @@ def open_results_menu_from_keyboard(window):
           "a release result leaves a menu item disabled: %r" % items)
     check(not dict(items)["Load more"], "Load more is offered for results that fit on one page: %r" % items)
     key("Escape")
-    pump(0.3)
+    wait_until(lambda: not _visible_menu_items(window), 5, "the menu to close")
     window.wait_focus("results_list")
 
 
@@ -616,11 +603,15 @@ def _visible_menu_items(window):
 
 def _move_in_menu_to(window, name):
     """Down through the open menu until the keyboard is on the item `name`."""
+    def on_item():
+        return [item for item, _, selected in _menu_items(window) if selected]
+
     for _ in range(12):
-        if any(selected and item == name for item, _, selected in _menu_items(window)):
+        current = on_item()
+        if name in current:
             return
         key("Down")
-        pump(0.1)
+        wait_until(lambda: on_item() != current, 2, "Down to move in the menu from %r" % current)
     check(False, "Down never reached %r in the menu %r" % (name, _menu_items(window)))
 
 
@@ -700,9 +691,11 @@ def bind_and_use_shortcut(window, service):
     window.tab_to("search_query_input")
     key("ctrl+a")
     type_text("lighthouse")
+    before = len(service.searches())
     key("F5")
     window.wait_status("Loaded 1 result(s).")
-    check(service.searches()[-1].get("q") == ["lighthouse"], "the service saw %r" % service.searches()[-1])
+    searches = [search.get("q") for search in service.searches()[before:]]
+    check(searches == [["lighthouse"]], "F5 made the searches %r" % searches)
     check(window.focused() == "search_query_input", "F5 moved the focus to %r" % window.focused())
     check(window.text("search_query_input") == "lighthouse", "F5 changed the query text")
 
@@ -722,22 +715,40 @@ def enter_in_inputs(window, service):
         ("Wantlist", "wantlist_user_input", "me", "/users/me/wants", "Loaded 1 wantlist item(s)."),
         ("Search", "link_input", "https://www.discogs.com/release/1001", "/releases/1001", "Loaded."),
     ]
+    def check_once(identifier, path, before):
+        made = service.count(path) - before
+        check(made == 1, "Enter in %s made %d requests of %s" % (identifier, made, path))
+
+    # Whether Enter ran its button once is judged after the window has handled the next case's keys.
+    pending = None
     for page, identifier, text, path, outcome in cases:
         go_to_page(window, page)
         window.tab_to(identifier)
         retype(text)
-        pump(0.2)
+        wait_until(lambda: window.text(identifier) == text or identifier == "token_input", 5,
+                   "%r typed into %s" % (text, identifier))
+        if pending:
+            check_once(*pending)
         before = service.count(path)
         key("Return")
         wait_until(lambda: service.count(path) > before, 10, "Enter in %s to reach %s" % (identifier, path))
         window.wait_status(outcome)
-        pump(0.5)
-        check(service.count(path) == before + 1,
-              "Enter in %s made %d requests of %s" % (identifier, service.count(path) - before, path))
+        pending = (identifier, path, before)
     # The link opened the release: the key that did it went no further than the link input.
     window.wait_focus("details_text_box")
+    check_once(*pending)
     check(window.name("details_text_box") == "Release: Quiet Harbour",
           "the details text is named %r" % window.name("details_text_box"))
+
+
+def _texts_in(node, depth=0):
+    """The names of the labels inside an object: what a message box says."""
+    if node is None or depth > 8:
+        return []
+    found = [node.name] if node.getRoleName() == "label" and node.name else []
+    for child in node:
+        found.extend(_texts_in(child, depth + 1))
+    return found
 
 
 def _message_boxes(window):
@@ -750,16 +761,20 @@ def _message_boxes(window):
 def update_check_from_enter(window, service):
     go_to_page(window, "Settings")
     window.tab_to("update_manifest_input")
-    retype(service.base_url + "cratewise/latest.json")
-    pump(0.2)
+    manifest = service.base_url + "cratewise/latest.json"
+    retype(manifest)
+    wait_until(lambda: window.text("update_manifest_input") == manifest, 5, "the manifest address typed")
     before = service.count("/cratewise/latest.json")
     key("Return")
     boxes = wait_until(lambda: _message_boxes(window), 10, "the update message box")
-    # Named by its title, not by its icon.
+    # Named by its title, not by its icon; it says what the check found: the version built is the latest.
     check(boxes[0].name == "Update check", "the message box is named %r" % boxes[0].name)
+    said = _texts_in(boxes[0])
+    check("You already have the latest version." in said, "the message box reads %r" % said)
     key("Return")
     wait_until(lambda: not _message_boxes(window), 5, "the message box to close")
-    pump(0.3)
+    window.wait_focus("update_manifest_input")
+    check(window.status() == "You already have the latest version.", "the status reads %r" % window.status())
     check(service.count("/cratewise/latest.json") == before + 1,
           "Enter made %d manifest requests" % (service.count("/cratewise/latest.json") - before))
 
@@ -771,15 +786,15 @@ def enter_opens_list_items(window, service):
     def open_with_enter(page, identifier, path, name, rows_down=0):
         go_to_page(window, page)
         window.tab_to(identifier)
+        rows = window.rows(identifier)
         for _ in range(rows_down):
             key("Down")
-        if rows_down:
-            pump(0.3)
-        pump(0.3)
+        wait_until(lambda: window.selected_rows(identifier)[:1] == rows[rows_down:rows_down + 1], 3,
+                   "row %d of %s selected" % (rows_down + 1, identifier))
         before = len(service.requests)
         key("Return")
         window.wait_focus("details_text_box", timeout=10)
-        pump(0.8)
+        window.wait_status("Loaded.")
         made = [(r["method"], r["path"]) for r in service.requests[before:]]
         check(made[:1] == [("GET", path)], "Enter on %s requested %r" % (identifier, made))
         if path.startswith("/releases/"):
@@ -795,7 +810,6 @@ def enter_opens_list_items(window, service):
     key("Return")
     window.wait_status("Loaded 2 result(s).")
     open_with_enter("Search", "results_list", "/releases/1001", "Release: Quiet Harbour")
-    check(window.status() == "Loaded.", "the status reads %r" % window.status())
     open_with_enter("Search", "results_list", "/masters/2002", "Master release: Quiet Harbour", rows_down=1)
     open_with_enter("Details", "related_list", "/releases/1001", "Release: Quiet Harbour")
     open_with_enter("Collection", "collection_items_list", "/releases/3003", "Release: Northern Lights")
@@ -809,7 +823,7 @@ def switch_language_from_keyboard(window, artifacts):
     window.tab_to("save_settings_button")
     key("space")
     window.wait_status("Zapisano ustawienia.")
-    pump(0.3)
+    wait_until(lambda: window.name("search_query_input") == "Szukaj w Discogs", 5, "the Polish names")
     screenshot(os.path.join(artifacts, "page-4-settings-polish.png"))
     # Every control is named after its label again, in the new language.
     check(window.name("save_settings_button") == "Zapisz ustawienia",
@@ -824,7 +838,7 @@ def switch_language_from_keyboard(window, artifacts):
           "the details text is named %r" % window.name("details_text_box"))
     for page, stops in TAB_STOPS.items():
         for identifier, role, english in stops:
-            if role == "push button" or english is None:
+            if role == "push button" or identifier in NAMED_BY_CONTENT:
                 continue
             name = window.name(identifier)
             relations = window.get(identifier).getRelationSet()
@@ -832,6 +846,68 @@ def switch_language_from_keyboard(window, artifacts):
                       if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY]
             check(labels and name == labels[0],
                   "%s is named %r but its label reads %r" % (identifier, name, labels))
+
+
+# Read in the user's language and without markup.
+
+GERMAN_SETTINGS = {"language_code": "de", "keyboard_shortcuts": {"open-in-browser": "Strg+B"}}
+GERMAN_PAGES = ["Suche", "Details", "Sammlung", "Wunschliste", "Einstellungen"]
+
+
+def open_link(window, link, shown):
+    """Opens a pasted link; the details text once it holds `shown`."""
+    go_to_page(window, "Search")
+    window.tab_to("link_input")
+    retype(link)
+    key("Return")
+    window.wait_focus("details_text_box", timeout=10)
+    return wait_until(lambda: shown in window.text("details_text_box") and window.text("details_text_box"), 10,
+                      "the details text with %r" % shown)
+
+
+def german_release_details(window):
+    """A release read in German: headings, every line label and the kind line are German."""
+    check(window.name("search_history_combo") == "Suchverlauf",
+          "the history box is named %r" % window.name("search_history_combo"))
+    details = open_link(window, "https://www.discogs.com/release/1001", "Release-ID: 1001")
+    window.wait_status("Geladen.")
+    lines = details.replace("\r\n", "\n")
+    for expected in ("Zusammenfassung:\nRelease-ID: 1001", "Veröffentlicht: Mar 2001", "Land: Norway",
+                     "Genre: Electronic", "Stil: Ambient", "Formate: Vinyl, 1, LP, Album", "Statistik:",
+                     "In Sammlungen: 12", "Auf Wunschlisten: 30", "Trackliste:\nA1 Low Tide"):
+        check(expected in lines, "the German details lack %r: %r" % (expected, details[:600]))
+    for english in ("Summary:", "Release ID", "Released:", "Country:", "Style:", "Have:", "Want:",
+                    "Tracklist:", "Community average"):
+        check(english not in details, "English %r is left in the German details: %r" % (english, details[:600]))
+    check(window.name("details_text_box") == "Release: Quiet Harbour",
+          "the details text is named %r" % window.name("details_text_box"))
+
+
+def label_profile_without_markup(window):
+    """A label's profile written in the service's markup is read as plain words."""
+    details = open_link(window, "https://www.discogs.com/label/1-Planet-E", "Label-ID: 1")
+    check("Label owner: Carl Craig." in details, "the profile reads %r" % details[:600])
+    check("Sister label of Community Projects, home of Release 123456" in details,
+          "the links read %r" % details[:600])
+    check("the label's site (https://planet-e.example)" in details, "the address reads %r" % details[:600])
+    check("[" not in details and "]" not in details, "brackets are left in %r" % details[:600])
+    raw = window.text("raw_json_box")
+    check("[b]Label owner:[/b]" in raw, "the raw JSON changed: %r" % raw[:300])
+
+
+def collection_item_opens_web_page(window, service):
+    """Open In Browser on a collection item opens the release's web page, not the service's address."""
+    go_to_page(window, "Collection")
+    window.tab_to("collection_user_input")
+    retype("me")
+    key("Return")
+    window.wait_status("Einträge der Sammlung geladen: 1.")
+    window.tab_to("collection_items_list")
+    wait_until(lambda: window.selected_rows("collection_items_list"), 3, "a collection item selected")
+    key("ctrl+b")
+    opened = wait_until(lambda: os.path.exists(window.opened_file) and open(window.opened_file).read().split(),
+                        5, "an address handed to the browser")
+    check(opened == ["https://www.discogs.com/release/3003"], "the browser was given %r" % opened)
 
 
 def close_box_ends_the_program(run):
@@ -846,17 +922,139 @@ def close_box_ends_the_program(run):
         window.close()
 
 
+# A window that never waits.
+
+def sign_in_and_load_collection(window):
+    go_to_page(window, "Settings")
+    window.tab_to("token_input")
+    type_text("tok")
+    key("Return")
+    window.wait_status("Signed in as me.")
+    go_to_page(window, "Collection")
+    window.tab_to("collection_user_input")
+    retype("me")
+    key("Return")
+    window.wait_status("Loaded 1 collection item(s).")
+
+
+REMOVED_PATH = "/users/me/collection/folders/1/releases/3003/instances/31"
+
+
+def a_second_press_is_refused(run):
+    """Space twice on Remove while the removal is on its way: one DELETE, and the second press is heard as
+    refused. A change started through the accessibility action interface says its own outcome."""
+    window = run.start_window("busy")
+    try:
+        sign_in_and_load_collection(window)
+        run.service.change_delay = 1.5
+        window.tab_to("remove_from_collection_button")
+        before = run.service.count(REMOVED_PATH, "DELETE")
+        shown = len(window.status_shown)
+        key("space")
+        key("space")
+        wait_until(lambda: any(text.startswith("Still working: ") and text.endswith(" Press Escape to cancel.")
+                               for text in window.status_shown[shown:]), 5, "the Still working text")
+        window.wait_status("Loaded 1 collection item(s).")
+        check("Removed." in window.status_shown[shown:], "Removed. was not shown: %r" % window.status_shown[shown:])
+        pump(1.0)
+        count = run.service.count(REMOVED_PATH, "DELETE") - before
+        check(count == 1, "%d DELETE requests went out" % count)
+
+        # A screen reader's "activate" on the Save Rating button.
+        shown = len(window.status_shown)
+        window.get("save_rating_button").queryAction().doAction(0)
+        wait_until(lambda: "Saved." in window.status_shown[shown:], 10,
+                   "Saved. after the action (shown: %r)" % window.status_shown[shown:])
+        window.wait_status("Loaded 1 collection item(s).")
+    finally:
+        run.service.change_delay = 0.0
+        window.close()
+
+
+def escape_cancels_and_the_window_answers_meanwhile(run):
+    """During a slow search the window answers the screen reader at once; Escape cancels a search that gets
+    no answer, within a second."""
+    window = run.start_window("cancel")
+    try:
+        retype("slow quiet")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        timings = []
+        for _ in range(3):
+            started = time.monotonic()
+            name = window.name(window.focused())
+            timings.append(time.monotonic() - started)
+        check(name == "Search Discogs", "the focused control is named %r" % name)
+        check(min(timings) < 0.1, "the window took %r s to say the focused control's name" % timings)
+        window.wait_status("Loaded 2 result(s).", timeout=10)
+
+        retype("silence")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        started = time.monotonic()
+        key("Escape")
+        window.wait_status("Cancelled.", timeout=3)
+        took = time.monotonic() - started
+        check(took < 1.0, "Cancelled. came after %.2f s" % took)
+    finally:
+        window.close()
+
+
+def closing_during_a_request_is_immediate(run):
+    window = run.start_window("close-busy")
+    try:
+        retype("silence")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        started = time.monotonic()
+        ask_window_to_close("Cratewise Client")
+        status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
+                            "the program to end")
+        took = time.monotonic() - started
+        check(status == [0], "the program ended with status %r" % status)
+        check(took < 1.0, "the program ended %.2f s after the close request" % took)
+    finally:
+        window.close()
+
+
+def unreadable_settings_are_kept(run):
+    """A hand-edited settings file with a stray comma: the start says where it is kept, and the first save (a
+    search) keeps it there, byte for byte, beside the new file."""
+    original = b'{"keyboard_shortcuts": {"search": "F5",}}'
+    said = re.compile(r"^Your settings file could not be read\. It was kept as (.*settings\.unreadable-"
+                      r"\d{8}-\d{6}(?:-\d+)?\.json); defaults are in use\.$")
+    window = run.start_window("unreadable", settings_text=original,
+                              ready=lambda status: said.match(status) is not None)
+    try:
+        kept = said.match(window.status()).group(1)
+        folder = os.path.dirname(window.settings_file)
+        check(os.path.dirname(kept) == folder, "kept as %r, not beside %r" % (kept, window.settings_file))
+        check(not os.path.exists(kept), "the file was moved before anything was saved")
+        window.tab_to("search_query_input")
+        type_text("quiet harbour")
+        key("Return")
+        window.wait_status("Loaded 2 result(s).")
+        check(os.path.exists(kept), "%r does not exist after the search" % kept)
+        with open(kept, "rb") as kept_file:
+            check(kept_file.read() == original, "the kept file does not hold the original bytes")
+        with open(window.settings_file, encoding="utf-8") as settings_file:
+            stored = json.load(settings_file)
+        check([entry["query"] for entry in stored["search_history"]] == ["quiet harbour"],
+              "the new settings file holds %r" % stored)
+    finally:
+        window.close()
+
+
 # Orca.
 
 def orca_flow(run):
     orca = Orca(run.workdir)
     window = None
-    # The real service takes its time; the window is blocked while a request runs, and every status
-    # text must have been announced before that.
+    # The real service takes its time; every status text is heard while the request runs.
     run.service.delay = 0.4
     try:
         mark = orca.mark()
-        window = run.start_window("orca", stored={"keyboard_shortcuts": {"repeat-last-status": "F3"}})
+        window = run.start_window("orca", {"keyboard_shortcuts": {"repeat-last-status": "F3"}})
         orca.wait_for("Search Discogs text", since=mark)
         type_text("quiet")
         mark = orca.mark()
@@ -882,20 +1080,17 @@ def orca_flow(run):
         orca.wait_for("Results", since=mark)
         orca.wait_for("table with 2 rows", since=mark)
         orca.wait_for("Release. Gyp Heldbyg - Quiet Harbour", since=mark)
+        # Enter on the result opens it, and the user hears what the focused details text shows.
+        mark = orca.mark()
+        key("Return")
+        window.wait_focus("details_text_box", timeout=10)
+        orca.wait_for("Release: Quiet Harbour", since=mark)
 
         # A change of the collection: its outcome, then the reload, each heard in turn.
-        go_to_page(window, "Settings")
-        window.tab_to("token_input")
-        type_text("tok")
-        key("Return")
-        window.wait_status("Signed in as me.")
-        go_to_page(window, "Collection")
-        window.tab_to("collection_user_input")
-        retype("me")
-        key("Return")
-        window.wait_status("Loaded 1 collection item(s).")
+        sign_in_and_load_collection(window)
+        mark = orca.mark()
         window.tab_to("save_rating_button")
-        pump(0.5)
+        orca.wait_for("Save Rating Or Move", since=mark)
         mark = orca.mark()
         key("space")
         orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item(s)."], since=mark)
@@ -907,19 +1102,19 @@ def orca_flow(run):
         mark = orca.mark()
         key("Return")
         orca.wait_for(TIDES_MORE % 50, since=mark)
+        mark = orca.mark()
         window.tab_to("results_list")
-        pump(0.5)
+        orca.wait_for("table with 50 rows", since=mark)
         key("Menu")
         wait_until(lambda: _visible_menu_items(window), 5, "the results menu")
         mark = orca.mark()
         _move_in_menu_to(window, "Load more")
-        orca.wait_for("Load more", since=mark)
+        # The menu item itself, not the status text that names it.
+        orca.wait_for("Load more", since=mark, unless="context menu")
         mark = orca.mark()
         key("Return")
-        # The request starts before the window is active again after the menu, so Orca drops the
-        # "Loading data..." said meanwhile; the outcome is said once the window is back (with the list's
-        # name before it or not, as Orca's timing has it).
-        orca.wait_for(TIDES_MORE % 100, since=mark)
+        # The text that announces the request is heard like any other, then the outcome.
+        orca.wait_for_in_order(["Loading data...", TIDES_MORE % 100], since=mark)
     finally:
         if window is not None:
             window.close()
@@ -934,6 +1129,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--no-orca", action="store_true")
     parser.add_argument("--orca-only", action="store_true")
@@ -941,7 +1137,7 @@ def main():
     options = parser.parse_args()
     os.makedirs(options.artifacts, exist_ok=True)
 
-    run = Run(os.path.abspath(options.host), os.path.abspath(options.artifacts))
+    run = Run(os.path.abspath(options.host), options.version, os.path.abspath(options.artifacts))
     window = None
     if options.layout_only:
         try:
@@ -986,6 +1182,19 @@ def main():
             window = None
         if not options.orca_only:
             run.test("keyboard flow: Load more reaches every hit of a long search", load_more_from_keyboard, run)
+            try:
+                window = run.start_window("german", GERMAN_SETTINGS, ready="Bereit.")
+                window.page_captions = GERMAN_PAGES
+            except CheckFailed as failure:
+                run.failed += 1
+                print("FAIL a window in German starts ready: %s" % failure, flush=True)
+            if window is not None:
+                run.test("a release's details read in German", german_release_details, window)
+                run.test("a label's profile reads without markup", label_profile_without_markup, window)
+                run.test("Open In Browser on a collection item opens the release's web page",
+                         collection_item_opens_web_page, window, run.service)
+                window.close()
+                window = None
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
             run.test("Repeat last status shows the status again", repeat_last_status, run)
@@ -993,6 +1202,14 @@ def main():
                      _screen_size(), layout_fits_the_screen, run)
             run.test("in a window made 1024x700 every control is brought into view", every_control_reachable_in_a_small_window,
                      run)
+            run.test("a second press during a change is refused and never replayed; an AT action says Saved.",
+                     a_second_press_is_refused, run)
+            run.test("the window answers during a slow request; Escape cancels within a second",
+                     escape_cancels_and_the_window_answers_meanwhile, run)
+            run.test("closing during a request to a silent service ends the program within a second",
+                     closing_during_a_request_is_immediate, run)
+            run.test("an unreadable settings file is said at the start and kept by the first save",
+                     unreadable_settings_are_kept, run)
         if not options.no_orca:
             run.test("Orca speaks the search flow", orca_flow, run)
     finally:

@@ -101,18 +101,31 @@ TEST(KeyFileProtector, LostKeyFileMeansNoTokenAndANewKey) {
 }
 
 TEST(KeyFileStore, ExistingKeyIsNeverOverwritten) {
-    ScratchFolder scratch;
-    const auto key_file = scratch / "token.key";
-    KeyFileStore first(key_file);
-    KeyFileStore second(key_file);
-    TokenKey a = TokenKey::generate();
-    TokenKey b = TokenKey::generate();
-    ASSERT_TRUE(first.create(a).ok());
-    // A second instance that lost the race takes the key that is there.
-    auto taken = second.create(b);
-    ASSERT_TRUE(taken.ok());
-    EXPECT_TRUE(*taken == a);
-    EXPECT_FALSE(*taken == b);
+    // Also where the file system has no hard links, or not even an exclusive rename.
+    for (const NoReplaceWays ways : {NoReplaceWays{}, NoReplaceWays{.hard_link = false},
+                                     NoReplaceWays{.hard_link = false, .exclusive_rename = false}}) {
+        ScratchFolder scratch;
+        const auto key_file = scratch / "keys/token.key";
+        KeyFileStore first(key_file, ways);
+        KeyFileStore second(key_file, ways);
+        TokenKey a = TokenKey::generate();
+        TokenKey b = TokenKey::generate();
+        auto created = first.create(a);
+        ASSERT_TRUE(created.ok()) << created.error().message();
+        EXPECT_TRUE(*created == a);
+        // A second instance that lost the race takes the key that is there.
+        auto taken = second.create(b);
+        ASSERT_TRUE(taken.ok());
+        EXPECT_TRUE(*taken == a);
+        EXPECT_FALSE(*taken == b);
+        // Only the key file is left, private to the user.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(key_file.parent_path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"token.key"});
+        EXPECT_EQ(mode_of(key_file), 0600u);
+    }
 }
 
 TEST(KeyFileStore, DamagedOrUnusableKeyFileIsAnError) {

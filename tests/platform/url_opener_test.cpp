@@ -18,19 +18,23 @@ using testing::read_file;
 using testing::ScratchFolder;
 using testing::write_file;
 
-// A stand-in for xdg-open that records its arguments and its process id, then exits.
+// A stand-in for xdg-open that logs each run's arguments first, then records its arguments and its process
+// id, then exits.
 class FakeOpener {
   public:
     FakeOpener() {
-        write_file(script(), "#!/bin/sh\necho $$ > '" + (folder_ / "pid").string() +
-                                 "'\nprintf '%s\\n' \"$@\" > '" + (folder_ / "args.tmp").string() +
-                                 "'\nmv '" + (folder_ / "args.tmp").string() + "' '" +
-                                 (folder_ / "args").string() + "'\n");
+        write_file(script(), "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + runs().string() + "'\necho $$ > '" +
+                                 (folder_ / "pid").string() + "'\nprintf '%s\\n' \"$@\" > '" +
+                                 (folder_ / "args.tmp").string() + "'\nmv '" +
+                                 (folder_ / "args.tmp").string() + "' '" + (folder_ / "args").string() +
+                                 "'\n");
         ::chmod(script().c_str(), 0755);
     }
     std::filesystem::path script() const { return folder_ / "fake-opener"; }
     std::filesystem::path args() const { return folder_ / "args"; }
     std::filesystem::path pid() const { return folder_ / "pid"; }
+    // One line per run, in the order the runs began.
+    std::filesystem::path runs() const { return folder_ / "runs"; }
     const ScratchFolder& folder() const { return folder_; }
 
   private:
@@ -82,8 +86,13 @@ TEST(UrlOpener, RefusedAddressStartsNothing) {
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.error().message(), NOT_WEB_ADDRESS_MESSAGE);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(std::filesystem::exists(fake.pid()));
+    // An accepted address after them: once its run has ended, any run started before it has logged itself.
+    ASSERT_TRUE(opener.open("https://example.com/after").ok());
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(fake.args()); }));
+    std::string pid = read_file(fake.pid());
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    ASSERT_TRUE(wait_for([&] { return process_state(pid) == 'Z'; }));
+    EXPECT_EQ(read_file(fake.runs()), "https://example.com/after\n");
 }
 
 TEST(UrlOpener, MissingOpenerIsAnError) {

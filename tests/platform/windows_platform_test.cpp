@@ -125,13 +125,20 @@ TEST(WideText, ConvertsBothWaysAndRefusesBrokenText) {
     EXPECT_EQ(wide_to_utf8(L""), "");
 }
 
-TEST(AnnounceStatus, NeedsAWindowAndNeverFailsLoudly) {
+// Whether this Windows raises UI Automation notifications at all (10 version 1709 and later do).
+bool has_uia_notifications() {
+    HMODULE module = LoadLibraryExW(L"uiautomationcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module != nullptr && GetProcAddress(module, "UiaRaiseNotificationEvent") != nullptr &&
+           GetProcAddress(module, "UiaHostProviderFromHwnd") != nullptr;
+}
+
+TEST(AnnounceStatus, IsRaisedOnTheStatusWindowWhereUiAutomationHasNotifications) {
     EXPECT_FALSE(announce_status(nullptr, L"Ready"));
     HWND label = CreateWindowExW(0, L"STATIC", L"status", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(label, nullptr);
-    // Whether the notification is raised depends on the Windows version; it must not crash either way.
-    announce_status(label, L"3 results loaded");
+    // Where the notification exists it is raised; elsewhere the call says it was not, and nothing breaks.
+    EXPECT_EQ(announce_status(label, L"3 results loaded"), has_uia_notifications());
     DestroyWindow(label);
 }
 

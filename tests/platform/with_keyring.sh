@@ -23,6 +23,8 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS
+# These entries exist to run the keyring tests: a skip here is always a failure.
+unset CRATEWISE_ALLOW_SKIPS
 
 if [ -z "$fake_delay" ]; then
     export CRATEWISE_TEST_KEYRING=1

@@ -16,8 +16,10 @@ class FakeTokenProtector : public TokenProtector {
   public:
     Result<std::string> protect(std::string_view plaintext) override;
     Result<std::string> unprotect(std::string_view blob) override;
+    TokenProtection protection() const override { return kind; }
 
     bool fail_protect = false;
+    TokenProtection kind = TokenProtection::windows_user;
 };
 
 // The OS services for shell tests: a private temporary app-data folder (removed with the object),

@@ -94,9 +94,91 @@ void RecordingToolkit::set_text(ControlId id, std::string_view text) {
     }
 }
 
-void RecordingToolkit::serve_pending() {
-    served_.push_back(exists(ControlId::status_label) ? control(ControlId::status_label).text
-                                                      : std::string());
+void RecordingToolkit::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(posted_mutex_);
+        posted_.push_back(std::move(task));
+    }
+    posted_arrived_.notify_all();
+}
+
+void RecordingToolkit::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    timers_.push_back(Timer{clock_ + delay, next_timer_++, std::move(task)});
+}
+
+void RecordingToolkit::set_busy(bool busy) {
+    busy_ = busy;
+    busy_history_.push_back(busy);
+}
+
+bool RecordingToolkit::wait_for_posted(std::chrono::milliseconds wait) {
+    std::unique_lock lock(posted_mutex_);
+    return posted_arrived_.wait_for(lock, wait, [this] { return !posted_.empty(); });
+}
+
+std::size_t RecordingToolkit::run_posted(std::chrono::milliseconds wait) {
+    if (wait.count() > 0) {
+        wait_for_posted(wait);
+    }
+    std::size_t ran = 0;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(posted_mutex_);
+            if (posted_.empty()) {
+                return ran;
+            }
+            task = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        task();
+        ++ran;
+    }
+}
+
+bool RecordingToolkit::run_next_timer() {
+    if (timers_.empty()) {
+        return false;
+    }
+    auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    Timer timer = std::move(*next);
+    timers_.erase(next);
+    clock_ = std::max(clock_, timer.due);
+    timer.task();
+    return true;
+}
+
+void RecordingToolkit::run_timers() {
+    while (run_next_timer()) {
+    }
+}
+
+void RecordingToolkit::settle() {
+    if (settling_) {
+        return;
+    }
+    settling_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        if (run_posted() > 0) {
+            continue;
+        }
+        if (busy_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !wait_for_posted(left)) {
+                ADD_FAILURE() << "the program was still busy after 20 s";
+                break;
+            }
+            continue;
+        }
+        if (!run_next_timer()) {
+            break;
+        }
+    }
+    settling_ = false;
 }
 
 std::string RecordingToolkit::text(ControlId id) {
@@ -165,6 +247,11 @@ void RecordingToolkit::set_selection(ControlId id, std::optional<std::size_t> in
         return;
     }
     Control& c = mutable_control(id);
+    // The native controls drop an index past the end (or assert on it); the program must not ask for one.
+    if (index && *index >= c.items.size()) {
+        ADD_FAILURE() << "set_selection(" << *index << ") on " << control_name(id) << " with "
+                      << c.items.size() << " item(s)";
+    }
     c.selection = (index && *index < c.items.size()) ? index : std::nullopt;
 }
 
@@ -195,6 +282,7 @@ void RecordingToolkit::show_menu(ControlId menu, Point screen_position) {
         }
     }
     shown_menus_.push_back(std::move(shown));
+    menu_open_ = true;
 }
 
 std::uint64_t RecordingToolkit::bind(EventFilter filter, EventHandler handler) {
@@ -231,6 +319,15 @@ void RecordingToolkit::run_message_loop() {
 }
 
 void RecordingToolkit::raise(const ToolkitEvent& event) {
+    ++raising_;
+    deliver(event);
+    --raising_;
+    if (raising_ == 0 && auto_settle) {
+        settle();
+    }
+}
+
+void RecordingToolkit::deliver(const ToolkitEvent& event) {
     const bool is_key = event.kind == EventKind::key_down || event.kind == EventKind::system_key_down;
     // A copy, so that a handler may bind or unbind while the event is delivered.
     std::vector<std::uint64_t> registrations;
@@ -250,7 +347,52 @@ void RecordingToolkit::raise(const ToolkitEvent& event) {
     }
 }
 
+void RecordingToolkit::click(ControlId button) {
+    menu_open_ = false;
+    if (!exists(button)) {
+        ADD_FAILURE() << "clicking a missing control: " << control_name(button);
+        return;
+    }
+    if (!control(button).enabled) {
+        ADD_FAILURE() << "clicking a disabled control: " << control_name(button);
+        return;
+    }
+    raise(EventKind::button_click, button);
+}
+
+void RecordingToolkit::choose(ControlId menu_item) {
+    const bool open = menu_open_;
+    menu_open_ = false;
+    if (!exists(menu_item)) {
+        ADD_FAILURE() << "choosing a missing menu item: " << control_name(menu_item);
+        return;
+    }
+    const ShownMenu* menu = open ? &shown_menus_.back() : nullptr;
+    if (menu == nullptr || control(menu_item).spec.parent != menu->menu) {
+        ADD_FAILURE() << "choosing " << control_name(menu_item) << " from a menu that is not showing";
+        return;
+    }
+    for (const auto& [item, enabled] : menu->enabled) {
+        if (item == menu_item && !enabled) {
+            ADD_FAILURE() << "choosing the disabled menu item " << control_name(menu_item);
+            return;
+        }
+    }
+    raise(EventKind::menu_item, menu_item);
+}
+
+void RecordingToolkit::context_menu(ControlId id) {
+    menu_open_ = false;
+    raise(EventKind::context_menu, id);
+}
+
+void RecordingToolkit::double_click(ControlId list) {
+    menu_open_ = false;
+    raise(EventKind::list_double_click, list);
+}
+
 void RecordingToolkit::user_select(ControlId id, std::optional<std::size_t> index) {
+    menu_open_ = false;
     set_selection(id, index);
     const ControlKind kind = control(id).spec.kind;
     raise(kind == ControlKind::drop_down ? EventKind::drop_down_change : EventKind::list_selection, id);
@@ -261,6 +403,7 @@ void RecordingToolkit::user_type(ControlId id, std::string_view text) {
         ADD_FAILURE() << "typing into a missing control: " << control_name(id);
         return;
     }
+    menu_open_ = false;
     focus_ = id;
     Control& c = mutable_control(id);
     c.text = std::string(text);
@@ -270,6 +413,7 @@ void RecordingToolkit::user_type(ControlId id, std::string_view text) {
 }
 
 void RecordingToolkit::press_key(ControlId id, std::uint32_t virtual_key, KeyModifiers modifiers) {
+    menu_open_ = false;
     constexpr std::uint32_t VK_F10 = 0x79;
     const EventKind kind =
         (modifiers.alt || virtual_key == VK_F10) ? EventKind::system_key_down : EventKind::key_down;

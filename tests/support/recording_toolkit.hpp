@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <deque>
 #include <functional>
 #include <map>
@@ -71,7 +74,9 @@ class RecordingToolkit : public Toolkit {
                                  MessageBoxButtons buttons) override;
     void run_message_loop() override;
     void post_quit() override { quit_posted_ = true; }
-    void serve_pending() override;
+    void post(std::function<void()> task) override;
+    void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+    void set_busy(bool busy) override;
 
     // --- State for tests ---
     bool exists(ControlId id) const { return controls_.count(id) != 0; }
@@ -95,11 +100,13 @@ class RecordingToolkit : public Toolkit {
     const std::optional<FontSpec>& default_font() const { return font_; }
     bool initialised() const { return initialised_; }
     bool quit_posted() const { return quit_posted_; }
-    // Each time the program let the window serve what was pending (while a request waited): the status
-    // text a screen reader could read then.
-    const std::vector<std::string>& served() const { return served_; }
+    // Whether the program said an activity runs, and every change of that, in order.
+    bool busy() const { return busy_; }
+    const std::vector<bool>& busy_history() const { return busy_history_; }
     std::size_t bound_handlers() const { return handlers_.size(); }
     const std::vector<ShownMenu>& shown_menus() const { return shown_menus_; }
+    // Whether the last menu shown is still on the screen (nothing chosen or done since).
+    bool menu_showing() const { return menu_open_; }
     const std::vector<ShownMessageBox>& message_boxes() const { return message_boxes_; }
     // Every text put on the clipboard, in order.
     const std::vector<std::string>& clipboard() const { return clipboard_; }
@@ -117,15 +124,33 @@ class RecordingToolkit : public Toolkit {
     // ends at once.
     std::function<void(RecordingToolkit&)> session;
 
+    // Whether each gesture waits until the program is idle again (its requests answered, its timers run), as
+    // a user who waits for the outcome would. Tests of what happens during an activity turn it off and call
+    // settle() or run_posted() themselves.
+    bool auto_settle = true;
+    // Runs what the worker posted back and the timers (at once, in the order they are due) until the program
+    // is idle: not busy, nothing posted, no timer left. A program still busy after 20 s fails the test.
+    void settle();
+    // Runs what has been posted back so far, first waiting up to `wait` for something when nothing is; timers
+    // do not run. Returns how many tasks ran.
+    std::size_t run_posted(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    // Waits up to `wait` until something is posted back, without running it.
+    bool wait_for_posted(std::chrono::milliseconds wait);
+    // Timers that have not run yet, and running them all now (in the order they are due).
+    std::size_t pending_timers() const { return timers_.size(); }
+    void run_timers();
+
     // Raises an event as the toolkit would: every bound handler whose filter takes it, in binding order.
     void raise(const ToolkitEvent& event);
     void raise(EventKind kind, ControlId id) { raise(ToolkitEvent{kind, id}); }
 
-    // The user's gestures.
-    void click(ControlId button) { raise(EventKind::button_click, button); }
-    void choose(ControlId menu_item) { raise(EventKind::menu_item, menu_item); }
-    void context_menu(ControlId id) { raise(EventKind::context_menu, id); }
-    void double_click(ControlId list) { raise(EventKind::list_double_click, list); }
+    // The user's gestures. Each closes a menu that is showing, as a real one closes on any other input.
+    // A user can only click an enabled button, and choose an enabled item of the menu that is showing:
+    // anything else fails the current test and raises nothing.
+    void click(ControlId button);
+    void choose(ControlId menu_item);
+    void context_menu(ControlId id);
+    void double_click(ControlId list);
     // The user selects an item of a list or drop-down: sets the selection, then raises its event.
     void user_select(ControlId id, std::optional<std::size_t> index);
     // The user types into an input or editable text box (replacing its text; inputs raise their
@@ -144,10 +169,29 @@ class RecordingToolkit : public Toolkit {
     std::size_t page_ = 0;
     bool initialised_ = false;
     bool quit_posted_ = false;
-    std::vector<std::string> served_;
+    struct Timer {
+        std::chrono::milliseconds due;
+        std::uint64_t order;
+        std::function<void()> task;
+    };
+    bool run_next_timer();
+    void deliver(const ToolkitEvent& event);
+
+    bool busy_ = false;
+    std::vector<bool> busy_history_;
+    std::mutex posted_mutex_;
+    std::condition_variable posted_arrived_;
+    std::deque<std::function<void()>> posted_;
+    std::vector<Timer> timers_;
+    std::chrono::milliseconds clock_{0};
+    std::uint64_t next_timer_ = 0;
+    int raising_ = 0;
+    bool settling_ = false;
     std::vector<std::pair<std::uint64_t, std::pair<EventFilter, EventHandler>>> handlers_;
     std::uint64_t next_registration_ = 1;
     std::vector<ShownMenu> shown_menus_;
+    // The menu on the screen: the last one shown, until the user chooses from it or does anything else.
+    bool menu_open_ = false;
     std::vector<ShownMessageBox> message_boxes_;
     std::vector<std::string> clipboard_;
     std::vector<std::string> journal_;

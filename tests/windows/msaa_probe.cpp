@@ -1,13 +1,17 @@
 // Reads the real window the way a Windows screen reader does: through MSAA, from another process
 // (AccessibleObjectFromWindow), while driving it from the keyboard. Starts the test host itself.
-//   msaa_probe --host EXE --service URL --settings FOLDER [--screenshot FILE.bmp] [--program EXE]
-// Prints one line per check and a closing line "N passed, N failed"; exits non-zero when a check failed.
+//   msaa_probe --host EXE --service URL --settings FOLDER --tab-stops TSV --dpi N [--screenshot FILE.bmp]
+//              [--program EXE]
+// TSV is tests/data/tab_stops.tsv, the tab stops of each page that the other window tests read too.
+// N is the scale the desktop was set to (96 = 100 %). Prints one line per check and a closing line
+// "N passed, N failed"; exits non-zero when a check failed. The screenshot is an artifact, not a check.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <set>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "app/toolkit.hpp"
+#include "app/window_table.hpp"
 #include "core/localization/localizer.hpp"
 
 namespace {
@@ -214,13 +219,13 @@ std::wstring class_of(HWND window) {
     return name;
 }
 
-// One tab stop: the control, its role on Windows and the name a screen reader reads (empty: depends on
-// what the page shows, and must only be non-empty), and the description where the control has one.
+// One tab stop: the control, its role on Windows, and the name and description (empty: none) a screen
+// reader reads once the window is ready.
 struct TabStop {
     ControlId id;
     long role;
-    std::wstring_view name;
-    std::wstring_view description = {};
+    std::wstring name;
+    std::wstring description;
 };
 
 constexpr long kText = ROLE_SYSTEM_TEXT;
@@ -228,93 +233,78 @@ constexpr long kButton = ROLE_SYSTEM_PUSHBUTTON;
 constexpr long kCombo = ROLE_SYSTEM_COMBOBOX;
 constexpr long kList = ROLE_SYSTEM_LIST;
 
-constexpr std::wstring_view kShortcutsHelp =
-    L"Enter shortcuts like Ctrl+Shift+L, Ctrl+Enter, or F5. Leave the field empty to disable that action.";
-constexpr std::wstring_view kTokenHelp =
-    L"The token is stored with Windows user-level encryption. For private collection or wantlist access the "
-    L"token must belong to the owner.";
-
 struct Page {
-    std::string_view caption;
+    std::string caption;
     std::vector<TabStop> stops;
 };
 
-std::vector<Page> pages() {
-    using C = ControlId;
-    return {
-        {"Search",
-         {
-             {C::search_query_input, kText, L"Search Discogs"},
-             {C::search_mode_combo, kCombo, L"Mode"},
-             {C::search_button, kButton, L"Search"},
-             {C::search_history_combo, kCombo,
-              L"Down Arrow opens search history. Use the context menu to sort or clear it."},
-             {C::link_input, kText, L"Paste a Discogs link"},
-             {C::open_link_button, kButton, L"Open Link"},
-             {C::open_in_browser_button, kButton, L"Open In Browser"},
-             {C::results_list, kList, L"Results"},
-             {C::selection_summary_box, kText, L"Selection Summary"},
-             {C::search_open_details_button, kButton, L"Open Details"},
-             {C::search_add_to_collection_button, kButton, L"Add To Collection"},
-             {C::search_add_to_wantlist_button, kButton, L"Add To Wantlist"},
-             {C::search_copy_link_button, kButton, L"Copy Link"},
-         }},
-        {"Details",
-         {
-             {C::refresh_stats_button, kButton, L"Refresh Release Stats"},
-             {C::details_add_to_collection_button, kButton, L"Add To Collection"},
-             {C::details_add_to_wantlist_button, kButton, L"Add To Wantlist"},
-             {C::details_copy_link_button, kButton, L"Copy Link"},
-             // Before anything is shown: named by the page heading.
-             {C::details_text_box, kText, L"Details"},
-             {C::related_list, kList, L"Related Releases"},
-             {C::raw_json_box, kText, L"Raw API JSON"},
-         }},
-        {"Collection",
-         {
-             {C::collection_user_input, kText, L"Collection User"},
-             {C::refresh_collection_button, kButton, L"Refresh Collection"},
-             {C::folder_combo, kCombo, L"Folder"},
-             {C::collection_stats_box, kText, L"Stats"},
-             {C::collection_items_list, kList, L"Collection Items"},
-             {C::collection_open_details_button, kButton, L"Open Details"},
-             {C::remove_from_collection_button, kButton, L"Remove From Collection"},
-             {C::collection_editor_box, kText, L"Collection Editor"},
-             {C::collection_field_combo, kCombo, L"Collection Field"},
-             {C::field_value_box, kText, L"Field Value"},
-             {C::save_field_button, kButton, L"Save Field"},
-             {C::collection_rating_combo, kCombo, L"Rating"},
-             {C::move_to_folder_combo, kCombo, L"Move To Folder"},
-             {C::save_rating_button, kButton, L"Save Rating Or Move"},
-         }},
-        {"Wantlist",
-         {
-             {C::wantlist_user_input, kText, L"Wantlist User"},
-             {C::refresh_wantlist_button, kButton, L"Refresh Wantlist"},
-             {C::wantlist_items_list, kList, L"Wantlist Items"},
-             {C::wantlist_open_details_button, kButton, L"Open Details"},
-             {C::save_wantlist_button, kButton, L"Save Wantlist Entry"},
-             {C::remove_wantlist_button, kButton, L"Remove From Wantlist"},
-             {C::wantlist_editor_box, kText, L"Wantlist Editor"},
-             {C::wantlist_notes_box, kText, L"Wantlist Notes"},
-             {C::wantlist_rating_combo, kCombo, L"Rating"},
-         }},
-        {"Settings",
-         {
-             {C::token_input, kText, L"Discogs Personal Access Token", kTokenHelp},
-             {C::sign_in_button, kButton, L"Validate Token"},
-             {C::clear_token_button, kButton, L"Clear Token"},
-             {C::language_combo, kCombo, L"Language"},
-             {C::shortcuts_list, kList, L"Keyboard Shortcuts", kShortcutsHelp},
-             {C::shortcut_input, kText, L""},
-             {C::update_manifest_input, kText, L"Update Manifest URL"},
-             {C::check_updates_button, kButton, L"Check For Updates"},
-             {C::open_download_button, kButton, L"Open Download"},
-             {C::update_status_box, kText, L"Update Status"},
-             {C::submissions_box, kText, L"Database Submission Support"},
-             {C::save_settings_button, kButton, L"Save Settings"},
-         }},
-    };
+std::wstring widen(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string_view::npos; start = end + 1) {
+        parts.emplace_back(text.substr(start, end - start));
+    }
+    parts.emplace_back(text.substr(start));
+    return parts;
+}
+
+// The pages' tab stops from the table the tests share (tests/data/tab_stops.tsv); a table that cannot be
+// read, or names a control or kind the window does not have, fails.
+std::vector<Page> pages(const std::wstring& path) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    check(file != nullptr, "cannot read the tab-stop table " + narrow(path));
+    std::string content;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        content.append(buffer, read);
+    }
+    std::fclose(file);
+    std::vector<Page> all;
+    for (std::string line : split(content, '\n')) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::vector<std::string> fields = split(line, '\t');
+        fields.resize(5);
+        std::optional<ControlId> id;
+        for (const cw::ControlSpec& spec : cw::main_window_table()) {
+            if (cw::control_name(spec.id) == fields[1]) {
+                id = spec.id;
+            }
+        }
+        check(id.has_value(), "the tab-stop table names no control of the window: " + line);
+        const std::string& kind = fields[2];
+        const long role = kind == "button"      ? kButton
+                          : kind == "drop_down" ? kCombo
+                          : kind == "list"      ? kList
+                                                : kText;
+        check(kind == "input" || kind == "password" || kind == "text_box" || role != kText,
+              "unknown kind in the tab-stop table: " + line);
+        if (all.empty() || all.back().caption != fields[0]) {
+            all.push_back(Page{fields[0], {}});
+        }
+        if (fields[4] == "{token help}") {
+            // The help that names the protection of this platform: the Windows user's encryption.
+            fields[4] =
+                "The token is stored with Windows user-level encryption. For private collection or wantlist "
+                "access the token must belong to the owner.";
+        }
+        all.back().stops.push_back(TabStop{*id, role, widen(fields[3]), widen(fields[4])});
+    }
+    return all;
 }
 
 // The window classes behind each role on Windows. Wine's standard objects report ROLE_SYSTEM_CLIENT for
@@ -481,11 +471,11 @@ class Probe {
             problems.push_back(name + ": AccessibleObjectFromWindow failed");
             return;
         }
-        if (stop.name.empty() ? ours.name.empty() : ours.name != stop.name) {
+        if (ours.name != stop.name) {
             problems.push_back(name + ": name \"" + narrow(ours.name) + "\", expected \"" +
                                narrow(stop.name) + "\"");
         }
-        if (!stop.description.empty() && ours.description != stop.description) {
+        if (ours.description != stop.description) {
             problems.push_back(name + ": description \"" + narrow(ours.description) + "\", expected \"" +
                                narrow(stop.description) + "\"");
         }
@@ -519,31 +509,16 @@ class Probe {
         }
     }
 
-    // What a screen reader is told has the focus: the main window's object asked for its focused child.
-    std::string accessible_focus_name() const {
-        IAccessible* object = nullptr;
-        if (FAILED(AccessibleObjectFromWindow(main_, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
-                                              reinterpret_cast<void**>(&object)))) {
-            return "(no object)";
+    // The name of the object with the focus, read as a screen reader reads it on a focus event: the object
+    // of the window that has the keyboard focus.
+    std::wstring focused_object_name() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info) || info.hwndFocus == nullptr) {
+            return L"(no focus)";
         }
-        VARIANT focus;
-        VariantInit(&focus);
-        std::string result = "(nothing)";
-        if (object->get_accFocus(&focus) == S_OK) {
-            if (focus.vt == VT_DISPATCH && focus.pdispVal != nullptr) {
-                IAccessible* child = nullptr;
-                if (SUCCEEDED(
-                        focus.pdispVal->QueryInterface(kIidAccessible, reinterpret_cast<void**>(&child)))) {
-                    result = narrow(read(child).name);
-                    child->Release();
-                }
-            } else if (focus.vt == VT_I4) {
-                result = "child " + std::to_string(focus.lVal);
-            }
-        }
-        VariantClear(&focus);
-        object->Release();
-        return result;
+        const Accessible object = served(info.hwndFocus);
+        return object.ok ? object.name : L"(no object)";
     }
 
     // The name of the property page the focus is in, as a screen reader reads its ancestors.
@@ -750,6 +725,8 @@ struct Options {
     std::wstring settings;
     std::wstring screenshot;
     std::wstring screenshots;  // a folder for one picture of each page in each language
+    std::wstring tab_stops;
+    UINT dpi = 0;
 };
 
 std::optional<Options> parse(int argc, wchar_t** argv) {
@@ -768,11 +745,16 @@ std::optional<Options> parse(int argc, wchar_t** argv) {
             options.screenshot = argv[i + 1];
         } else if (option == L"--screenshots") {
             options.screenshots = argv[i + 1];
+        } else if (option == L"--tab-stops") {
+            options.tab_stops = argv[i + 1];
+        } else if (option == L"--dpi") {
+            options.dpi = static_cast<UINT>(std::wcstoul(argv[i + 1], nullptr, 10));
         } else {
             return std::nullopt;
         }
     }
-    if (argc % 2 == 0 || options.host.empty() || options.service.empty() || options.settings.empty()) {
+    if (argc % 2 == 0 || options.host.empty() || options.service.empty() || options.settings.empty() ||
+        options.tab_stops.empty() || options.dpi == 0) {
         return std::nullopt;
     }
     return options;
@@ -826,8 +808,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: msaa_probe --host EXE --service URL --settings FOLDER [--screenshot FILE] "
-                     "[--program EXE]\n");
+                     "usage: msaa_probe --host EXE --service URL --settings FOLDER --tab-stops TSV --dpi N "
+                     "[--screenshot FILE] [--program EXE]\n");
         return 2;
     }
     // Coordinates and pixels as the window has them, whatever the scale.
@@ -881,10 +863,18 @@ int wmain(int argc, wchar_t** argv) {
                       AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE),
                   "the window is not per-monitor DPI aware (awareness " +
                       std::to_string(GetAwarenessFromDpiAwarenessContext(context)) + ")");
+            // The scale the desktop was set to is the scale the window works at.
             const UINT dpi = GetDpiForWindow(probe.main());
+            check(dpi == options->dpi, "the window is at " + std::to_string(dpi) + " dpi, the desktop at " +
+                                           std::to_string(options->dpi));
             RECT client{};
             GetClientRect(probe.main(), &client);
             std::printf("     window at %u dpi, client area %ld x %ld\n", dpi, client.right, client.bottom);
+        });
+        std::vector<Page> all;
+        run.test("the shared tab-stop table lists the five pages", [&] {
+            all = pages(options->tab_stops);
+            check(all.size() == 5, "the table lists " + std::to_string(all.size()) + " pages");
         });
         run.test("the window lies in the work area of its screen", [&] {
             RECT window{};
@@ -909,7 +899,6 @@ int wmain(int argc, wchar_t** argv) {
             check(GetParent(bar) == probe.main(), "the status bar is not the window's own");
             check(probe.status() == L"Ready.", "the status bar reads \"" + narrow(probe.status()) + "\"");
         });
-        const std::vector<Page> all = pages();
         run.test("each page is a property page named by its tab", [&] {
             for (std::size_t i = 0; i < all.size(); ++i) {
                 const Accessible page =
@@ -974,14 +963,15 @@ int wmain(int argc, wchar_t** argv) {
             const Accessible details = served(probe.window(ControlId::details_text_box));
             check(details.name == L"Release: Quiet Harbour",
                   "the details text is named \"" + narrow(details.name) + "\"");
-            std::printf("     the main window's get_accFocus names: %s\n",
-                        probe.accessible_focus_name().c_str());
+            // What a screen reader reads on the focus event: the object of the focused window, by its name.
+            const std::wstring focus_name = probe.focused_object_name();
+            check(focus_name == L"Release: Quiet Harbour",
+                  "the object with the focus is named \"" + narrow(focus_name) + "\"");
         });
         if (!options->screenshot.empty()) {
-            run.test("screenshot", [&] {
-                Sleep(500);
-                check(probe.save_screenshot(options->screenshot), "cannot write the screenshot");
-            });
+            Sleep(500);
+            std::printf(probe.save_screenshot(options->screenshot) ? "     screenshot written\n"
+                                                                   : "     no screenshot: cannot write it\n");
         }
         if (!options->screenshots.empty()) {
             run.test("every page of every language fits the window; a picture of each", [&] {

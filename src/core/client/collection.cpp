@@ -51,9 +51,10 @@ void read_field_notes(JsonRef notes, CollectionItem& item) {
 
 }  // namespace
 
-std::string collection_item_line(const CollectionItem& item) {
-    return item.artists + " - " + item.title + ". " + item.labels + ". " + item.catalog_numbers +
-           ". Rating " + std::to_string(item.rating) + ". Instance " + std::to_string(item.instance_id) + ".";
+std::string collection_item_line(const CollectionItem& item, const Localizer& words) {
+    return item.artists + " - " + item.title + ". " + item.labels + ". " + item.catalog_numbers + ". " +
+           words.text("RatingLabel") + " " + std::to_string(item.rating) + ". " +
+           words.text("InstanceLabel") + " " + std::to_string(item.instance_id) + ".";
 }
 
 std::string folder_label(const CollectionFolder& folder) {

@@ -11,6 +11,7 @@
 #include "core/client/paging.hpp"
 #include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
+#include "core/localization/localizer.hpp"
 
 namespace cw {
 
@@ -59,8 +60,9 @@ struct CollectionItem {
     bool operator==(const CollectionItem&) const = default;
 };
 
-// "Artists - Title. Labels. Catalog numbers. Rating N. Instance N." with empty parts left in place.
-std::string collection_item_line(const CollectionItem& item);
+// "Artists - Title. Labels. Catalog numbers. Rating N. Instance N." with empty parts left in place; the
+// words Rating and Instance are those of `words`.
+std::string collection_item_line(const CollectionItem& item, const Localizer& words);
 // "Name (count)".
 std::string folder_label(const CollectionFolder& folder);
 

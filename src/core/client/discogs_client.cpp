@@ -114,26 +114,30 @@ std::string build_request_url(std::string_view base_url, std::string_view path, 
 }
 
 Result<Json> parse_answer(std::string_view body) {
+    auto unreadable = [](Error cause) {
+        return Error::wrap(std::string(kParseFailedMessage), std::move(cause))
+            .worded("ResponseParseFailedMessage");
+    };
     // The parser takes a NUL byte for the end of the text and would pass over whatever follows it.
     if (body.find('\0') != std::string_view::npos) {
-        return Error::wrap(std::string(kParseFailedMessage), Error("NUL byte in the answer"));
+        return unreadable(Error("NUL byte in the answer"));
     }
     if (!nesting_within_limit(body)) {
-        return Error::wrap(std::string(kParseFailedMessage),
-                           Error("nesting deeper than " + std::to_string(kMaxNesting) + " levels"));
+        return unreadable(Error("nesting deeper than " + std::to_string(kMaxNesting) + " levels"));
     }
     Json value;
     try {
         value = Json::parse(body.begin(), body.end());
     } catch (const Json::exception& e) {
-        return Error::wrap(std::string(kParseFailedMessage), Error(e.what()));
+        return unreadable(Error(e.what()));
     }
     if (value.is_object()) {
         auto it = value.find("message");
         if (it != value.end() && it->is_string()) {
             const auto& message = it->get_ref<const std::string&>();
             if (!text::is_blank(message))
-                return Error(std::string(kServiceMessagePrefix) + message);
+                return Error(std::string(kServiceMessagePrefix) + message)
+                    .worded("ServiceMessageTemplate", {message});
         }
     }
     return value;
@@ -164,13 +168,19 @@ Result<Json> DiscogsClient::request(std::string_view method, std::string_view pa
 
     http::Outcome outcome = session_->send(request);
     if (auto* failure = std::get_if<http::Failure>(&outcome)) {
+        if (failure->change_unconfirmed) {
+            return Error::wrap(std::string(kChangeUnconfirmedPrefix) + std::string(path), failure->cause);
+        }
         switch (failure->stage) {
             case http::Stage::Build:
-                return Error::wrap(std::string(kBuildFailedMessage), failure->cause);
+                return Error::wrap(std::string(kBuildFailedMessage), failure->cause)
+                    .worded("RequestBuildFailedMessage");
             case http::Stage::Send:
-                return Error::wrap(std::string(kRequestFailedPrefix) + std::string(path), failure->cause);
+                return Error::wrap(std::string(kRequestFailedPrefix) + std::string(path), failure->cause)
+                    .worded("RequestFailedTemplate", {std::string(path)});
             case http::Stage::Read:
-                return Error::wrap(std::string(kReadFailedMessage), failure->cause);
+                return Error::wrap(std::string(kReadFailedMessage), failure->cause)
+                    .worded("ResponseReadFailedMessage");
         }
     }
     const std::string& body = std::get<http::Response>(outcome).body;

@@ -35,12 +35,17 @@ std::string build_request_url(std::string_view base_url, std::string_view path, 
 // and turns an object's non-blank "message" string into "Discogs API: <message>".
 Result<Json> parse_answer(std::string_view body);
 
-// The outermost messages of request failures, one per stage.
+// The outermost messages of request failures, one per stage; each error is worded for the user by a catalog
+// text (RequestBuildFailedMessage, RequestFailedTemplate with the path, ResponseReadFailedMessage,
+// ResponseParseFailedMessage, ServiceMessageTemplate with the service's own message).
 inline constexpr std::string_view kBuildFailedMessage = "failed to build Discogs request";
 inline constexpr std::string_view kRequestFailedPrefix = "Discogs request failed: ";
 inline constexpr std::string_view kReadFailedMessage = "failed to read Discogs response body";
 inline constexpr std::string_view kParseFailedMessage = "failed to parse Discogs response";
 inline constexpr std::string_view kServiceMessagePrefix = "Discogs API: ";
+// A change that went out and got no answer: the user must not be led to send it again blindly.
+inline constexpr std::string_view kChangeUnconfirmedPrefix =
+    "No answer came from Discogs; the change may already have been made: ";
 
 // The Discogs service client. It holds no token and no cached answer; its calls share connections, TLS
 // sessions and DNS answers for its whole life (copies share them too), so that a request after the first

@@ -11,12 +11,12 @@ SearchResult related_item_from_json(const Json& item) {
     result.id = json_integer(json_member(item, "id"));
     result.title = json_text(json_member(item, "title"));
     // Unlike a search hit: no artist line, and label and format are plain texts here.
-    result.summary = labeled_lines({
-        {"Label", json_text(json_member(item, "label"))},
-        {"Catalog number", json_text(json_member(item, "catno"))},
-        {"Country", json_text(json_member(item, "country"))},
-        {"Year", json_text(json_member(item, "year"))},
-        {"Format", json_text(json_member(item, "format"))},
+    result.summary = result_facts({
+        {"InfoLabel", json_text(json_member(item, "label"))},
+        {"InfoCatalogNumber", json_text(json_member(item, "catno"))},
+        {"InfoCountry", json_text(json_member(item, "country"))},
+        {"InfoYear", json_text(json_member(item, "year"))},
+        {"InfoFormat", json_text(json_member(item, "format"))},
     });
     result.uri = json_text(json_member(item, "uri"));
     result.resource_url = json_text(json_member(item, "resource_url"));

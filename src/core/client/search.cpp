@@ -1,6 +1,5 @@
 #include "core/client/search.hpp"
 
-#include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
@@ -32,11 +31,17 @@ const ModeInfo& info(SearchMode mode) {
 // The service offers no search over users, so the text is taken as an exact user name.
 Result<std::vector<SearchResult>> search_user_profile(const DiscogsClient& client, std::string_view query,
                                                       const AccessToken& token) {
-    auto profile = fetch_user_profile(client, text::trim(query), token);
-    if (!profile)
-        return profile.error();
-    return std::vector<SearchResult>{
-        SearchResult{"User", profile->title, profile->subtitle, profile->web_url, "", 0}};
+    auto answer = client.request_json("GET", "users/" + percent_encode(text::trim(query)), {}, token);
+    if (!answer)
+        return answer.error();
+    return std::vector<SearchResult>{SearchResult{
+        .type_label = "User",
+        .title = json_text(json_member(*answer, "username")),
+        .summary = result_facts({{"", json_text(json_member(*answer, "name"))}}),
+        .uri = json_text(json_member(*answer, "uri")),
+        .resource_url = {},
+        .id = 0,
+    }};
 }
 
 }  // namespace
@@ -63,11 +68,41 @@ SearchMode search_mode_from_index(int index) {
     return kSearchModes[static_cast<size_t>(index)];
 }
 
-std::string result_line(const SearchResult& result) {
-    std::string line = result.type_label + ". " + result.title;
-    if (!text::is_blank(result.summary)) {
+std::string type_word(std::string_view type_label, const Localizer& words) {
+    static constexpr std::pair<std::string_view, std::string_view> kTypeKeys[] = {
+        {"release", "TypeRelease"}, {"master", "TypeMaster"}, {"artist", "TypeArtist"},
+        {"label", "TypeLabel"},     {"user", "TypeUser"},
+    };
+    const std::string type = text::ascii_lower(type_label);
+    for (const auto& [name, key] : kTypeKeys) {
+        if (type == name)
+            return words.text(key);
+    }
+    return std::string(type_label);
+}
+
+std::vector<ResultFact> result_facts(std::initializer_list<std::pair<std::string_view, std::string>> pairs) {
+    std::vector<ResultFact> facts;
+    for (const auto& [key, value] : pairs) {
+        if (!text::is_blank(value))
+            facts.push_back(ResultFact{.label_key = key, .value = value});
+    }
+    return facts;
+}
+
+std::string summary_text(const SearchResult& result, const Localizer& words) {
+    std::vector<std::string> lines;
+    for (const ResultFact& fact : result.summary) {
+        lines.push_back(fact.label_key.empty() ? fact.value : words.text(fact.label_key) + ": " + fact.value);
+    }
+    return join_lines(lines);
+}
+
+std::string result_line(const SearchResult& result, const Localizer& words) {
+    std::string line = type_word(result.type_label, words) + ". " + result.title;
+    if (!result.summary.empty()) {
         line += ". ";
-        line += result.summary;
+        line += summary_text(result, words);
     }
     return line;
 }
@@ -87,13 +122,13 @@ SearchResult search_result_from_hit(const Json& hit) {
     result.id = json_integer(json_member(hit, "id"));
     result.type_label = capitalize_type(json_text(json_member(hit, "type")));
     result.title = json_text(json_member(hit, "title"));
-    result.summary = labeled_lines({
-        {"Artist", json_text(json_member(hit, "artist"))},
-        {"Label", join_distinct(json_member(hit, "label"))},
-        {"Catalog number", json_text(json_member(hit, "catno"))},
-        {"Country", json_text(json_member(hit, "country"))},
-        {"Year", json_text(json_member(hit, "year"))},
-        {"Format", join_distinct(json_member(hit, "format"))},
+    result.summary = result_facts({
+        {"InfoArtist", json_text(json_member(hit, "artist"))},
+        {"InfoLabel", join_distinct(json_member(hit, "label"))},
+        {"InfoCatalogNumber", json_text(json_member(hit, "catno"))},
+        {"InfoCountry", json_text(json_member(hit, "country"))},
+        {"InfoYear", json_text(json_member(hit, "year"))},
+        {"InfoFormat", join_distinct(json_member(hit, "format"))},
     });
     result.uri = json_text(json_member(hit, "uri"));
     result.resource_url = json_text(json_member(hit, "resource_url"));

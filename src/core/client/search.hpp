@@ -2,15 +2,18 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/client/discogs_client.hpp"
 #include "core/client/paging.hpp"
 #include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
+#include "core/localization/localizer.hpp"
 
 namespace cw {
 
@@ -31,11 +34,22 @@ std::string_view search_mode_display_key(SearchMode mode);
 // A list position; anything outside 0 to 8 (or none, -1) counts as All.
 SearchMode search_mode_from_index(int index);
 
-// One search hit or one item of a related list.
+// One fact of a search hit or related item: the catalog key of its label ("Info..."; empty for a fact that
+// reads without a label) and its value, never blank.
+struct ResultFact {
+    std::string_view label_key;
+    std::string value;
+
+    bool operator==(const ResultFact&) const = default;
+};
+
+// One search hit or one item of a related list. Its words are put in the user's language only when it is
+// shown, so that a list reads in the language chosen last.
 struct SearchResult {
-    std::string type_label;  // "Release", "Master", "Artist", "Label", "User"; may be empty
+    std::string
+        type_label;  // the service's type: "Release", "Master", "Artist", "Label", "User"; may be empty
     std::string title;
-    std::string summary;  // "Label: value" lines joined by CR LF; may be empty
+    std::vector<ResultFact> summary;
     std::string uri;
     std::string resource_url;
     std::int64_t id = 0;
@@ -43,8 +57,18 @@ struct SearchResult {
     bool operator==(const SearchResult&) const = default;
 };
 
-// "Type. Title. Summary", or "Type. Title" when the summary is blank.
-std::string result_line(const SearchResult& result);
+// The word shown for a result's type: the catalog's Type... text for the five types the program opens, the
+// service's own word for any other.
+std::string type_word(std::string_view type_label, const Localizer& words);
+
+// The facts as "Label: value" lines joined by CR LF, labels in the language of `words`.
+std::string summary_text(const SearchResult& result, const Localizer& words);
+
+// "Type. Title. Summary", or "Type. Title" when there is no summary; the type as type_word gives it.
+std::string result_line(const SearchResult& result, const Localizer& words);
+
+// The facts of `pairs` (label key, value) whose value is not blank, in order.
+std::vector<ResultFact> result_facts(std::initializer_list<std::pair<std::string_view, std::string>> pairs);
 
 // The parameters of a database search (every mode but UserProfile), including "per_page" = "50".
 QueryParams search_params(std::string_view query, SearchMode mode);

@@ -19,10 +19,11 @@ QueryParams want_params(std::string_view notes, std::int64_t rating) {
 
 }  // namespace
 
-std::string wantlist_item_line(const WantlistItem& item) {
-    std::string line = item.artists + " - " + item.title + ". Rating " + std::to_string(item.rating) + ".";
+std::string wantlist_item_line(const WantlistItem& item, const Localizer& words) {
+    std::string line = item.artists + " - " + item.title + ". " + words.text("RatingLabel") + " " +
+                       std::to_string(item.rating) + ".";
     if (!text::is_blank(item.notes)) {
-        line += " Notes: ";
+        line += " " + words.text("DetailsNotesLabel") + ": ";
         line += item.notes;
     }
     return line;

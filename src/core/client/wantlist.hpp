@@ -9,6 +9,7 @@
 #include "core/client/paging.hpp"
 #include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
+#include "core/localization/localizer.hpp"
 
 namespace cw {
 
@@ -24,8 +25,9 @@ struct WantlistItem {
     bool operator==(const WantlistItem&) const = default;
 };
 
-// "Artists - Title. Rating N." or, with notes, "Artists - Title. Rating N. Notes: notes".
-std::string wantlist_item_line(const WantlistItem& item);
+// "Artists - Title. Rating N." or, with notes, "Artists - Title. Rating N. Notes: notes"; the words Rating
+// and Notes are those of `words`.
+std::string wantlist_item_line(const WantlistItem& item, const Localizer& words);
 
 // One element of an answer's "wants"; never fails, whatever its shape.
 WantlistItem wantlist_item_from_json(const Json& want);

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/details/markup.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
@@ -11,6 +12,11 @@ namespace {
 
 std::string text_of(const Json& value, std::string_view name) {
     return json_text(json_member(value, name));
+}
+
+// Profiles and notes are written in the service's markup; they are read as plain words.
+std::string free_text(const Json& value, std::string_view name, const Localizer& words) {
+    return plain_markup(text_of(value, name), words);
 }
 
 // Parts joined by single spaces, then trimmed at both ends only: an empty middle part leaves two spaces.
@@ -86,7 +92,7 @@ std::string list_section(JsonRef list, std::string (*render)(const Json&)) {
     return out;
 }
 
-EntityDetails render_release(const Json& answer, std::int64_t id) {
+EntityDetails render_release(const Json& answer, std::int64_t id, const Localizer& words) {
     EntityDetails d;
     JsonRef community = json_member(answer, "community");
     JsonRef rating = json_member(community, "rating");
@@ -94,127 +100,127 @@ EntityDetails render_release(const Json& answer, std::int64_t id) {
 
     d.title = text_of(answer, "title");
     d.subtitle = labeled_lines({
-        {"Artists", join_distinct_field(json_member(answer, "artists"), "name")},
-        {"Labels", join_distinct_field(json_member(answer, "labels"), "name")},
-        {"Catalog number", join_distinct_field(json_member(answer, "labels"), "catno")},
+        {words.text("InfoArtists"), join_distinct_field(json_member(answer, "artists"), "name")},
+        {words.text("InfoLabels"), join_distinct_field(json_member(answer, "labels"), "name")},
+        {words.text("InfoCatalogNumber"), join_distinct_field(json_member(answer, "labels"), "catno")},
     });
     d.summary = labeled_lines({
-        {"Release ID", std::to_string(id)},
-        {"Released", first_not_blank({text_of(answer, "released_formatted"), text_of(answer, "released"),
-                                      text_of(answer, "year")})},
-        {"Country", text_of(answer, "country")},
-        {"Genre", join_distinct(json_member(answer, "genres"))},
-        {"Style", join_distinct(json_member(answer, "styles"))},
-        {"Series", join_distinct_field(json_member(answer, "series"), "name")},
-        {"Formats", list_section(json_member(answer, "formats"), format_line)},
-        {"Data quality", text_of(answer, "data_quality")},
-        {"Lowest price", text_of(answer, "lowest_price")},
-        {"For sale", text_of(answer, "num_for_sale")},
+        {words.text("InfoReleaseId"), std::to_string(id)},
+        {words.text("InfoReleased"), first_not_blank({text_of(answer, "released_formatted"),
+                                                      text_of(answer, "released"), text_of(answer, "year")})},
+        {words.text("InfoCountry"), text_of(answer, "country")},
+        {words.text("InfoGenre"), join_distinct(json_member(answer, "genres"))},
+        {words.text("InfoStyle"), join_distinct(json_member(answer, "styles"))},
+        {words.text("InfoSeries"), join_distinct_field(json_member(answer, "series"), "name")},
+        {words.text("InfoFormats"), list_section(json_member(answer, "formats"), format_line)},
+        {words.text("InfoDataQuality"), text_of(answer, "data_quality")},
+        {words.text("InfoLowestPrice"), text_of(answer, "lowest_price")},
+        {words.text("InfoForSale"), text_of(answer, "num_for_sale")},
     });
     d.stats = labeled_lines({
-        {"Have", json_text(json_member(community, "have"))},
-        {"Want", json_text(json_member(community, "want"))},
-        {"Community average", json_text(json_member(rating, "average"))},
-        {"Community votes", json_text(json_member(rating, "count"))},
+        {words.text("InfoHave"), json_text(json_member(community, "have"))},
+        {words.text("InfoWant"), json_text(json_member(community, "want"))},
+        {words.text("InfoCommunityAverage"), json_text(json_member(rating, "average"))},
+        {words.text("InfoCommunityVotes"), json_text(json_member(rating, "count"))},
     });
     d.tracklist = list_section(json_member(answer, "tracklist"), track_line);
     d.credits = list_section(json_member(answer, "extraartists"), credit_line);
     append_section(d.credits, list_section(json_member(answer, "companies"), credit_line));
     d.identifiers = identifiers;
     d.notes = labeled_lines({
-        {"Release notes", text_of(answer, "notes")},
-        {"Barcode and other identifiers", identifiers},
-        {"Videos", list_section(json_member(answer, "videos"), video_line)},
+        {words.text("InfoReleaseNotes"), free_text(answer, "notes", words)},
+        {words.text("InfoBarcodeAndOtherIdentifiers"), identifiers},
+        {words.text("InfoVideos"), list_section(json_member(answer, "videos"), video_line)},
     });
     d.raw_json = raw_json(answer);
     return d;
 }
 
-EntityDetails render_master(const Json& answer, std::int64_t id) {
+EntityDetails render_master(const Json& answer, std::int64_t id, const Localizer& words) {
     EntityDetails d;
     d.title = text_of(answer, "title");
     d.subtitle = join_distinct_field(json_member(answer, "artists"), "name");
     d.summary = labeled_lines({
-        {"Master ID", std::to_string(id)},
-        {"Main release", text_of(answer, "main_release")},
-        {"Year", text_of(answer, "year")},
-        {"Genre", join_distinct(json_member(answer, "genres"))},
-        {"Style", join_distinct(json_member(answer, "styles"))},
+        {words.text("InfoMasterId"), std::to_string(id)},
+        {words.text("InfoMainRelease"), text_of(answer, "main_release")},
+        {words.text("InfoYear"), text_of(answer, "year")},
+        {words.text("InfoGenre"), join_distinct(json_member(answer, "genres"))},
+        {words.text("InfoStyle"), join_distinct(json_member(answer, "styles"))},
     });
     d.stats = labeled_lines({
-        {"Versions URL", text_of(answer, "versions_url")},
-        {"Main release URL", text_of(answer, "main_release_url")},
+        {words.text("InfoVersionsUrl"), text_of(answer, "versions_url")},
+        {words.text("InfoMainReleaseUrl"), text_of(answer, "main_release_url")},
     });
     d.tracklist = list_section(json_member(answer, "tracklist"), track_line);
     d.credits = list_section(json_member(answer, "artists"), credit_line);
     append_section(d.credits, list_section(json_member(answer, "extraartists"), credit_line));
     // A master has no identifiers of its own; its videos are shown in that section.
     d.identifiers = list_section(json_member(answer, "videos"), video_line);
-    d.notes = text_of(answer, "notes");
+    d.notes = free_text(answer, "notes", words);
     d.raw_json = raw_json(answer);
     return d;
 }
 
-EntityDetails render_artist(const Json& answer, std::int64_t id) {
+EntityDetails render_artist(const Json& answer, std::int64_t id, const Localizer& words) {
     EntityDetails d;
     d.title = text_of(answer, "name");
     d.subtitle = text_of(answer, "realname");
     d.summary = labeled_lines({
-        {"Artist ID", std::to_string(id)},
-        {"Profile", text_of(answer, "profile")},
-        {"Name variations", join_distinct(json_member(answer, "namevariations"))},
-        {"Aliases", join_distinct_field(json_member(answer, "aliases"), "name")},
-        {"Groups", join_distinct_field(json_member(answer, "groups"), "name")},
-        {"Members", join_distinct_field(json_member(answer, "members"), "name")},
+        {words.text("InfoArtistId"), std::to_string(id)},
+        {words.text("InfoProfile"), free_text(answer, "profile", words)},
+        {words.text("InfoNameVariations"), join_distinct(json_member(answer, "namevariations"))},
+        {words.text("InfoAliases"), join_distinct_field(json_member(answer, "aliases"), "name")},
+        {words.text("InfoGroups"), join_distinct_field(json_member(answer, "groups"), "name")},
+        {words.text("InfoMembers"), join_distinct_field(json_member(answer, "members"), "name")},
     });
     d.stats = labeled_lines({
-        {"Releases URL", text_of(answer, "releases_url")},
-        {"Data quality", text_of(answer, "data_quality")},
+        {words.text("InfoReleasesUrl"), text_of(answer, "releases_url")},
+        {words.text("InfoDataQuality"), text_of(answer, "data_quality")},
     });
-    d.notes = text_of(answer, "profile");
+    d.notes = free_text(answer, "profile", words);
     d.raw_json = raw_json(answer);
     return d;
 }
 
-EntityDetails render_label(const Json& answer, std::int64_t id) {
+EntityDetails render_label(const Json& answer, std::int64_t id, const Localizer& words) {
     EntityDetails d;
     d.title = text_of(answer, "name");
     d.subtitle = text_of(answer, "contact_info");
     d.summary = labeled_lines({
-        {"Label ID", std::to_string(id)},
-        {"Profile", text_of(answer, "profile")},
-        {"Contact", text_of(answer, "contact_info")},
-        {"Parent label", json_text(json_member(json_member(answer, "parent_label"), "name"))},
-        {"Sub-labels", join_distinct_field(json_member(answer, "sublabels"), "name")},
+        {words.text("InfoLabelId"), std::to_string(id)},
+        {words.text("InfoProfile"), free_text(answer, "profile", words)},
+        {words.text("InfoContact"), text_of(answer, "contact_info")},
+        {words.text("InfoParentLabel"), json_text(json_member(json_member(answer, "parent_label"), "name"))},
+        {words.text("InfoSubLabels"), join_distinct_field(json_member(answer, "sublabels"), "name")},
     });
     d.stats = labeled_lines({
-        {"Releases URL", text_of(answer, "releases_url")},
-        {"Data quality", text_of(answer, "data_quality")},
+        {words.text("InfoReleasesUrl"), text_of(answer, "releases_url")},
+        {words.text("InfoDataQuality"), text_of(answer, "data_quality")},
     });
     d.notes = labeled_lines({
-        {"Profile", text_of(answer, "profile")},
-        {"Contact", text_of(answer, "contact_info")},
+        {words.text("InfoProfile"), free_text(answer, "profile", words)},
+        {words.text("InfoContact"), text_of(answer, "contact_info")},
     });
     d.raw_json = raw_json(answer);
     return d;
 }
 
-EntityDetails render_user_profile(const Json& answer) {
+EntityDetails render_user_profile(const Json& answer, const Localizer& words) {
     EntityDetails d;
     d.title = text_of(answer, "username");
     d.subtitle = text_of(answer, "name");
     d.summary = labeled_lines({
-        {"Profile", text_of(answer, "profile")},
-        {"Home page", text_of(answer, "home_page")},
-        {"Rank", text_of(answer, "rank")},
-        {"Collection", text_of(answer, "num_collection")},
-        {"Wantlist", text_of(answer, "num_wantlist")},
+        {words.text("InfoProfile"), free_text(answer, "profile", words)},
+        {words.text("InfoHomePage"), text_of(answer, "home_page")},
+        {words.text("InfoRank"), text_of(answer, "rank")},
+        {words.text("InfoCollection"), text_of(answer, "num_collection")},
+        {words.text("InfoWantlist"), text_of(answer, "num_wantlist")},
     });
     d.stats = labeled_lines({
-        {"Collection URL", text_of(answer, "collection_folders_url")},
-        {"Wantlist URL", text_of(answer, "wantlist_url")},
+        {words.text("InfoCollectionUrl"), text_of(answer, "collection_folders_url")},
+        {words.text("InfoWantlistUrl"), text_of(answer, "wantlist_url")},
     });
-    d.notes = text_of(answer, "profile");
+    d.notes = free_text(answer, "profile", words);
     d.raw_json = raw_json(answer);
     return d;
 }

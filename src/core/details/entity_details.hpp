@@ -43,12 +43,13 @@ std::string format_line(const Json& format);
 std::string list_section(JsonRef list, std::string (*render)(const Json&));
 
 // Entity renderers: fill title, subtitle, summary, stats, tracklist, credits, identifiers, notes and
-// raw_json from a lookup's answer. `id` is the id that was requested. Any answer shape is accepted.
-EntityDetails render_release(const Json& answer, std::int64_t id);
-EntityDetails render_master(const Json& answer, std::int64_t id);
-EntityDetails render_artist(const Json& answer, std::int64_t id);
-EntityDetails render_label(const Json& answer, std::int64_t id);
-EntityDetails render_user_profile(const Json& answer);
+// raw_json from a lookup's answer. `id` is the id that was requested. Any answer shape is accepted. Line
+// labels are the "Info..." texts of `words`; profiles and notes are read through plain_markup.
+EntityDetails render_release(const Json& answer, std::int64_t id, const Localizer& words);
+EntityDetails render_master(const Json& answer, std::int64_t id, const Localizer& words);
+EntityDetails render_artist(const Json& answer, std::int64_t id, const Localizer& words);
+EntityDetails render_label(const Json& answer, std::int64_t id, const Localizer& words);
+EntityDetails render_user_profile(const Json& answer, const Localizer& words);
 
 // The whole answer pretty-printed: two-space indent, LF line breaks, members sorted by name.
 std::string raw_json(const Json& answer);

@@ -6,19 +6,36 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace cw {
+
+// How the user hears an error: a message-catalog key and the texts for its placeholders {0}, {1}, ...
+struct ErrorWording {
+    std::string key;
+    std::vector<std::string> args;
+};
 
 // An error message with an optional cause. Only the outermost message is ever shown to the user;
 // the causes stay in the chain for tests and debugging.
 class Error {
-public:
+  public:
     explicit Error(std::string message) : message_(std::move(message)) {}
     Error(std::string message, Error cause)
         : message_(std::move(message)), cause_(std::make_shared<const Error>(std::move(cause))) {}
 
     const std::string& message() const { return message_; }
     const Error* cause() const { return cause_.get(); }
+
+    // The catalog wording of this error for the user; none when only the message says it. The message
+    // stays the English form, for tests and diagnostics.
+    const ErrorWording* wording() const { return wording_ ? &*wording_ : nullptr; }
+
+    // This error, to be worded for the user by catalog `key` with `args`.
+    Error worded(std::string key, std::vector<std::string> args = {}) && {
+        wording_ = ErrorWording{std::move(key), std::move(args)};
+        return std::move(*this);
+    }
 
     // The message and every cause, joined by ": " (for diagnostics, never for the status line).
     std::string full_text() const {
@@ -31,17 +48,20 @@ public:
     }
 
     // A new error with this message that keeps `cause` as its cause.
-    static Error wrap(std::string message, Error cause) { return Error(std::move(message), std::move(cause)); }
+    static Error wrap(std::string message, Error cause) {
+        return Error(std::move(message), std::move(cause));
+    }
 
-private:
+  private:
     std::string message_;
     std::shared_ptr<const Error> cause_;
+    std::optional<ErrorWording> wording_;
 };
 
 // A value or an error. Errors are values: no exception crosses a module boundary.
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : data_(std::in_place_index<1>, std::move(error)) {}
 
@@ -58,13 +78,13 @@ public:
 
     const Error& error() const { return std::get<1>(data_); }
 
-private:
+  private:
     std::variant<T, Error> data_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : error_(std::move(error)) {}
 
@@ -72,10 +92,12 @@ public:
     explicit operator bool() const { return ok(); }
     const Error& error() const { return *error_; }
 
-private:
+  private:
     std::optional<Error> error_;
 };
 
-inline Result<void> success() { return {}; }
+inline Result<void> success() {
+    return {};
+}
 
 }  // namespace cw

@@ -172,10 +172,9 @@ void set_revocation_mode([[maybe_unused]] CURL* handle) {
 }
 
 // Runs the transfer of `handle` to its end, as curl_easy_perform would, but waits on its sockets a slice at a
-// time so that `while_waiting` can run in between. The slice is short: a screen reader asks a window a
-// dozen questions, one after the other, for each event it reads. A failure of the multi interface itself goes
-// to `error_text`.
-CURLcode perform(CURL* handle, const WhileWaiting& while_waiting, char* error_text) {
+// time so that `while_waiting` can run in between and stop the call (`cancelled`). A failure of the multi
+// interface itself goes to `error_text`.
+CURLcode perform(CURL* handle, const WhileWaiting& while_waiting, char* error_text, bool& cancelled) {
     auto multi_failure = [&](CURLMcode code) {
         if (error_text[0] == '\0')
             std::snprintf(error_text, CURL_ERROR_SIZE, "%s", curl_multi_strerror(code));
@@ -217,7 +216,11 @@ CURLcode perform(CURL* handle, const WhileWaiting& while_waiting, char* error_te
             break;
         }
         if (while_waiting && Clock::now() >= next_call) {
-            while_waiting();
+            if (!while_waiting()) {
+                cancelled = true;
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
             next_call = Clock::now() + kWaitSlice;
         }
     }
@@ -369,6 +372,10 @@ Outcome Session::send(const Request& request) {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        // curl sends a request again, unasked, when a kept connection turns out to have been closed; a
+        // change must go out at most once, so it goes on a connection of its own, which is not kept.
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
         if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
             // An empty body with "Content-Length: 0", which some servers insist on for these methods;
             // curl's default form content type is dropped, as no body is attached.
@@ -380,14 +387,24 @@ Outcome Session::send(const Request& request) {
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    CURLcode code = perform(h, while_waiting_, error_text);
+    bool cancelled = false;
+    CURLcode code = perform(h, while_waiting_, error_text, cancelled);
+    if (cancelled) {
+        return Failure{Stage::Send, Error(std::string(kCancelledCause))};
+    }
+    long sent_bytes = 0;
+    curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &sent_bytes);
+    const bool unconfirmed = request.method != "GET" && request.method != "HEAD" && sent_bytes > 0 &&
+                             !transfer.final_headers;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
     auto curl_cause = [&] { return Error(error_text[0] != '\0' ? error_text : curl_easy_strerror(code)); };
     if (transfer.stalled) {
-        return Failure{Stage::Send, Error("Operation too slow. No data received for " +
-                                          duration_text(limits_.stall_limit))};
+        Failure failure{Stage::Send, Error("Operation too slow. No data received for " +
+                                           duration_text(limits_.stall_limit))};
+        failure.change_unconfirmed = unconfirmed;
+        return failure;
     }
     switch (code) {
         case CURLE_OK:
@@ -403,8 +420,11 @@ Outcome Session::send(const Request& request) {
         case CURLE_PARTIAL_FILE:
         case CURLE_BAD_CONTENT_ENCODING:
             return Failure{Stage::Read, curl_cause()};
-        default:
-            return Failure{transfer.final_headers ? Stage::Read : Stage::Send, curl_cause()};
+        default: {
+            Failure failure{transfer.final_headers ? Stage::Read : Stage::Send, curl_cause()};
+            failure.change_unconfirmed = unconfirmed;
+            return failure;
+        }
     }
     if (status >= 400) {
         return Failure{Stage::Send, Error("HTTP status " + std::to_string(status)), status};

@@ -46,15 +46,18 @@ struct Failure {
     Stage stage;
     Error cause;      // curl's own text, "HTTP status N", or the reader's reason
     long status = 0;  // the answer's status for a status failure, else 0
+    // A change (any method but GET and HEAD) that went out but got no answer: it may have been carried out.
+    bool change_unconfirmed = false;
 };
 
 using Outcome = std::variant<Response, Failure>;
 
-// Called on the calling thread while a call waits on the network, about every kWaitSlice, so that a
-// window can keep answering (a screen reader's questions, say) while its thread is in a request. It must
-// not send on the session that called it.
-using WhileWaiting = std::function<void()>;
-inline constexpr std::chrono::milliseconds kWaitSlice{2};
+// Called on the calling thread while a call waits on the network, about every kWaitSlice; returning false
+// ends the call at once with a Send failure whose cause is kCancelledCause (the user cancelled, or the
+// program is closing). It must not send on the session that called it.
+using WhileWaiting = std::function<bool()>;
+inline constexpr std::chrono::milliseconds kWaitSlice{20};
+inline constexpr std::string_view kCancelledCause = "request cancelled";
 
 // How long a call may wait. A call that moves, however slowly, is never cut off.
 struct Limits {

@@ -160,18 +160,18 @@ Result<LinkResolver> LinkResolver::create() {
 Result<LinkTarget> LinkResolver::resolve(std::string_view link) const {
     std::string_view trimmed = text::trim_view(link);
     if (trimmed.empty()) {
-        return Error(std::string(kMissingUrlMessage));
+        return Error(std::string(kMissingUrlMessage)).worded("LinkMissingMessage");
     }
     size_t scheme_end = trimmed.find("://");
     if (scheme_end == std::string_view::npos) {
-        return Error(std::string(kInvalidUrlMessage));
+        return Error(std::string(kInvalidUrlMessage)).worded("LinkInvalidMessage");
     }
     std::string_view remainder = trimmed.substr(scheme_end + 3);
     size_t slash = remainder.find('/');
     std::string_view host = remainder.substr(0, slash);
     std::string_view path = slash == std::string_view::npos ? std::string_view("/") : remainder.substr(slash);
     if (host.empty() || text::ascii_lower(host).find(kServiceWebDomain) == std::string::npos) {
-        return Error(std::string(kNotDiscogsUrlMessage));
+        return Error(std::string(kNotDiscogsUrlMessage)).worded("LinkNotDiscogsMessage");
     }
 
     if (auto m = search(*sell_, path)) {
@@ -183,7 +183,7 @@ Result<LinkTarget> LinkResolver::resolve(std::string_view link) const {
     if (auto m = search(*user_, path)) {
         return LinkTarget{EntityKind::UserProfile, std::nullopt, percent_decode_name(m->group("name"))};
     }
-    return Error(std::string(kUnsupportedLinkMessage));
+    return Error(std::string(kUnsupportedLinkMessage)).worded("LinkUnsupportedMessage");
 }
 
 std::string percent_decode_name(std::string_view captured) {

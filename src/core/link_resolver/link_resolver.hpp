@@ -26,7 +26,7 @@ struct LinkTarget {
     friend bool operator==(const LinkTarget&, const LinkTarget&) = default;
 };
 
-// The messages of a link that cannot be resolved; English in every interface language.
+// The messages of a link that cannot be resolved; the user hears them worded by the Link... catalog texts.
 inline constexpr std::string_view kMissingUrlMessage = "Missing URL.";
 inline constexpr std::string_view kInvalidUrlMessage = "Invalid URL.";
 inline constexpr std::string_view kNotDiscogsUrlMessage = "This is not a Discogs URL.";

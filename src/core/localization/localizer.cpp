@@ -187,4 +187,11 @@ std::string Localizer::format(std::string_view key, const std::vector<std::strin
     return result;
 }
 
+std::string error_text(const Error& error, const Localizer& words) {
+    if (const ErrorWording* wording = error.wording()) {
+        return words.format(wording->key, wording->args);
+    }
+    return error.message();
+}
+
 }  // namespace cw

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/error/error.hpp"
 #include "core/localization/catalog.hpp"
 
 namespace cw {
@@ -86,5 +87,9 @@ class Localizer {
     std::unordered_map<std::string_view, std::string_view> texts_;
     std::unordered_map<std::string_view, char> access_keys_;
 };
+
+// The outermost message of `error` as the user reads it: its catalog wording in the language of `words`,
+// or, for an error without one, its message as it is.
+std::string error_text(const Error& error, const Localizer& words);
 
 }  // namespace cw

@@ -9,7 +9,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cerrno>
 #include <cstring>
@@ -40,6 +43,29 @@ namespace {
 
 Error windows_error(const char* what, DWORD code) {
     return Error(std::string(what) + ": " + std::system_category().message(static_cast<int>(code)));
+}
+
+// What MoveFileExW answers while another process (a reader, a virus scanner, a backup tool) has the file
+// open without sharing its deletion.
+bool is_sharing_refusal(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
+}
+
+// MoveFileExW, tried again for up to a second while the file is held open elsewhere. The last error stays
+// for the caller.
+BOOL move_patiently(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    const ULONGLONG give_up = GetTickCount64() + 1000;
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+            return TRUE;
+        }
+        const DWORD code = GetLastError();
+        if (!is_sharing_refusal(code) || GetTickCount64() >= give_up) {
+            SetLastError(code);
+            return FALSE;
+        }
+        Sleep(50);
+    }
 }
 
 }  // namespace
@@ -90,10 +116,23 @@ Result<void> replace_file_contents(const std::filesystem::path& file, std::strin
         return fail("cannot close temporary file");
     }
     handle = INVALID_HANDLE_VALUE;
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!move_patiently(temp, target.wstring(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return fail("cannot replace file");
     }
     return success();
+}
+
+Result<bool> move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                                    NoReplaceWays /*ways*/) {
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
+    if (move_patiently(from.wstring(), to.wstring(), MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+        return false;
+    }
+    return windows_error("cannot move file", code);
 }
 
 #else
@@ -122,21 +161,123 @@ class Descriptor {
     int fd_;
 };
 
-Result<void> write_all(int fd, std::string_view bytes) {
+Result<void> write_all(int fd, std::string_view bytes, const char* what = "cannot write temporary file") {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return posix_error("cannot write temporary file", errno);
+            return posix_error(what, errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return success();
 }
 
-// Makes the rename itself durable; a folder that cannot be synced only weakens that, so it is not an error.
+// The answers of link() and renameat2() on a file system that does not offer them.
+bool is_unsupported(int code) {
+    return code == EPERM || code == ENOTSUP || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL;
+}
+
+Result<std::string> read_all(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return posix_error("cannot read file", errno);
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The last way for a regular file: a copy under a name created exclusively (O_EXCL never takes a name that
+// exists), then the original goes.
+Result<bool> copy_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (source.get() < 0) {
+        return posix_error("cannot open file", errno);
+    }
+    auto bytes = read_all(source.get());
+    if (!bytes) {
+        return bytes.error();
+    }
+    Descriptor copy(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (copy.get() < 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        return posix_error("cannot create file", errno);
+    }
+    auto fail = [&](Error error) {
+        ::unlink(to.c_str());
+        return Result<bool>(std::move(error));
+    };
+    if (auto written = write_all(copy.get(), *bytes, "cannot write file"); !written) {
+        return fail(written.error());
+    }
+    if (::fsync(copy.get()) != 0) {
+        return fail(posix_error("cannot flush file", errno));
+    }
+    if (::close(copy.release()) != 0) {
+        return fail(posix_error("cannot close file", errno));
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+Result<bool> move_by_the_ways_offered(const std::filesystem::path& from, const std::filesystem::path& to,
+                                      NoReplaceWays ways) {
+    if (ways.hard_link) {
+        // link() never replaces a name; the original name goes once the new one is there.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        if (errno == EEXIST) {
+            return false;
+        }
+        if (!is_unsupported(errno)) {
+            return posix_error("cannot link file", errno);
+        }
+    }
+    if (ways.exclusive_rename) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            return false;
+        }
+        if (!is_unsupported(errno)) {
+            return posix_error("cannot rename file", errno);
+        }
+    }
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) {
+        return posix_error("cannot read file status", errno);
+    }
+    if (S_ISREG(info.st_mode)) {
+        return copy_without_replacing(from, to);
+    }
+    // A folder or another kind of entry cannot be copied that way; the name is checked just before.
+    if (::lstat(to.c_str(), &info) == 0) {
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return posix_error("cannot rename file", errno);
+    }
+    return true;
+}
+
+}  // namespace
+
 void sync_folder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -145,7 +286,14 @@ void sync_folder(const std::filesystem::path& folder) {
     }
 }
 
-}  // namespace
+Result<bool> move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                                    NoReplaceWays ways) {
+    auto moved = move_by_the_ways_offered(from, to, ways);
+    if (moved && *moved) {
+        sync_folder(to.parent_path());
+    }
+    return moved;
+}
 
 Result<std::filesystem::path> write_private_temp_file(const std::filesystem::path& file,
                                                       std::string_view bytes) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,37 +31,112 @@ struct AppSettings {
     bool operator==(const AppSettings&) const = default;
 };
 
+// The members of AppSettings, in the order they are stored.
+enum class SettingsMember {
+    language_code,
+    update_manifest_url,
+    encrypted_token,
+    known_username,
+    collection_browse_user,
+    wantlist_browse_user,
+    keyboard_shortcuts,
+    search_history,
+    search_history_sort_order,
+};
+
+// Some members of AppSettings: those one action changed.
+class SettingsMembers {
+  public:
+    SettingsMembers() = default;
+    SettingsMembers(std::initializer_list<SettingsMember> members) {
+        for (SettingsMember member : members) {
+            add(member);
+        }
+    }
+    static SettingsMembers all();
+
+    SettingsMembers& add(SettingsMember member) {
+        bits_ |= bit(member);
+        return *this;
+    }
+    bool contains(SettingsMember member) const { return (bits_ & bit(member)) != 0; }
+
+  private:
+    static unsigned bit(SettingsMember member) { return 1u << static_cast<unsigned>(member); }
+
+    unsigned bits_ = 0;
+};
+
 inline constexpr std::string_view kSettingsFolderName = "CratewiseClient";
 inline constexpr std::string_view kSettingsFileName = "settings.json";
+// Beside the settings file; the user's instances lock it around each save.
+inline constexpr std::string_view kSettingsLockName = "settings.lock";
 
-// Reads a settings document. A member missing from an otherwise good document takes its default, and a
-// missing update_manifest_url takes `default_manifest_url`. Unknown members are skipped. Fails on anything
-// else: not UTF-8, a byte-order mark, bad JSON, text after the object, a wrong type (null included), a known
-// member given twice, an unknown enumeration name or a bad history entry.
+// A settings file as this version reads it: the record, and each member that could not be read whole (a
+// wrong type, a sort order or search mode of a newer version, a shortcut that is not text) as it was found.
+// Such a member has its default in the record, or keeps the entries that could be read; a save that does not
+// change it writes it back as found.
+struct SettingsDocument {
+    AppSettings settings;
+    std::map<SettingsMember, Json> unread;
+};
+
+// Reads a settings document. A member missing from the document takes its default, and a missing
+// update_manifest_url takes `default_manifest_url`; a member that cannot be read takes the same default, and
+// only the entries of a history or shortcut map that cannot be read are left out. Unknown members are
+// skipped. Fails only when the document as a whole cannot be read: not UTF-8, a byte-order mark, bad JSON,
+// no object, text after it, or a known member given twice.
+Result<SettingsDocument> read_settings_document(std::string_view text, std::string_view default_manifest_url);
+
+// The record of read_settings_document.
 Result<AppSettings> parse_settings(std::string_view text, std::string_view default_manifest_url);
 
 // The document a save writes: the nine members in order, two-space indentation, non-ASCII as UTF-8, no line
-// break after the closing brace. Fails only on text that is not UTF-8.
-Result<std::string> serialize_settings(const AppSettings& settings);
+// break after the closing brace; a member of `as_found` is written as found instead of from the record.
+// Fails only on text that is not UTF-8.
+Result<std::string> serialize_settings(const AppSettings& settings,
+                                       const std::map<SettingsMember, Json>& as_found = {});
+
+// The stored form of a token: base64 of the protector's blob of the trimmed token; empty for a blank one.
+// Fails with "failed to protect token". Both calls may take a while (a keyring): the program makes them off
+// the window's thread.
+Result<std::string> protect_token(TokenProtector& protector, std::string_view token);
+// The clear token of a stored form; none when there is none or it cannot be read back (damaged text, another
+// user's or machine's key, not UTF-8).
+std::optional<std::string> unprotect_token(TokenProtector& protector, std::string_view encrypted_token);
 
 // Owns the settings record and its file, <app data>/CratewiseClient/settings.json. The record in memory is
-// the truth while the program runs; the file is read once by load and written whole by each save.
+// what this instance works with; the file is shared with the user's other instances. Each save writes only
+// the members its action changed onto the file as it is at that moment, so that it neither takes over
+// another instance's changes nor writes this instance's unsaved edits.
 class SettingsStore {
   public:
-    // Never fails and never reports: a missing, unreadable or unusable file gives the defaults (all empty,
-    // NewestFirst). `protector` must outlive the store.
+    // Never fails and never reports: a missing or unreadable file gives the defaults (all empty,
+    // NewestFirst); a member that cannot be read gives that member's default. An unreadable file stays where
+    // it is until the first save keeps it aside (see unreadable_file_kept_as). `now` names that copy.
+    // `protector` must outlive the store.
     static SettingsStore load(const std::filesystem::path& app_data_folder, TokenProtector& protector,
-                              std::string default_manifest_url = product::default_manifest_url());
+                              std::string default_manifest_url = product::default_manifest_url(),
+                              std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
     AppSettings& settings() { return settings_; }
     const AppSettings& settings() const { return settings_; }
     const std::filesystem::path& settings_folder() const { return folder_; }
     const std::filesystem::path& settings_file() const { return file_; }
 
-    // Writes the record: "failed to create <folder>", "failed to serialize settings" or
-    // "failed to write <file>". The file is replaced in one step, so a failed or interrupted save leaves the
-    // previous file whole. The record in memory is never changed.
-    Result<void> save() const;
+    // When the run started from a file that could not be read: where that file is kept,
+    // settings.unreadable-<UTC yyyymmdd-hhmmss>.json in the same folder. The first save moves it there
+    // (never over another file: when the name is taken by then, a free one with a number is used, and this
+    // then names that one). None when the file was read or missing.
+    const std::optional<std::filesystem::path>& unreadable_file_kept_as() const { return kept_as_; }
+
+    // Writes the `changed` members of the record onto the settings file as it is now, under the lock that
+    // the user's instances share: the other members keep what the file holds (their defaults when there is
+    // no file, or the file cannot be read; such a file is first kept aside as above). Errors:
+    // "failed to create <folder>", "failed to serialize settings" or "failed to write <file>". The file is
+    // replaced in one step, so a failed or interrupted save leaves the previous file whole. The record in
+    // memory is never changed.
+    Result<void> save(SettingsMembers changed);
 
     // Stores the trimmed token encrypted for the current user; none or a blank token clears it. Fails with
     // "failed to protect token" and then leaves the stored value as it was. Changes only the record; the
@@ -71,13 +148,22 @@ class SettingsStore {
     std::optional<std::string> token() const;
 
   private:
-    SettingsStore(std::filesystem::path folder, TokenProtector& protector)
-        : folder_(std::move(folder)), file_(folder_ / kSettingsFileName), protector_(&protector) {}
+    SettingsStore(std::filesystem::path folder, TokenProtector& protector, std::string default_manifest_url)
+        : folder_(std::move(folder)),
+          file_(folder_ / kSettingsFileName),
+          protector_(&protector),
+          default_manifest_url_(std::move(default_manifest_url)) {}
+
+    Result<void> keep_unreadable_file();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
     TokenProtector* protector_;
+    std::string default_manifest_url_;
     AppSettings settings_;
+    // Of the unreadable file the run started from; empty otherwise.
+    std::string kept_stem_;
+    std::optional<std::filesystem::path> kept_as_;
 };
 
 }  // namespace cw

@@ -1,6 +1,7 @@
 #include "core/shortcuts/shortcuts.hpp"
 
 #include <set>
+#include <span>
 #include <vector>
 
 #include "core/text/text.hpp"
@@ -38,30 +39,112 @@ struct Token {
     std::string key;
 };
 
+// The key names printed on keyboards and used by the system in the six interface languages, lower-cased and
+// with spaces and dots left out, and the English name a gesture stores for them.
+struct Alias {
+    std::string_view alias;
+    std::string_view name;
+};
+constexpr Alias kModifierAliases[] = {
+    {"ctrl", "Control"}, {"control", "Control"}, {"strg", "Control"}, {"alt", "Alt"},
+    {"shift", "Shift"},  {"umschalt", "Shift"},  {"maj", "Shift"},    {"mayús", "Shift"},
+    {"mayus", "Shift"},  {"maiusc", "Shift"},
+};
+constexpr Alias kKeyAliases[] = {
+    // English
+    {"enter", "Return"},
+    {"return", "Return"},
+    {"del", "Delete"},
+    {"delete", "Delete"},
+    {"ins", "Insert"},
+    {"insert", "Insert"},
+    {"home", "Home"},
+    {"end", "End"},
+    {"pgup", "PageUp"},
+    {"pageup", "PageUp"},
+    {"pgdn", "PageDown"},
+    {"pagedown", "PageDown"},
+    {"esc", "Escape"},
+    // German
+    {"eingabe", "Return"},
+    {"eingabetaste", "Return"},
+    {"entf", "Delete"},
+    {"entfernen", "Delete"},
+    {"einfg", "Insert"},
+    {"einfügen", "Insert"},
+    {"pos1", "Home"},
+    {"ende", "End"},
+    {"bildauf", "PageUp"},
+    {"bild↑", "PageUp"},
+    {"bildab", "PageDown"},
+    {"bild↓", "PageDown"},
+    {"leertaste", "Space"},
+    // French
+    {"entrée", "Return"},
+    {"entree", "Return"},
+    {"suppr", "Delete"},
+    {"inser", "Insert"},
+    {"origine", "Home"},
+    {"début", "Home"},
+    {"debut", "Home"},
+    {"fin", "End"},
+    {"pgpréc", "PageUp"},
+    {"pgprec", "PageUp"},
+    {"pgsuiv", "PageDown"},
+    {"échap", "Escape"},
+    {"echap", "Escape"},
+    {"espace", "Space"},
+    // Spanish
+    {"intro", "Return"},
+    {"supr", "Delete"},
+    {"inicio", "Home"},
+    {"repág", "PageUp"},
+    {"repag", "PageUp"},
+    {"avpág", "PageDown"},
+    {"avpag", "PageDown"},
+    {"espacio", "Space"},
+    // Italian
+    {"invio", "Return"},
+    {"canc", "Delete"},
+    {"inizio", "Home"},
+    {"fine", "End"},
+    {"pagsu", "PageUp"},
+    {"pag↑", "PageUp"},
+    {"paggiù", "PageDown"},
+    {"paggiu", "PageDown"},
+    {"pag↓", "PageDown"},
+    {"spazio", "Space"},
+    {"barraspaziatrice", "Space"},
+    // Polish
+    {"spacja", "Space"},
+};
+
+std::optional<std::string_view> alias_name(std::span<const Alias> aliases, std::string_view compact) {
+    for (const auto& alias : aliases) {
+        if (compact == alias.alias) {
+            return alias.name;
+        }
+    }
+    return std::nullopt;
+}
+
 Token canonical_token(std::string_view piece) {
     const std::string lower = text::to_lower(piece);
-    if (lower == "ctrl" || lower == "control") {
-        return {Modifier::Control, {}};
-    }
-    if (lower == "alt") {
-        return {Modifier::Alt, {}};
-    }
-    if (lower == "shift") {
-        return {Modifier::Shift, {}};
-    }
-    struct Alias {
-        std::string_view alias;
-        std::string_view name;
-    };
-    static constexpr Alias kAliases[] = {
-        {"enter", "Return"}, {"return", "Return"}, {"del", "Delete"},    {"delete", "Delete"},
-        {"ins", "Insert"},   {"insert", "Insert"}, {"home", "Home"},     {"end", "End"},
-        {"pgup", "PageUp"},  {"pageup", "PageUp"}, {"pgdn", "PageDown"}, {"pagedown", "PageDown"},
-    };
-    for (const auto& alias : kAliases) {
-        if (lower == alias.alias) {
-            return {Modifier::None, std::string(alias.name)};
+    // "Bild auf", "Pg. préc." and "Page Up" name the same keys as "BildAuf", "PgPréc" and "PageUp".
+    std::string compact;
+    for (char c : lower) {
+        if (c != ' ' && c != '.') {
+            compact += c;
         }
+    }
+    if (auto modifier = alias_name(kModifierAliases, compact)) {
+        if (*modifier == "Control") {
+            return {Modifier::Control, {}};
+        }
+        return {*modifier == "Alt" ? Modifier::Alt : Modifier::Shift, {}};
+    }
+    if (auto name = alias_name(kKeyAliases, compact)) {
+        return {Modifier::None, std::string(*name)};
     }
     if (lower[0] == 'f') {
         if (auto number = function_key_number(lower)) {

@@ -107,26 +107,27 @@ int compare_versions(const std::vector<std::uint32_t>& a, const std::vector<std:
     return 0;
 }
 
-UpdateCheckResult update_check_result(const UpdateManifest& manifest, std::string_view current_version) {
+UpdateCheckResult update_check_result(const UpdateManifest& manifest, std::string_view current_version,
+                                      const Localizer& words) {
     UpdateCheckResult result;
     auto offered = parse_version(manifest.version).value_or(std::vector<std::uint32_t>{});
     auto current = parse_version(current_version).value_or(std::vector<std::uint32_t>{});
     result.update_available = compare_versions(offered, current) > 0;
-    result.message = result.update_available ? "Update " + manifest.version + " is available."
-                                             : "You already have the latest version.";
+    result.message = result.update_available ? words.format("UpdateAvailableTemplate", {manifest.version})
+                                             : words.text("AlreadyLatestVersionMessage");
 
     std::vector<std::string> lines;
     if (!text::is_blank(manifest.notes)) {
         lines.push_back(text::trim(manifest.notes));
     }
     if (manifest.file_size > 0) {
-        lines.push_back("Package size: " + std::to_string(manifest.file_size) + " bytes");
+        lines.push_back(words.format("UpdatePackageSizeTemplate", {std::to_string(manifest.file_size)}));
     }
     if (!text::is_blank(manifest.released_at)) {
-        lines.push_back("Released at: " + manifest.released_at);
+        lines.push_back(words.format("UpdateReleasedAtTemplate", {manifest.released_at}));
     }
     if (!text::is_blank(manifest.sha256)) {
-        lines.push_back("SHA256: " + manifest.sha256);
+        lines.push_back(words.format("UpdateSha256Template", {manifest.sha256}));
     }
     result.details = join_lines(lines);
     result.download_url =
@@ -134,7 +135,7 @@ UpdateCheckResult update_check_result(const UpdateManifest& manifest, std::strin
     return result;
 }
 
-Result<UpdateCheckResult> UpdateClient::check_update(std::string_view manifest_url,
+Result<UpdateCheckResult> UpdateClient::check_update(std::string_view manifest_url, const Localizer& words,
                                                      std::string_view current_version) const {
     http::Request request;
     request.method = "GET";
@@ -142,18 +143,22 @@ Result<UpdateCheckResult> UpdateClient::check_update(std::string_view manifest_u
     request.headers = {{"User-Agent", user_agent_}};
     http::Outcome outcome = http::send(request, while_waiting_);
     if (auto* failure = std::get_if<http::Failure>(&outcome)) {
-        const char* message = failure->stage == http::Stage::Read ? "failed to read update manifest"
-                                                                  : "failed to request update manifest";
-        return Error(message, failure->cause);
+        if (failure->stage == http::Stage::Read) {
+            return Error("failed to read update manifest", failure->cause)
+                .worded("UpdateManifestReadFailedMessage");
+        }
+        return Error("failed to request update manifest", failure->cause)
+            .worded("UpdateManifestRequestFailedMessage");
     }
     auto manifest = parse_update_manifest(std::get<http::Response>(outcome).body);
     if (!manifest) {
-        return Error("failed to parse update manifest", manifest.error());
+        return Error("failed to parse update manifest", manifest.error())
+            .worded("UpdateManifestParseFailedMessage");
     }
     if (!parse_version(manifest->version)) {
-        return Error("Invalid update manifest version.");
+        return Error("Invalid update manifest version.").worded("UpdateManifestVersionInvalidMessage");
     }
-    return update_check_result(*manifest, current_version);
+    return update_check_result(*manifest, current_version, words);
 }
 
 }  // namespace cw

@@ -9,6 +9,7 @@
 #include "core/client/product.hpp"
 #include "core/error/error.hpp"
 #include "core/http/transport.hpp"
+#include "core/localization/localizer.hpp"
 
 namespace cw {
 
@@ -30,8 +31,8 @@ struct UpdateManifest {
 
 struct UpdateCheckResult {
     bool update_available = false;
-    std::string message;       // fixed English sentence
-    std::string details;       // up to four lines joined by CR LF
+    std::string message;       // a catalog sentence in the language of the check
+    std::string details;       // up to four lines joined by CR LF, labelled by catalog texts
     std::string download_url;  // may be empty
 };
 
@@ -58,11 +59,11 @@ class UpdateClient {
 
     const std::string& user_agent() const { return user_agent_; }
 
-    // One GET of `manifest_url` (as given, untrimmed). Errors, outermost: "failed to request update manifest"
-    // (bad address, connection, TLS, redirects, status 400 to 599), "failed to read update manifest" (body
-    // broken, not UTF-8 or over 10 MiB), "failed to parse update manifest", "Invalid update manifest
-    // version.".
-    Result<UpdateCheckResult> check_update(std::string_view manifest_url,
+    // One GET of `manifest_url` (as given, untrimmed); the outcome's texts are those of `words`. Errors,
+    // outermost: "failed to request update manifest" (bad address, connection, TLS, redirects, status 400 to
+    // 599), "failed to read update manifest" (body broken, not UTF-8 or over 10 MiB), "failed to parse update
+    // manifest", "Invalid update manifest version.", each worded by its UpdateManifest... catalog text.
+    Result<UpdateCheckResult> check_update(std::string_view manifest_url, const Localizer& words,
                                            std::string_view current_version = CURRENT_VERSION) const;
 
   private:
@@ -70,7 +71,8 @@ class UpdateClient {
     http::WhileWaiting while_waiting_;
 };
 
-// The outcome texts for a manifest that passed the version check.
-UpdateCheckResult update_check_result(const UpdateManifest& manifest, std::string_view current_version);
+// The outcome texts, in the language of `words`, for a manifest that passed the version check.
+UpdateCheckResult update_check_result(const UpdateManifest& manifest, std::string_view current_version,
+                                      const Localizer& words);
 
 }  // namespace cw

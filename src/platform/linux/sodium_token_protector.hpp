@@ -23,6 +23,7 @@ class SodiumTokenProtector : public TokenProtector {
 
     Result<std::string> protect(std::string_view plaintext) override;
     Result<std::string> unprotect(std::string_view blob) override;
+    TokenProtection protection() const override { return TokenProtection::keyring_or_key_file; }
 
   private:
     Result<TokenKey> key_for_protect();

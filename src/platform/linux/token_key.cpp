@@ -89,12 +89,14 @@ Result<TokenKey> KeyFileStore::create(const TokenKey& fresh) {
     if (!temp) {
         return temp.error();
     }
-    // link() never replaces an existing name, so a key that is already there always wins.
-    int linked = ::link(temp->c_str(), file_.c_str());
-    int code = errno;
-    ::unlink(temp->c_str());
-    if (linked != 0 && code != EEXIST) {
-        return posix_error("cannot create " + file_.string(), code);
+    // Never replaces a name that is taken, so a key that is already there always wins; the key file's folder
+    // is synced once the new name is there.
+    auto placed = move_without_replacing(*temp, file_, ways_);
+    if (!placed || !*placed) {
+        ::unlink(temp->c_str());
+    }
+    if (!placed) {
+        return Error("cannot create " + file_.string(), placed.error());
     }
     auto stored = find();
     if (!stored) {

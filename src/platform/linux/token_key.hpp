@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/error/error.hpp"
+#include "core/settings/file_replace.hpp"
 #include "platform/linux/environment.hpp"
 
 namespace cw {
@@ -44,17 +45,20 @@ class TokenKeyStore {
 };
 
 // The key in a file of its own: mode 0600 in a 0700 folder. The file is created so that an existing key is
-// never overwritten: the bytes go to a temporary file (O_EXCL, 0600), which is flushed and then hard-linked
-// to the final name; when another instance won the race, its key is taken.
+// never overwritten: the bytes go to a temporary file (O_EXCL, 0600), which is flushed and then given the
+// final name without replacing one (a hard link, or where the file system has none an exclusive rename or an
+// exclusive copy); when another instance won the race, its key is taken. `ways` is for tests.
 class KeyFileStore : public TokenKeyStore {
   public:
-    explicit KeyFileStore(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit KeyFileStore(std::filesystem::path file, NoReplaceWays ways = {})
+        : file_(std::move(file)), ways_(ways) {}
     Result<std::optional<TokenKey>> find() override;
     Result<TokenKey> create(const TokenKey& fresh) override;
     const std::filesystem::path& file() const { return file_; }
 
   private:
     std::filesystem::path file_;
+    NoReplaceWays ways_;
 };
 
 // Creates the missing folders of `folder`; the ones it creates are private to the user (0700).

@@ -13,6 +13,8 @@ namespace cw::wx {
 #ifdef __WXGTK__
 namespace {
 
+constexpr int kHoldMs = 500;
+
 void place_label(wxStatusBar& bar, wxStaticText& label) {
     wxRect field;
     if (bar.GetFieldRect(0, field)) {
@@ -24,7 +26,7 @@ void place_label(wxStatusBar& bar, wxStaticText& label) {
 #endif
 
 StatusLine::StatusLine(wxFrame& frame, int id, const wxString& text)
-    : bar_(*frame.CreateStatusBar(1, wxSTB_DEFAULT_STYLE, id)), text_(text) {
+    : bar_(*frame.CreateStatusBar(1, wxSTB_DEFAULT_STYLE, id)), shown_(text) {
     make_status_bar(bar_);
 #ifdef __WXGTK__
     // The generic status bar of wxGTK paints its text itself, which screen readers cannot read; the text is
@@ -42,6 +44,7 @@ StatusLine::StatusLine(wxFrame& frame, int id, const wxString& text)
 #else
     bar_.SetStatusText(text);
 #endif
+    hold_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { show_next(); });
 }
 
 wxWindow& StatusLine::text_window() {
@@ -53,10 +56,23 @@ wxWindow& StatusLine::text_window() {
 }
 
 void StatusLine::set_text(const wxString& text) {
-    text_ = text;
 #ifdef __WXGTK__
-    // Orca speaks a notification when it is shown again. Each text is shown on its own, in order; the
-    // toolkit sends the events out before the handler goes on.
+    if (hold_.IsRunning()) {
+        waiting_.push_back(text);
+        return;
+    }
+    show(text);
+    hold_.StartOnce(kHoldMs);
+#else
+    // The notification carries its own text, so nothing needs to stay for the screen reader to read back.
+    show(text);
+#endif
+}
+
+void StatusLine::show(const wxString& text) {
+    shown_ = text;
+#ifdef __WXGTK__
+    // Orca speaks a notification when it is shown again.
     label_->Hide();
     label_->SetLabelText(text);
     label_->Show();
@@ -65,6 +81,17 @@ void StatusLine::set_text(const wxString& text) {
 #ifdef __WXMSW__
     announce_status(bar_.GetHWND(), text.ToStdWstring());
 #endif
+#endif
+}
+
+void StatusLine::show_next() {
+    if (waiting_.empty()) {
+        return;
+    }
+    show(waiting_.front());
+    waiting_.pop_front();
+#ifdef __WXGTK__
+    hold_.StartOnce(kHoldMs);
 #endif
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <deque>
+
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 class wxStaticText;
 
@@ -12,7 +15,9 @@ namespace cw::wx {
 // place that turns a status text into what the screen reader hears. Each new text is also announced: on
 // Windows as a UI Automation notification; on Linux the text is shown by a label of the notification role
 // inside the status bar, which is hidden, given the text and shown again, which is what Orca speaks (it
-// ignores text changes of an object that does not have the focus).
+// ignores text changes of an object that does not have the focus). Orca reads a notification's text when it
+// gets round to the event, so on Linux each text stays at least kHold before the next replaces it: later
+// texts wait in a queue on a timer, never in a handler.
 class StatusLine {
   public:
     // Creates the frame's status bar with one field, under the wx id `id`, showing `text` (not announced:
@@ -20,7 +25,8 @@ class StatusLine {
     StatusLine(wxFrame& frame, int id, const wxString& text);
 
     void set_text(const wxString& text);
-    wxString text() const { return text_; }
+    // The text shown now.
+    wxString text() const { return shown_; }
     // The status bar itself.
     wxStatusBar& bar() { return bar_; }
     // The object that carries the text for screen readers: the notification label on Linux, the status bar
@@ -28,11 +34,16 @@ class StatusLine {
     wxWindow& text_window();
 
   private:
+    void show(const wxString& text);
+    void show_next();
+
     wxStatusBar& bar_;
-    wxString text_;
+    wxString shown_;
 #ifdef __WXGTK__
     wxStaticText* label_ = nullptr;
 #endif
+    std::deque<wxString> waiting_;
+    wxTimer hold_;
 };
 
 }  // namespace cw::wx

@@ -109,6 +109,10 @@ struct ProgrammaticChange {
 WxToolkit::WxToolkit(bool keep_toolkit_diagnostics) : keep_toolkit_diagnostics_(keep_toolkit_diagnostics) {}
 
 WxToolkit::~WxToolkit() {
+    timers_.clear();
+    if (busy_) {
+        wxEndBusyCursor();
+    }
     status_line_.reset();
     if (frame_ != nullptr) {
         // The loop has ended, so nothing of the frame is on the stack: it can go at once. Hidden first,
@@ -463,6 +467,13 @@ void WxToolkit::bind_window_events() {
     frame_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) { on_context_menu(e); });
     frame_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) { on_char_hook(e); });
     frame_->Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& e) { on_dpi_changed(e); });
+    frame_->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        e.Skip();
+        if (e.GetActive() && pending_menu_item_) {
+            // After the activation has reached the screen reader.
+            wxTheApp->CallAfter([this] { raise_pending_menu_item(); });
+        }
+    });
     frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         // The shell decides: its close handler posts the quit request. Without any handler bound the
         // window simply quits, so it can always be closed.
@@ -495,7 +506,28 @@ void WxToolkit::on_command(wxCommandEvent& event, EventKind kind) {
         return;
     }
     if (auto id = control_of(event)) {
+#ifdef __WXGTK__
+        if (kind == EventKind::menu_item) {
+            // The menu still holds the window's activation while its item reports, and a screen reader
+            // ignores what an inactive window says: the command runs once the window is active again.
+            pending_menu_item_ = *id;
+            wxTheApp->CallAfter([this] {
+                if (frame_ != nullptr && frame_->IsActive()) {
+                    raise_pending_menu_item();
+                } else {
+                    post_after(std::chrono::milliseconds(400), [this] { raise_pending_menu_item(); });
+                }
+            });
+            return;
+        }
+#endif
         raise(kind, *id);
+    }
+}
+
+void WxToolkit::raise_pending_menu_item() {
+    if (auto item = std::exchange(pending_menu_item_, std::nullopt)) {
+        raise(EventKind::menu_item, *item);
     }
 }
 
@@ -605,11 +637,6 @@ void WxToolkit::raise(EventKind kind, ControlId control) {
 }
 
 void WxToolkit::raise(const ToolkitEvent& event) {
-    if (serving_) {
-        // Only the handler that is waiting for a request can be running: this one starts after it.
-        wxTheApp->CallAfter([this, event] { raise(event); });
-        return;
-    }
     const bool is_key = event.kind == EventKind::key_down || event.kind == EventKind::system_key_down;
     std::vector<std::uint64_t> targets;
     for (const Binding& binding : bindings_) {
@@ -649,16 +676,7 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
             control.item->SetItemLabel(menu_caption(text));
             break;
         case ControlKind::status_bar:
-#ifdef __WXGTK__
-            hold_status_text();
             status_line_->set_text(to_wx(text));
-            status_shown_at_ = std::chrono::steady_clock::now();
-            // The events of this text go out on the accessibility bus before the handler goes on (it
-            // may block in a request), and Orca's questions about it are answered.
-            serve_pending();
-#else
-            status_line_->set_text(to_wx(text));
-#endif
             break;
         case ControlKind::label:
         case ControlKind::button: {
@@ -969,40 +987,40 @@ void WxToolkit::run_message_loop() {
     wxTheApp->OnRun();
 }
 
-// On GTK only the UI category runs (accessibility bus, repaints, focus and window changes); wx keeps the
-// user's input and the program's own posted events queued and puts them back in order afterwards.
-void WxToolkit::serve_pending() {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (serving_ || loop == nullptr) {
-        return;
+void WxToolkit::post(std::function<void()> task) {
+    // QueueEvent underneath: safe from the worker thread.
+    if (wxTheApp != nullptr) {
+        wxTheApp->CallAfter(std::move(task));
     }
-    serving_ = true;
-#ifdef __WXMSW__
-    // wx on Windows would put the input it holds back to the thread rather than to its window, where it
-    // is lost. Only what other programs send (a screen reader's questions) is answered; the queue is left
-    // alone. The status notifications carry their own text, so nothing needs reading back.
-    MSG message;
-    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-#else
-    loop->YieldFor(wxEVT_CATEGORY_UI);
-#endif
-    serving_ = false;
 }
 
-#ifdef __WXGTK__
-// Orca reads a notification's text when it gets round to the event, not from the event itself, so a text
-// replaced at once would be heard as the one after it. A status text keeps its place for a moment while
-// the window serves the screen reader (the user's input still waits); a handler that spent that long on
-// a request does not wait at all.
-void WxToolkit::hold_status_text() {
-    constexpr std::chrono::milliseconds kStatusHold{500};
-    const auto until = status_shown_at_ + kStatusHold;
-    while (std::chrono::steady_clock::now() < until) {
-        serve_pending();
-        wxMilliSleep(5);
+void WxToolkit::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    // Timers that fired before go now; the one whose handler runs stays until a later call.
+    std::erase_if(timers_, [this](const std::unique_ptr<wxTimer>& timer) {
+        return timer.get() != firing_ && !timer->IsRunning();
+    });
+    auto timer = std::make_unique<wxTimer>();
+    wxTimer* raw = timer.get();
+    raw->Bind(wxEVT_TIMER, [this, raw, task = std::move(task)](wxTimerEvent&) {
+        firing_ = raw;
+        task();
+        firing_ = nullptr;
+    });
+    raw->StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(delay.count(), 1)));
+    timers_.push_back(std::move(timer));
+}
+
+void WxToolkit::set_busy(bool busy) {
+    if (busy == busy_) {
+        return;
+    }
+    busy_ = busy;
+    if (busy) {
+        wxBeginBusyCursor();
+    } else {
+        wxEndBusyCursor();
     }
 }
-#endif
 
 void WxToolkit::post_quit() {
     if (wx_started_ && wxTheApp != nullptr) {

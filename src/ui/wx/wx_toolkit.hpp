@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/font.h>
+#include <wx/timer.h>
 
 #include "app/toolkit.hpp"
 
@@ -71,7 +72,9 @@ class WxToolkit final : public Toolkit {
 
     void run_message_loop() override;
     void post_quit() override;
-    void serve_pending() override;
+    void post(std::function<void()> task) override;
+    void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+    void set_busy(bool busy) override;
 
   private:
     struct Control {
@@ -154,12 +157,14 @@ class WxToolkit final : public Toolkit {
     // Set while the adapter itself changes a control, so that native notifications caused by the
     // change are not reported as the user's.
     int programmatic_change_ = 0;
-    // Set while serve_pending runs: an event raised meanwhile waits for the running handler to return.
-    bool serving_ = false;
-#ifdef __WXGTK__
-    void hold_status_text();
-    std::chrono::steady_clock::time_point status_shown_at_{};
-#endif
+    // One-shot timers of post_after; each goes once it has fired.
+    std::vector<std::unique_ptr<wxTimer>> timers_;
+    wxTimer* firing_ = nullptr;
+    bool busy_ = false;
+    // A menu command that waits for the window to be active again after its menu (GTK), so that what it says
+    // is heard; raised on activation, or after a moment without one.
+    std::optional<ControlId> pending_menu_item_;
+    void raise_pending_menu_item();
 };
 
 }  // namespace cw::wx

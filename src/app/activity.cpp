@@ -1,0 +1,58 @@
+#include "app/activity.hpp"
+
+#include "app/routing.hpp"
+
+namespace cw {
+
+bool begin_activity(App& app, std::string progress, bool announce) {
+    if (refuse_while_busy(app)) {
+        return false;
+    }
+    app.activity = Activity{.progress = progress, .flags = std::make_shared<JobFlags>(), .pending_steps = 0};
+    app.ui.set_busy(true);
+    if (announce) {
+        set_status(app, progress);
+    }
+    return true;
+}
+
+bool refuse_while_busy(App& app) {
+    if (!app.activity) {
+        return false;
+    }
+    set_status(app, ui_format(app, "StatusStillWorkingTemplate", {app.activity->progress}));
+    return true;
+}
+
+void end_activity(App& app) {
+    if (app.activity) {
+        app.activity.reset();
+        app.ui.set_busy(false);
+    }
+}
+
+void abandon_activity(App& app) {
+    if (app.activity) {
+        app.activity->flags->cancelled = true;
+        end_activity(app);
+    }
+}
+
+void cancel_activity(App& app) {
+    if (!app.activity) {
+        return;
+    }
+    const bool change_sent = app.activity->flags->change_sent;
+    abandon_activity(app);
+    set_status(app, ui_text(app, change_sent ? "StatusCancelledAfterChange" : "StatusCancelled"));
+}
+
+bool keep_request_waiting() {
+    return RequestWorker::keep_waiting();
+}
+
+void note_change_sent() {
+    RequestWorker::note_change_sent();
+}
+
+}  // namespace cw
