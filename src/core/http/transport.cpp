@@ -392,7 +392,8 @@ Outcome Session::send(const Request& request) {
     const bool read_only = request.method == "GET" || request.method == "HEAD";
     long new_connections = 0;
     curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &new_connections);
-    if (!cancelled && read_only && new_connections == 0 && transfer.received == 0 && !transfer.final_headers &&
+    if (!cancelled && read_only && new_connections == 0 && transfer.received == 0 &&
+        !transfer.final_headers &&
         (code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR)) {
         // A kept connection the server had closed before the request reached it (curl does not always see
         // that in time, on Windows least of all): a read goes again, once, on a new connection.
@@ -407,8 +408,8 @@ Outcome Session::send(const Request& request) {
     }
     long sent_bytes = 0;
     curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &sent_bytes);
-    const bool unconfirmed = request.method != "GET" && request.method != "HEAD" && sent_bytes > 0 &&
-                             !transfer.final_headers;
+    const bool unconfirmed =
+        request.method != "GET" && request.method != "HEAD" && sent_bytes > 0 && !transfer.final_headers;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
