@@ -96,6 +96,8 @@ accessibility_run() {
     built "$dir/msaa_probe.exe" && built "$dir/cratewise_test_host.exe" || return 1
     mkdir -p "$settings" "$run_dir/pages"
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1 || return 1
+    # The desktop process of a running session keeps the scale it started with: the next program starts a new one.
+    wineserver -w
     python3 tests/windows/serve_fake_service.py "$run_dir/service-url" "$run_dir/requests" &
     local service_pid=$!
     for _ in $(seq 100); do

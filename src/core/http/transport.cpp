@@ -389,13 +389,27 @@ Outcome Session::send(const Request& request) {
 
     bool cancelled = false;
     CURLcode code = perform(h, while_waiting_, error_text, cancelled);
+    const bool read_only = request.method == "GET" || request.method == "HEAD";
+    long new_connections = 0;
+    curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &new_connections);
+    if (!cancelled && read_only && new_connections == 0 && transfer.received == 0 &&
+        !transfer.final_headers &&
+        (code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR)) {
+        // A kept connection the server had closed before the request reached it (curl does not always see
+        // that in time, on Windows least of all): a read goes again, once, on a new connection.
+        transfer.body.clear();
+        transfer.last_byte = Clock::now();
+        error_text[0] = '\0';
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        code = perform(h, while_waiting_, error_text, cancelled);
+    }
     if (cancelled) {
         return Failure{Stage::Send, Error(std::string(kCancelledCause))};
     }
     long sent_bytes = 0;
     curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &sent_bytes);
-    const bool unconfirmed = request.method != "GET" && request.method != "HEAD" && sent_bytes > 0 &&
-                             !transfer.final_headers;
+    const bool unconfirmed =
+        request.method != "GET" && request.method != "HEAD" && sent_bytes > 0 && !transfer.final_headers;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
