@@ -20,113 +20,6 @@ namespace {
 
 using C = ControlId;
 
-struct TextKey {
-    ControlId id;
-    std::string_view key;
-};
-
-// The window title, the page captions, then every label, button and box with a catalog text, in table
-// order.
-constexpr std::array CONTROL_TEXT_KEYS{
-    TextKey{C::main_window, "AppTitle"},
-    TextKey{C::search_tab, "SearchTab"},
-    TextKey{C::details_tab, "DetailsTab"},
-    TextKey{C::collection_tab, "CollectionTab"},
-    TextKey{C::wantlist_tab, "WantlistTab"},
-    TextKey{C::settings_tab, "SettingsTab"},
-    // Search page.
-    TextKey{C::search_label, "SearchLabel"},
-    TextKey{C::search_mode_label, "SearchModeLabel"},
-    TextKey{C::search_button, "SearchButton"},
-    TextKey{C::search_history_hint_label, "SearchHistoryHintText"},
-    TextKey{C::search_history_label, "SearchHistoryLabel"},
-    TextKey{C::link_label, "LoadLinkLabel"},
-    TextKey{C::open_link_button, "LoadLinkButton"},
-    TextKey{C::open_in_browser_button, "OpenInBrowserButton"},
-    TextKey{C::results_label, "ResultsLabel"},
-    TextKey{C::selection_summary_label, "SelectionSummaryLabel"},
-    TextKey{C::search_open_details_button, "OpenDetailsButton"},
-    TextKey{C::search_add_to_collection_button, "AddToCollectionButton"},
-    TextKey{C::search_add_to_wantlist_button, "AddToWantlistButton"},
-    TextKey{C::search_copy_link_button, "CopyLinkButton"},
-    // Details page.
-    TextKey{C::refresh_stats_button, "RefreshStatsButton"},
-    TextKey{C::details_add_to_collection_button, "AddToCollectionButton"},
-    TextKey{C::details_add_to_wantlist_button, "AddToWantlistButton"},
-    TextKey{C::details_copy_link_button, "CopyLinkButton"},
-    TextKey{C::related_label, "DetailsRelatedLabel"},
-    TextKey{C::raw_json_label, "DetailsRawJsonLabel"},
-    // Collection page.
-    TextKey{C::collection_user_label, "CollectionUserLabel"},
-    TextKey{C::refresh_collection_button, "RefreshCollectionButton"},
-    TextKey{C::folder_label, "FolderLabel"},
-    TextKey{C::collection_stats_label, "DetailsStatsLabel"},
-    TextKey{C::collection_items_label, "CollectionItemsLabel"},
-    TextKey{C::collection_open_details_button, "OpenDetailsButton"},
-    TextKey{C::remove_from_collection_button, "RemoveFromCollectionButton"},
-    TextKey{C::collection_editor_label, "CollectionEditorLabel"},
-    TextKey{C::collection_field_label, "CollectionFieldLabel"},
-    TextKey{C::field_value_label, "FieldValueLabel"},
-    TextKey{C::save_field_button, "SaveFieldButton"},
-    TextKey{C::collection_rating_label, "RatingLabel"},
-    TextKey{C::move_to_folder_label, "MoveToFolderLabel"},
-    TextKey{C::save_rating_button, "SaveRatingButton"},
-    // Wantlist page.
-    TextKey{C::wantlist_user_label, "WantlistUserLabel"},
-    TextKey{C::refresh_wantlist_button, "RefreshWantlistButton"},
-    TextKey{C::wantlist_items_label, "WantlistItemsLabel"},
-    TextKey{C::wantlist_open_details_button, "OpenDetailsButton"},
-    TextKey{C::save_wantlist_button, "SaveWantlistButton"},
-    TextKey{C::remove_wantlist_button, "RemoveWantlistButton"},
-    TextKey{C::wantlist_editor_label, "WantlistEditorLabel"},
-    TextKey{C::wantlist_notes_label, "WantlistNotesLabel"},
-    TextKey{C::wantlist_rating_label, "RatingLabel"},
-    // Settings page.
-    TextKey{C::current_user_label, "CurrentUserLabel"},
-    TextKey{C::token_label, "SettingsTokenLabel"},
-    TextKey{C::sign_in_button, "SignInButton"},
-    TextKey{C::clear_token_button, "ClearTokenButton"},
-    TextKey{C::language_label, "LanguageLabel"},
-    TextKey{C::shortcuts_label, "ShortcutSettingsLabel"},
-    TextKey{C::shortcuts_help_label, "ShortcutSettingsHelpText"},
-    TextKey{C::update_manifest_label, "UpdateManifestLabel"},
-    TextKey{C::check_updates_button, "CheckUpdatesButton"},
-    TextKey{C::open_download_button, "OpenDownloadButton"},
-    TextKey{C::update_status_label, "UpdateStatusLabel"},
-    TextKey{C::submissions_label, "SubmissionsLabel"},
-    TextKey{C::save_settings_button, "SaveSettingsButton"},
-    TextKey{C::submissions_box, "UnsupportedSubmissionText"},
-};
-
-constexpr std::array MENU_TEXT_KEYS{
-    TextKey{C::sort_newest_item, "SearchHistoryNewestSort"},
-    TextKey{C::sort_oldest_item, "SearchHistoryOldestSort"},
-    TextKey{C::sort_az_item, "SearchHistoryAzSort"},
-    TextKey{C::sort_za_item, "SearchHistoryZaSort"},
-    TextKey{C::clear_history_item, "SearchHistoryClearMenu"},
-    TextKey{C::results_open_details_item, "OpenDetailsButton"},
-    TextKey{C::results_add_to_collection_item, "AddToCollectionButton"},
-    TextKey{C::results_add_to_wantlist_item, "AddToWantlistButton"},
-    TextKey{C::results_copy_link_item, "CopyLinkButton"},
-    TextKey{C::results_open_in_browser_item, "OpenInBrowserButton"},
-    TextKey{C::related_open_details_item, "OpenDetailsButton"},
-    TextKey{C::related_add_to_collection_item, "AddToCollectionButton"},
-    TextKey{C::related_add_to_wantlist_item, "AddToWantlistButton"},
-    TextKey{C::related_copy_link_item, "CopyLinkButton"},
-    TextKey{C::related_open_in_browser_item, "OpenInBrowserButton"},
-    TextKey{C::collection_open_details_item, "OpenDetailsButton"},
-    TextKey{C::collection_remove_item, "RemoveFromCollectionButton"},
-    TextKey{C::wantlist_open_details_item, "OpenDetailsButton"},
-    TextKey{C::wantlist_save_item, "SaveWantlistButton"},
-    TextKey{C::wantlist_remove_item, "RemoveWantlistButton"},
-    TextKey{C::results_load_more_item, "LoadMoreMenu"},
-    TextKey{C::related_load_more_item, "LoadMoreMenu"},
-    TextKey{C::collection_load_more_item, "LoadMoreMenu"},
-    TextKey{C::wantlist_load_more_item, "LoadMoreMenu"},
-};
-
-constexpr std::size_t LAST_SEARCH_MODE = 8;
-
 // The lines of the four lists in the active language; the user's place in each stays.
 void reword_lists(App& app) {
     std::vector<std::string> results;
@@ -304,9 +197,12 @@ void on_window_close(App& app) {
 }
 
 void apply_texts(App& app) {
-    for (const TextKey& entry : CONTROL_TEXT_KEYS) {
-        const bool access_key = control_spec(entry.id).access_key;
-        app.ui.set_text(entry.id, access_key ? ui_caption(app, entry.key) : ui_text(app, entry.key));
+    // Menu items are worded after the pages' own controls.
+    for (const ControlSpec& row : main_window_table()) {
+        if (!row.text_key.empty() && row.kind != ControlKind::menu_item) {
+            app.ui.set_text(row.id,
+                            row.access_key ? ui_caption(app, row.text_key) : ui_text(app, row.text_key));
+        }
     }
     // The token help names the protection of the platform the program runs on.
     app.ui.set_text(C::token_help_label,
@@ -318,7 +214,7 @@ void apply_texts(App& app) {
         modes.push_back(ui_text(app, search_mode_display_key(m)));
     }
     app.ui.set_items(C::search_mode_combo, modes);
-    app.ui.set_selection(C::search_mode_combo, std::min(mode.value_or(0), LAST_SEARCH_MODE));
+    app.ui.set_selection(C::search_mode_combo, std::min(mode.value_or(0), kSearchModes.size() - 1));
 
     std::vector<std::string> languages;
     for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
@@ -331,8 +227,10 @@ void apply_texts(App& app) {
     app.ui.set_items(C::language_combo, languages);
     app.ui.set_selection(C::language_combo, language_index(active_language));
 
-    for (const TextKey& entry : MENU_TEXT_KEYS) {
-        app.ui.set_text(entry.id, ui_text(app, entry.key));
+    for (const ControlSpec& row : main_window_table()) {
+        if (!row.text_key.empty() && row.kind == ControlKind::menu_item) {
+            app.ui.set_text(row.id, ui_text(app, row.text_key));
+        }
     }
 
     refresh_signed_in_label(app);

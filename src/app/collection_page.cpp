@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/details_page.hpp"
+#include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
+#include "app/wantlist_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -73,7 +75,7 @@ std::string editor_text(const CollectionItem& item, const Localizer& words) {
             lines.push_back(item_field_name(item, id) + ": " + value);
         }
         std::sort(lines.begin(), lines.end());
-        sections.push_back(field_label + ":" + std::string(CRLF) + join_texts(lines, CRLF));
+        sections.push_back(field_label + ":" + std::string(LINE_BREAK) + join_texts(lines, LINE_BREAK));
     }
     return join_texts(sections, SECTION_BREAK);
 }
@@ -269,22 +271,10 @@ const EditableList<CollectionItem> COLLECTION{
     .reload_after_change = reload_after_change,
 };
 
-// Opens a release on the Details page.
-void open_release(App& app, std::int64_t release_id, const std::string& title) {
-    SearchResult release;
-    release.type_label = "Release";
-    release.title = title;
-    release.id = release_id;
-    open_entity(
-        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token, context.words); },
-        false);
-}
-
 }  // namespace
 
 bool is_own_collection(App& app) {
-    const std::string signed_in = signed_in_user(app);
-    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, shown_owner(app));
+    return is_signed_in_user(app, shown_owner(app));
 }
 
 void refresh_collection(App& app) {
@@ -477,11 +467,7 @@ void remove_collection_item(App& app) {
 }
 
 void open_collection_item(App& app) {
-    const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
-    if (!item) {
-        return;
-    }
-    open_release(app, item->release_id, item->title);
+    open_selected_release(app, C::collection_items_list, &AppState::collection_items);
 }
 
 void add_release_to_collection(App& app) {
@@ -532,5 +518,75 @@ void add_release_to_collection(App& app) {
             reload_collection(app, user, std::nullopt, std::string_view("StatusSaved"));
         });
 }
+
+namespace {
+
+using E = EventKind;
+
+std::optional<CollectionItem> selected_item(App& app) {
+    return selected_entry(app, C::collection_items_list, &AppState::collection_items);
+}
+
+bool item_selected(App& app) {
+    return selected_item(app).has_value();
+}
+
+bool own_item_selected(App& app) {
+    return item_selected(app) && is_own_collection(app);
+}
+
+bool more_items(App& app) {
+    return can_load_more(app, &ListPaging::collection);
+}
+
+std::optional<std::string> item_page(App& app) {
+    const auto item = selected_item(app);
+    return item ? release_page(app, item->release_id) : std::nullopt;
+}
+
+std::optional<std::int64_t> item_release(App& app) {
+    const auto item = selected_item(app);
+    return item ? std::optional<std::int64_t>(item->release_id) : std::nullopt;
+}
+
+constexpr std::array ROUTES{
+    Route{E::button_click, C::refresh_collection_button, refresh_collection},
+    Route{E::button_click, C::collection_open_details_button, open_collection_item},
+    Route{E::button_click, C::remove_from_collection_button, remove_collection_item},
+    Route{E::button_click, C::save_field_button, save_collection_field},
+    Route{E::button_click, C::save_rating_button, save_collection_rating},
+    Route{E::drop_down_change, C::folder_combo, on_folder_combo_changed},
+    Route{E::drop_down_change, C::collection_field_combo, show_collection_field_value},
+    Route{E::list_selection, C::collection_items_list, show_collection_item},
+    Route{E::list_double_click, C::collection_items_list, open_collection_item},
+};
+
+constexpr std::array ENTER_ROUTES{
+    Route{E::key_down, C::collection_user_input, refresh_collection},
+    Route{E::key_down, C::folder_combo, load_chosen_folder},
+};
+
+constexpr std::array COLLECTION_MENU{
+    MenuEntry{C::collection_open_details_item, open_collection_item, item_selected},
+    MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
+    MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
+};
+
+constexpr std::array MENUS{
+    PageMenu{C::collection_menu, C::collection_items_list, COLLECTION_MENU},
+};
+
+}  // namespace
+
+constexpr PageDescription COLLECTION_PAGE{
+    .tab = C::collection_tab,
+    .routes = ROUTES,
+    .enter_routes = ENTER_ROUTES,
+    .menus = MENUS,
+    .current_link = item_page,
+    .selected_release = item_release,
+    .open_selection = open_collection_item,
+    .load_more = load_more_collection,
+};
 
 }  // namespace cw

@@ -1,9 +1,12 @@
 #include "app/details_page.hpp"
 
 #include "app/activity.hpp"
+#include "app/collection_page.hpp"
+#include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
+#include "app/wantlist_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/client/related.hpp"
 #include "core/text/text.hpp"
@@ -13,12 +16,6 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::size_t DETAILS_PAGE = 1;
-
-bool is_release(const SearchResult& result) {
-    return text::ascii_iequals(result.type_label, "release");
-}
-
 std::string details_text(App& app) {
     auto state = app.state.read();
     if (!state) {
@@ -27,28 +24,25 @@ std::string details_text(App& app) {
     return compose_details_text(state->current_details, state->localizer);
 }
 
-// The item selected in a list whose state mirror is `items`, copied so no borrow outlives the call.
-std::optional<SearchResult> selected_item(App& app, ControlId list,
-                                          std::vector<SearchResult> AppState::*items) {
-    auto state = app.state.read();
-    if (!state) {
-        return std::nullopt;
-    }
-    const auto& list_items = (*state).*items;
-    if (auto index = valid_selection(app, list, list_items.size())) {
-        return list_items[*index];
-    }
-    return std::nullopt;
-}
-
 // Opens the entity of a search hit or related line.
 void open_item(App& app, const SearchResult& item, bool announce) {
     open_entity(
-        app, [item](const RequestContext& context) { return open_search_result(context.client, item, context.token, context.words); },
+        app,
+        [item](const RequestContext& context) {
+            return open_search_result(context.client, item, context.token, context.words);
+        },
         announce);
 }
 
 }  // namespace
+
+void open_release(App& app, std::int64_t release_id, const std::string& title) {
+    SearchResult release;
+    release.type_label = "Release";
+    release.title = title;
+    release.id = release_id;
+    open_item(app, release, false);
+}
 
 OpenedEntity with_related(const RequestContext& context, EntityDetails entity) {
     OpenedEntity opened;
@@ -87,7 +81,7 @@ void open_entity(App& app, std::function<Result<EntityDetails>(const RequestCont
 }
 
 void open_search_result_details(App& app) {
-    const auto result = selected_item(app, C::results_list, &AppState::search_results);
+    const auto result = selected_entry(app, C::results_list, &AppState::search_results);
     if (!result) {
         return;
     }
@@ -151,7 +145,7 @@ void show_details(App& app, OpenedEntity opened) {
 
 void present_details(App& app) {
     // The page first: selecting a page moves the focus into it.
-    app.ui.set_current_page(DETAILS_PAGE);
+    app.ui.set_current_page(page_number(DETAILS_PAGE));
     app.ui.set_focus(C::details_text_box);
 }
 
@@ -176,7 +170,7 @@ void name_details_text(App& app) {
 }
 
 void open_related_item(App& app) {
-    const auto item = selected_item(app, C::related_list, &AppState::related_items);
+    const auto item = selected_entry(app, C::related_list, &AppState::related_items);
     if (!item) {
         return;
     }
@@ -217,17 +211,94 @@ void refresh_release_stats(App& app) {
         });
 }
 
-void show_related_menu(App& app) {
-    const auto item = selected_item(app, C::related_list, &AppState::related_items);
-    const bool release = item && is_release(*item);
-    const bool has_link = current_link(app).has_value();
-    app.ui.set_enabled(C::related_open_details_item, item.has_value());
-    app.ui.set_enabled(C::related_add_to_collection_item, release);
-    app.ui.set_enabled(C::related_add_to_wantlist_item, release);
-    app.ui.set_enabled(C::related_copy_link_item, has_link);
-    app.ui.set_enabled(C::related_open_in_browser_item, has_link);
-    app.ui.set_enabled(C::related_load_more_item, can_load_more(app, &ListPaging::related));
-    app.ui.show_menu(C::related_menu, app.ui.context_menu_position(C::related_list));
+namespace {
+
+using E = EventKind;
+
+std::optional<SearchResult> selected_related(App& app) {
+    return selected_entry(app, C::related_list, &AppState::related_items);
 }
+
+bool related_selected(App& app) {
+    return selected_related(app).has_value();
+}
+
+bool release_selected(App& app) {
+    const auto item = selected_related(app);
+    return item && is_release(*item);
+}
+
+bool more_related(App& app) {
+    return can_load_more(app, &ListPaging::related);
+}
+
+// The related line selected, else the entity shown.
+std::optional<std::string> details_link(App& app) {
+    if (const auto item = selected_related(app)) {
+        if (auto link = item_link(app, item->uri)) {
+            return link;
+        }
+    }
+    auto state = app.state.read();
+    if (!state || text::is_blank(state->current_details.web_url)) {
+        return std::nullopt;
+    }
+    return state->current_details.web_url;
+}
+
+// A related release selected, else the release shown.
+std::optional<std::int64_t> details_release(App& app) {
+    if (const auto item = selected_related(app); item && is_release(*item)) {
+        return item->id;
+    }
+    return shown_release(app);
+}
+
+void open_selected_related(App& app) {
+    if (app.ui.selection(C::related_list)) {
+        open_related_item(app);
+    } else {
+        set_status(app, ui_text(app, "NoOpenableSelectionMessage"));
+    }
+}
+
+constexpr std::array ROUTES{
+    Route{E::button_click, C::refresh_stats_button, refresh_release_stats},
+    Route{E::button_click, C::details_add_to_collection_button, add_release_to_collection},
+    Route{E::button_click, C::details_add_to_wantlist_button, add_release_to_wantlist},
+    Route{E::button_click, C::details_copy_link_button, copy_link},
+    Route{E::list_double_click, C::related_list, open_related_item},
+};
+
+constexpr std::array RELATED_MENU{
+    MenuEntry{C::related_open_details_item, open_related_item, related_selected},
+    MenuEntry{C::related_add_to_collection_item, add_release_to_collection, release_selected},
+    MenuEntry{C::related_add_to_wantlist_item, add_release_to_wantlist, release_selected},
+    MenuEntry{C::related_copy_link_item, copy_link, has_current_link},
+    MenuEntry{C::related_open_in_browser_item, open_in_browser, has_current_link},
+    MenuEntry{C::related_load_more_item, load_more_related, more_related},
+};
+
+constexpr std::array MENUS{
+    PageMenu{C::related_menu, C::related_list, RELATED_MENU},
+};
+
+}  // namespace
+
+std::optional<std::int64_t> shown_release(App& app) {
+    auto state = app.state.read();
+    return state ? state->current_details.release_id : std::nullopt;
+}
+
+constexpr PageDescription DETAILS_PAGE{
+    .tab = C::details_tab,
+    .routes = ROUTES,
+    .enter_routes = {},
+    .menus = MENUS,
+    .current_link = details_link,
+    .selected_release = details_release,
+    .open_selection = open_selected_related,
+    .load_more = load_more_related,
+};
 
 }  // namespace cw

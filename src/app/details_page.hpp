@@ -28,7 +28,18 @@ void present_details(App& app);
 // Names the details text after the entity shown ("Release: Blue Train"), or after the page before any.
 void name_details_text(App& app);
 void open_related_item(App& app);
+// Opens a release of the user's lists on the Details page.
+void open_release(App& app, std::int64_t release_id, const std::string& title);
+
+// Opens the release of the entry a list of the user's releases has selected; nothing without a selection.
+template <class T>
+void open_selected_release(App& app, ControlId list, std::vector<T> AppState::*entries) {
+    if (const auto entry = selected_entry(app, list, entries)) {
+        open_release(app, entry->release_id, entry->title);
+    }
+}
 void refresh_release_stats(App& app);
-void show_related_menu(App& app);
+// The release shown on the Details page; none for another entity or before one is opened.
+std::optional<std::int64_t> shown_release(App& app);
 
 }  // namespace cw

@@ -48,6 +48,17 @@ inline std::string signed_in_user(App& app) {
     return state ? state->signed_in_user : std::string();
 }
 
+// Whether a list shown belongs to the signed-in user, given whose list it is.
+inline bool is_signed_in_user(App& app, const std::string& owner) {
+    const std::string signed_in = signed_in_user(app);
+    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, owner);
+}
+
+// Whether a search hit or related line is a release (only a release can be added to a list).
+inline bool is_release(const SearchResult& result) {
+    return text::ascii_iequals(result.type_label, "release");
+}
+
 // Where the user was in a list before a change: the line and what identifies its entry.
 struct ListPlace {
     std::size_t index = 0;
@@ -83,7 +94,8 @@ struct EditableList {
     std::string (*shown_owner)(App&);
     std::int64_t (*id_of)(const T&);
     // Reloads `owner`'s list after a change that `change_key` reported, keeping the place.
-    void (*reload_after_change)(App&, const std::string& owner, const ListPlace&, std::string_view change_key);
+    void (*reload_after_change)(App&, const std::string& owner, const ListPlace&,
+                                std::string_view change_key);
 };
 
 // The request of one change, run on the worker; none when there is nothing to send.
@@ -140,8 +152,9 @@ void change_selected_entry(App& app, const EditableList<T>& page, std::string_vi
 
 // The status when a change succeeded but the reload after it failed: the change is not to be repeated.
 inline std::string change_kept_text(App& app, std::string_view change_key, const Error& reload_error) {
-    return ui_format(app, change_key == "StatusRemoved" ? "StatusRemovedButNotReloadedTemplate"
-                                                        : "StatusSavedButNotReloadedTemplate",
+    return ui_format(app,
+                     change_key == "StatusRemoved" ? "StatusRemovedButNotReloadedTemplate"
+                                                   : "StatusSavedButNotReloadedTemplate",
                      {error_text(app, reload_error)});
 }
 
@@ -248,7 +261,8 @@ void load_next_page(App& app, const PagedList<T>& list) {
             }
             app.ui.set_items(list.list, lines);
             app.ui.set_selection(list.list, selection);
-            set_status(app, loaded_status(app, lines.size(), page->pagination, list.loaded_key, list.more_key));
+            set_status(app,
+                       loaded_status(app, lines.size(), page->pagination, list.loaded_key, list.more_key));
         });
 }
 
@@ -266,7 +280,9 @@ inline std::int64_t chosen_rating(App& app, ControlId combo) {
     return index && *index <= 5 ? static_cast<std::int64_t>(*index) : 0;
 }
 
-// Sections of an editor box are separated by an empty line.
+// Lines of a multi-line box end in CR LF, as a Windows edit control wants them; sections are separated by an
+// empty line.
+inline constexpr std::string_view LINE_BREAK = "\r\n";
 inline constexpr std::string_view SECTION_BREAK = "\r\n\r\n";
 
 inline std::string join_texts(const std::vector<std::string>& parts, std::string_view separator) {

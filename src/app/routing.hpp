@@ -2,13 +2,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/app.hpp"
+#include "app/page.hpp"
 #include "core/error/error.hpp"
 
 namespace cw {
+
+// The window's own events (each page routes those of its controls) and the handler of each shortcut action,
+// in the order of the Settings list.
+std::span<const Route> window_routes();
+std::span<const ActionRoute> action_routes();
 
 // The main event handler: runs at most one page handler per event.
 void route_event(App& app, const ToolkitEvent& event);
@@ -45,15 +52,8 @@ void open_selection(App& app);
 // Action load-more: the next page of the list on the page shown.
 void load_more(App& app);
 
-// Context menus of the collection and wantlist item lists.
-void show_collection_menu(App& app);
-void show_wantlist_menu(App& app);
-
 // A selection index of a list or drop-down, kept only when it is below `count` (the length of the
 // state list the control mirrors).
 std::optional<std::size_t> valid_selection(App& app, ControlId id, std::size_t count);
-
-// The index of the page shown (0 Search ... 4 Settings).
-std::size_t shown_page(App& app);
 
 }  // namespace cw

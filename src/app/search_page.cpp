@@ -1,8 +1,12 @@
 #include "app/search_page.hpp"
 
 #include "app/activity.hpp"
+#include "app/collection_page.hpp"
+#include "app/details_page.hpp"
+#include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
+#include "app/wantlist_page.hpp"
 #include "core/client/related.hpp"
 #include "core/text/text.hpp"
 #include "core/web_address/web_address.hpp"
@@ -11,8 +15,6 @@ namespace cw {
 namespace {
 
 using C = ControlId;
-
-constexpr std::string_view CRLF = "\r\n";
 
 std::string_view sort_status_key(SearchHistorySortOrder order) {
     switch (order) {
@@ -35,10 +37,6 @@ std::vector<SearchHistoryEntry> sorted_history(App& app) {
     }
     const AppSettings& settings = state->settings_store.settings();
     return sorted_search_history(settings.search_history, settings.search_history_sort_order);
-}
-
-bool is_release(const SearchResult& result) {
-    return text::ascii_iequals(result.type_label, "release");
 }
 
 }  // namespace
@@ -164,21 +162,6 @@ void apply_history_entry(App& app) {
     app.ui.set_selection(C::search_mode_combo, static_cast<std::size_t>(entry.mode));
 }
 
-void show_history_menu(App& app) {
-    SearchHistorySortOrder order = SearchHistorySortOrder::NewestFirst;
-    bool has_history = false;
-    if (auto state = app.state.read()) {
-        order = state->settings_store.settings().search_history_sort_order;
-        has_history = !state->settings_store.settings().search_history.empty();
-    }
-    app.ui.set_checked(C::sort_newest_item, order == SearchHistorySortOrder::NewestFirst);
-    app.ui.set_checked(C::sort_oldest_item, order == SearchHistorySortOrder::OldestFirst);
-    app.ui.set_checked(C::sort_az_item, order == SearchHistorySortOrder::QueryAscending);
-    app.ui.set_checked(C::sort_za_item, order == SearchHistorySortOrder::QueryDescending);
-    app.ui.set_enabled(C::clear_history_item, has_history);
-    app.ui.show_menu(C::history_menu, app.ui.context_menu_position(C::search_history_combo));
-}
-
 void set_history_sort(App& app, SearchHistorySortOrder order) {
     Result<void> saved = success();
     if (auto state = app.state.write()) {
@@ -224,33 +207,15 @@ void update_selection_summary(App& app) {
     const std::string help_text = ui_text(app, "SearchHelpText");
     std::string summary;
     if (selected) {
-        const std::string blank_line = std::string(CRLF) + std::string(CRLF);
+        const std::string blank_line(SECTION_BREAK);
         const Localizer words = ui_words(app);
         summary = selected->title + blank_line + type_word(selected->type_label, words) + blank_line +
                   summary_text(*selected, words) + blank_line + selected->uri + blank_line + help +
-                  std::string(CRLF) + help_text;
+                  std::string(LINE_BREAK) + help_text;
     } else {
-        summary = help + std::string(CRLF) + std::string(CRLF) + help_text;
+        summary = help + std::string(SECTION_BREAK) + help_text;
     }
     app.ui.set_text(C::selection_summary_box, summary);
-}
-
-void show_results_menu(App& app) {
-    std::optional<SearchResult> selected;
-    if (auto state = app.state.read()) {
-        if (auto index = valid_selection(app, C::results_list, state->search_results.size())) {
-            selected = state->search_results[*index];
-        }
-    }
-    const bool release = selected && is_release(*selected);
-    const bool has_link = current_link(app).has_value();
-    app.ui.set_enabled(C::results_open_details_item, selected.has_value());
-    app.ui.set_enabled(C::results_add_to_collection_item, release);
-    app.ui.set_enabled(C::results_add_to_wantlist_item, release);
-    app.ui.set_enabled(C::results_copy_link_item, has_link);
-    app.ui.set_enabled(C::results_open_in_browser_item, has_link);
-    app.ui.set_enabled(C::results_load_more_item, can_load_more(app, &ListPaging::search));
-    app.ui.show_menu(C::results_menu, app.ui.context_menu_position(C::results_list));
 }
 
 void copy_link(App& app) {
@@ -284,5 +249,117 @@ Result<void> open_url(App& app, const std::string& url) {
     }
     return app.platform.open_url(*address);
 }
+
+namespace {
+
+using E = EventKind;
+
+std::optional<SearchResult> selected_result(App& app) {
+    return selected_entry(app, C::results_list, &AppState::search_results);
+}
+
+bool result_selected(App& app) {
+    return selected_result(app).has_value();
+}
+
+bool release_selected(App& app) {
+    const auto result = selected_result(app);
+    return result && is_release(*result);
+}
+
+bool more_results(App& app) {
+    return can_load_more(app, &ListPaging::search);
+}
+
+bool has_history(App& app) {
+    auto state = app.state.read();
+    return state && !state->settings_store.settings().search_history.empty();
+}
+
+template <SearchHistorySortOrder order>
+bool sorted_by(App& app) {
+    auto state = app.state.read();
+    const auto shown = state ? state->settings_store.settings().search_history_sort_order
+                             : SearchHistorySortOrder::NewestFirst;
+    return shown == order;
+}
+
+template <SearchHistorySortOrder order>
+void sort_by(App& app) {
+    set_history_sort(app, order);
+}
+
+std::optional<std::string> result_link(App& app) {
+    const auto result = selected_result(app);
+    return result ? item_link(app, result->uri) : std::nullopt;
+}
+
+std::optional<std::int64_t> result_release(App& app) {
+    const auto result = selected_result(app);
+    return result && is_release(*result) ? std::optional<std::int64_t>(result->id) : std::nullopt;
+}
+
+constexpr std::array ROUTES{
+    Route{E::button_click, C::search_button, run_search},
+    Route{E::button_click, C::open_link_button, open_pasted_link},
+    Route{E::button_click, C::open_in_browser_button, open_in_browser},
+    Route{E::button_click, C::search_open_details_button, open_search_result_details},
+    Route{E::button_click, C::search_add_to_collection_button, add_release_to_collection},
+    Route{E::button_click, C::search_add_to_wantlist_button, add_release_to_wantlist},
+    Route{E::button_click, C::search_copy_link_button, copy_link},
+    Route{E::drop_down_change, C::search_history_combo, apply_history_entry},
+    Route{E::list_selection, C::results_list, update_selection_summary},
+    Route{E::list_double_click, C::results_list, open_search_result_details},
+};
+
+constexpr std::array ENTER_ROUTES{
+    Route{E::key_down, C::search_query_input, run_search},
+    Route{E::key_down, C::link_input, open_pasted_link},
+};
+
+using Order = SearchHistorySortOrder;
+
+constexpr std::array HISTORY_MENU{
+    MenuEntry{.item = C::sort_newest_item,
+              .handler = sort_by<Order::NewestFirst>,
+              .checked = sorted_by<Order::NewestFirst>},
+    MenuEntry{.item = C::sort_oldest_item,
+              .handler = sort_by<Order::OldestFirst>,
+              .checked = sorted_by<Order::OldestFirst>},
+    MenuEntry{.item = C::sort_az_item,
+              .handler = sort_by<Order::QueryAscending>,
+              .checked = sorted_by<Order::QueryAscending>},
+    MenuEntry{.item = C::sort_za_item,
+              .handler = sort_by<Order::QueryDescending>,
+              .checked = sorted_by<Order::QueryDescending>},
+    MenuEntry{.item = C::clear_history_item, .handler = clear_history, .enabled = has_history},
+};
+
+constexpr std::array RESULTS_MENU{
+    MenuEntry{C::results_open_details_item, open_search_result_details, result_selected},
+    MenuEntry{C::results_add_to_collection_item, add_release_to_collection, release_selected},
+    MenuEntry{C::results_add_to_wantlist_item, add_release_to_wantlist, release_selected},
+    MenuEntry{C::results_copy_link_item, copy_link, has_current_link},
+    MenuEntry{C::results_open_in_browser_item, open_in_browser, has_current_link},
+    MenuEntry{C::results_load_more_item, load_more_results, more_results},
+};
+
+constexpr std::array MENUS{
+    PageMenu{C::history_menu, C::search_history_combo, HISTORY_MENU},
+    PageMenu{C::results_menu, C::results_list, RESULTS_MENU},
+};
+
+}  // namespace
+
+constexpr PageDescription SEARCH_PAGE{
+    .tab = C::search_tab,
+    .routes = ROUTES,
+    .enter_routes = ENTER_ROUTES,
+    .menus = MENUS,
+    .current_link = result_link,
+    .selected_release = result_release,
+    .open_selection = open_search_result_details,
+    .load_more = load_more_results,
+};
 
 }  // namespace cw

@@ -12,11 +12,9 @@ namespace cw {
 void run_search(App& app);
 void refresh_history_combo(App& app);
 void apply_history_entry(App& app);
-void show_history_menu(App& app);
 void set_history_sort(App& app, SearchHistorySortOrder order);
 void clear_history(App& app);
 void update_selection_summary(App& app);
-void show_results_menu(App& app);
 // Next page of the search results / of the related list on the Details page.
 void load_more_results(App& app);
 void load_more_related(App& app);

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "app/activity.hpp"
+#include "app/details_page.hpp"
+#include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
+#include "app/update_check.hpp"
 #include "core/client/collection.hpp"
 #include "core/shortcuts/shortcuts.hpp"
 #include "core/text/text.hpp"
@@ -37,7 +40,8 @@ void validate_token(App& app) {
     };
     run_step(
         app,
-        [context = request_context(app), protector = &app.platform.token_protector(), typed]() -> Result<SignIn> {
+        [context = request_context(app), protector = &app.platform.token_protector(),
+         typed]() -> Result<SignIn> {
             // The keyring may take a while; the window does not wait for it.
             auto stored = protect_token(*protector, typed);
             if (!stored) {
@@ -275,5 +279,35 @@ void edit_selected_shortcut(App& app) {
     }
     refresh_shortcut_list(app);
 }
+
+namespace {
+
+using E = EventKind;
+
+constexpr std::array ROUTES{
+    Route{E::button_click, C::sign_in_button, validate_token},
+    Route{E::button_click, C::clear_token_button, clear_token},
+    Route{E::button_click, C::check_updates_button, check_for_updates},
+    Route{E::button_click, C::open_download_button, open_update_download},
+    Route{E::button_click, C::save_settings_button, save_settings},
+    Route{E::list_selection, C::shortcuts_list, show_selected_shortcut},
+    Route{E::input_text_change, C::shortcut_input, edit_selected_shortcut},
+};
+
+constexpr std::array ENTER_ROUTES{
+    Route{E::key_down, C::token_input, validate_token},
+    Route{E::key_down, C::update_manifest_input, check_for_updates},
+};
+
+}  // namespace
+
+// Nothing here is a link or can be opened; the add actions act on the release shown on the Details page.
+constexpr PageDescription SETTINGS_PAGE{
+    .tab = C::settings_tab,
+    .routes = ROUTES,
+    .enter_routes = ENTER_ROUTES,
+    .menus = {},
+    .selected_release = shown_release,
+};
 
 }  // namespace cw

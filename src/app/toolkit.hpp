@@ -9,153 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "app/control_list.hpp"
 #include "core/error/error.hpp"
 
 namespace cw {
 
-// Every window, page, control, popup menu and menu item of the main window. The enumerators are in
-// creation order (see window_table.hpp), which is also the keyboard focus order inside each page.
+// Every window, page, control, popup menu and menu item of the main window (see control_list.hpp), in
+// creation order.
 enum class ControlId {
-    // Window level.
-    main_window,
-    tabs,
-    status_label,
-    // Popup menus, owned by main_window.
-    history_menu,
-    results_menu,
-    related_menu,
-    collection_menu,
-    wantlist_menu,
-    // Pages of `tabs`, index 0 to 4.
-    search_tab,
-    details_tab,
-    collection_tab,
-    wantlist_tab,
-    settings_tab,
-    // Menu items.
-    sort_newest_item,
-    sort_oldest_item,
-    sort_az_item,
-    sort_za_item,
-    clear_history_item,
-    results_open_details_item,
-    results_add_to_collection_item,
-    results_add_to_wantlist_item,
-    results_copy_link_item,
-    results_open_in_browser_item,
-    results_load_more_item,
-    related_open_details_item,
-    related_add_to_collection_item,
-    related_add_to_wantlist_item,
-    related_copy_link_item,
-    related_open_in_browser_item,
-    related_load_more_item,
-    collection_open_details_item,
-    collection_remove_item,
-    collection_load_more_item,
-    wantlist_open_details_item,
-    wantlist_save_item,
-    wantlist_remove_item,
-    wantlist_load_more_item,
-    // Search page.
-    search_label,
-    search_query_input,
-    search_mode_label,
-    search_mode_combo,
-    search_button,
-    search_history_hint_label,
-    search_history_label,
-    search_history_combo,
-    link_label,
-    link_input,
-    open_link_button,
-    open_in_browser_button,
-    results_label,
-    results_list,
-    selection_summary_label,
-    selection_summary_box,
-    search_open_details_button,
-    search_add_to_collection_button,
-    search_add_to_wantlist_button,
-    search_copy_link_button,
-    // Details page.
-    details_title_label,
-    details_kind_label,
-    refresh_stats_button,
-    details_add_to_collection_button,
-    details_add_to_wantlist_button,
-    details_copy_link_button,
-    details_text_box,
-    related_label,
-    related_list,
-    raw_json_label,
-    raw_json_box,
-    // Collection page.
-    collection_user_label,
-    collection_user_input,
-    refresh_collection_button,
-    folder_label,
-    folder_combo,
-    collection_stats_label,
-    collection_stats_box,
-    collection_items_label,
-    collection_items_list,
-    collection_open_details_button,
-    remove_from_collection_button,
-    collection_editor_label,
-    collection_editor_box,
-    collection_field_label,
-    collection_field_combo,
-    field_value_label,
-    field_value_box,
-    save_field_button,
-    collection_rating_label,
-    collection_rating_combo,
-    move_to_folder_label,
-    move_to_folder_combo,
-    save_rating_button,
-    // Wantlist page.
-    wantlist_user_label,
-    wantlist_user_input,
-    refresh_wantlist_button,
-    wantlist_items_label,
-    wantlist_items_list,
-    wantlist_open_details_button,
-    save_wantlist_button,
-    remove_wantlist_button,
-    wantlist_editor_label,
-    wantlist_editor_box,
-    wantlist_notes_label,
-    wantlist_notes_box,
-    wantlist_rating_label,
-    wantlist_rating_combo,
-    // Settings page.
-    current_user_label,
-    signed_in_label,
-    token_label,
-    token_input,
-    sign_in_button,
-    clear_token_button,
-    token_help_label,
-    language_label,
-    language_combo,
-    shortcuts_label,
-    shortcuts_help_label,
-    shortcuts_list,
-    shortcut_action_label,
-    shortcut_input,
-    update_manifest_label,
-    update_manifest_input,
-    check_updates_button,
-    open_download_button,
-    update_status_label,
-    update_status_box,
-    submissions_label,
-    submissions_box,
-    save_settings_button,
+#define CRATEWISE_CONTROL_ID(id, row, text_key) id,
+    CRATEWISE_CONTROLS(CRATEWISE_CONTROL_ID)
+#undef CRATEWISE_CONTROL_ID
 };
 
-inline constexpr std::size_t CONTROL_ID_COUNT = static_cast<std::size_t>(ControlId::save_settings_button) + 1;
+inline constexpr std::size_t CONTROL_ID_COUNT = 0
+#define CRATEWISE_COUNT_CONTROL(id, row, text_key) +1
+    CRATEWISE_CONTROLS(CRATEWISE_COUNT_CONTROL)
+#undef CRATEWISE_COUNT_CONTROL
+    ;
 
 // The name of a control as the window tables spell it ("search_query_input"); for diagnostics and for
 // naming native widgets so that tests of the real window can find them.
@@ -241,6 +112,8 @@ struct ControlSpec {
     std::optional<ControlId> label = std::nullopt;
     std::optional<ControlId> label_when_blank = std::nullopt;
     std::optional<ControlId> help = std::nullopt;
+    // The catalog key of the text the control shows in the active language; empty when the program sets it.
+    std::string_view text_key = {};
 };
 
 // The default font for every control created afterwards. `height` 0 means the face's default height;

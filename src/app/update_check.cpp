@@ -1,6 +1,7 @@
 #include "app/update_check.hpp"
 
 #include "app/activity.hpp"
+#include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "core/text/text.hpp"
@@ -9,8 +10,6 @@ namespace cw {
 namespace {
 
 using C = ControlId;
-
-constexpr std::string_view BLANK_LINE = "\r\n\r\n";
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void show_update_result(App& app, const UpdateCheckResult& result) {
     }
     std::string status_text = result.message;
     if (!result.details.empty()) {
-        status_text += std::string(BLANK_LINE) + result.details;
+        status_text += std::string(SECTION_BREAK) + result.details;
     }
     app.ui.set_text(C::update_status_box, status_text);
     set_status(app, result.message);
@@ -53,7 +52,7 @@ void show_update_result(App& app, const UpdateCheckResult& result) {
     const std::string title = ui_text(app, "UpdateDialogTitle");
     if (result.update_available) {
         const std::string question =
-            result.message + std::string(BLANK_LINE) + ui_text(app, "OpenUpdatePrompt");
+            result.message + std::string(SECTION_BREAK) + ui_text(app, "OpenUpdatePrompt");
         if (app.ui.message_box(title, question, MessageBoxButtons::yes_no) == MessageBoxAnswer::yes) {
             open_update_download(app);
         }

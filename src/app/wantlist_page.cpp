@@ -1,6 +1,7 @@
 #include "app/wantlist_page.hpp"
 
 #include "app/details_page.hpp"
+#include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -21,7 +22,7 @@ std::string editor_text(const WantlistItem& entry, const Localizer& words) {
     std::vector<std::string> sections{wantlist_item_line(entry, words),
                                       words.text("RatingLabel") + ": " + std::to_string(entry.rating)};
     if (!text::is_blank(entry.notes)) {
-        sections.push_back(notes_label + ":\r\n" + entry.notes);
+        sections.push_back(notes_label + ":" + std::string(LINE_BREAK) + entry.notes);
     }
     if (!text::is_blank(entry.resource_url)) {
         sections.push_back(entry.resource_url);
@@ -109,8 +110,7 @@ const EditableList<WantlistItem> WANTLIST{
 }  // namespace
 
 bool is_own_wantlist(App& app) {
-    const std::string signed_in = signed_in_user(app);
-    return !text::is_blank(signed_in) && text::ascii_iequals(signed_in, shown_owner(app));
+    return is_signed_in_user(app, shown_owner(app));
 }
 
 void refresh_wantlist(App& app) {
@@ -189,17 +189,7 @@ void load_more_wantlist(App& app) {
 }
 
 void open_wantlist_item(App& app) {
-    const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
-    if (!entry) {
-        return;
-    }
-    SearchResult release;
-    release.type_label = "Release";
-    release.title = entry->title;
-    release.id = entry->release_id;
-    open_entity(
-        app, [release](const RequestContext& context) { return open_search_result(context.client, release, context.token, context.words); },
-        false);
+    open_selected_release(app, C::wantlist_items_list, &AppState::wantlist_items);
 }
 
 void add_release_to_wantlist(App& app) {
@@ -232,5 +222,72 @@ void add_release_to_wantlist(App& app) {
             reload_wantlist(app, user, std::nullopt, std::string_view("StatusSaved"));
         });
 }
+
+namespace {
+
+using E = EventKind;
+
+std::optional<WantlistItem> selected_item(App& app) {
+    return selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
+}
+
+bool item_selected(App& app) {
+    return selected_item(app).has_value();
+}
+
+bool own_item_selected(App& app) {
+    return item_selected(app) && is_own_wantlist(app);
+}
+
+bool more_items(App& app) {
+    return can_load_more(app, &ListPaging::wantlist);
+}
+
+std::optional<std::string> item_page(App& app) {
+    const auto item = selected_item(app);
+    return item ? release_page(app, item->release_id) : std::nullopt;
+}
+
+std::optional<std::int64_t> item_release(App& app) {
+    const auto item = selected_item(app);
+    return item ? std::optional<std::int64_t>(item->release_id) : std::nullopt;
+}
+
+constexpr std::array ROUTES{
+    Route{E::button_click, C::refresh_wantlist_button, refresh_wantlist},
+    Route{E::button_click, C::wantlist_open_details_button, open_wantlist_item},
+    Route{E::button_click, C::save_wantlist_button, save_wantlist_item},
+    Route{E::button_click, C::remove_wantlist_button, remove_wantlist_item},
+    Route{E::list_selection, C::wantlist_items_list, show_wantlist_item},
+    Route{E::list_double_click, C::wantlist_items_list, open_wantlist_item},
+};
+
+constexpr std::array ENTER_ROUTES{
+    Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
+};
+
+constexpr std::array WANTLIST_MENU{
+    MenuEntry{C::wantlist_open_details_item, open_wantlist_item, item_selected},
+    MenuEntry{C::wantlist_save_item, save_wantlist_item, own_item_selected},
+    MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
+    MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_items},
+};
+
+constexpr std::array MENUS{
+    PageMenu{C::wantlist_menu, C::wantlist_items_list, WANTLIST_MENU},
+};
+
+}  // namespace
+
+constexpr PageDescription WANTLIST_PAGE{
+    .tab = C::wantlist_tab,
+    .routes = ROUTES,
+    .enter_routes = ENTER_ROUTES,
+    .menus = MENUS,
+    .current_link = item_page,
+    .selected_release = item_release,
+    .open_selection = open_wantlist_item,
+    .load_more = load_more_wantlist,
+};
 
 }  // namespace cw

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/page.hpp"
+#include "app/routing.hpp"
 #include "app/window_table.hpp"
+#include "core/localization/catalog.hpp"
 #include "core/localization/localizer.hpp"
+#include "core/shortcuts/shortcuts.hpp"
 #include "shell_fixture.hpp"
 #include "support/test_data.hpp"
 
@@ -181,91 +185,193 @@ TEST(RunApp, ClosingTheWindowEndsTheLoopAndReleasesTheHandlers) {
     EXPECT_EQ(toolkit.default_font()->height, 0);
 }
 
-// The controls of each page in creation order with their kinds, and which of them Tab reaches.
-TEST(MainWindow, CreationOrderKindsAndTabStopsFollowTheWindowTables) {
+// The window is built from the one list of controls: each control once, in the list's order, which is
+// the order of the ids; Tab reaches exactly the controls a user can work.
+TEST(MainWindow, CreationFollowsTheListOfControls) {
     FakePlatform platform;
     RecordingToolkit toolkit;
     auto app = start_app(platform, toolkit, default_endpoints());
     ASSERT_TRUE(app);
-
-    struct Expected {
-        std::string_view name;
-        ControlKind kind;
-    };
     using K = ControlKind;
-    // clang-format off
-    const std::vector<Expected> expected{
-        {"main_window", K::window}, {"tabs", K::tab_container}, {"status_label", K::status_bar},
-        {"history_menu", K::popup_menu}, {"results_menu", K::popup_menu}, {"related_menu", K::popup_menu},
-        {"collection_menu", K::popup_menu}, {"wantlist_menu", K::popup_menu},
-        {"search_tab", K::page}, {"details_tab", K::page}, {"collection_tab", K::page}, {"wantlist_tab", K::page},
-        {"settings_tab", K::page},
-        {"sort_newest_item", K::menu_item}, {"sort_oldest_item", K::menu_item}, {"sort_az_item", K::menu_item},
-        {"sort_za_item", K::menu_item}, {"clear_history_item", K::menu_item},
-        {"results_open_details_item", K::menu_item}, {"results_add_to_collection_item", K::menu_item},
-        {"results_add_to_wantlist_item", K::menu_item}, {"results_copy_link_item", K::menu_item},
-        {"results_open_in_browser_item", K::menu_item}, {"results_load_more_item", K::menu_item},
-        {"related_open_details_item", K::menu_item},
-        {"related_add_to_collection_item", K::menu_item}, {"related_add_to_wantlist_item", K::menu_item},
-        {"related_copy_link_item", K::menu_item}, {"related_open_in_browser_item", K::menu_item},
-        {"related_load_more_item", K::menu_item},
-        {"collection_open_details_item", K::menu_item}, {"collection_remove_item", K::menu_item},
-        {"collection_load_more_item", K::menu_item},
-        {"wantlist_open_details_item", K::menu_item}, {"wantlist_save_item", K::menu_item},
-        {"wantlist_remove_item", K::menu_item}, {"wantlist_load_more_item", K::menu_item},
-        {"search_label", K::label}, {"search_query_input", K::input}, {"search_mode_label", K::label},
-        {"search_mode_combo", K::drop_down}, {"search_button", K::button},
-        {"search_history_hint_label", K::label}, {"search_history_label", K::label},
-        {"search_history_combo", K::drop_down}, {"link_label", K::label}, {"link_input", K::input},
-        {"open_link_button", K::button}, {"open_in_browser_button", K::button}, {"results_label", K::label},
-        {"results_list", K::list}, {"selection_summary_label", K::label}, {"selection_summary_box", K::text_box},
-        {"search_open_details_button", K::button}, {"search_add_to_collection_button", K::button},
-        {"search_add_to_wantlist_button", K::button}, {"search_copy_link_button", K::button},
-        {"details_title_label", K::label}, {"details_kind_label", K::label}, {"refresh_stats_button", K::button},
-        {"details_add_to_collection_button", K::button}, {"details_add_to_wantlist_button", K::button},
-        {"details_copy_link_button", K::button}, {"details_text_box", K::text_box}, {"related_label", K::label},
-        {"related_list", K::list}, {"raw_json_label", K::label}, {"raw_json_box", K::text_box},
-        {"collection_user_label", K::label}, {"collection_user_input", K::input},
-        {"refresh_collection_button", K::button}, {"folder_label", K::label}, {"folder_combo", K::drop_down},
-        {"collection_stats_label", K::label}, {"collection_stats_box", K::text_box},
-        {"collection_items_label", K::label}, {"collection_items_list", K::list},
-        {"collection_open_details_button", K::button}, {"remove_from_collection_button", K::button},
-        {"collection_editor_label", K::label}, {"collection_editor_box", K::text_box},
-        {"collection_field_label", K::label}, {"collection_field_combo", K::drop_down},
-        {"field_value_label", K::label}, {"field_value_box", K::text_box}, {"save_field_button", K::button},
-        {"collection_rating_label", K::label}, {"collection_rating_combo", K::drop_down},
-        {"move_to_folder_label", K::label}, {"move_to_folder_combo", K::drop_down},
-        {"save_rating_button", K::button},
-        {"wantlist_user_label", K::label}, {"wantlist_user_input", K::input},
-        {"refresh_wantlist_button", K::button}, {"wantlist_items_label", K::label},
-        {"wantlist_items_list", K::list}, {"wantlist_open_details_button", K::button},
-        {"save_wantlist_button", K::button}, {"remove_wantlist_button", K::button},
-        {"wantlist_editor_label", K::label}, {"wantlist_editor_box", K::text_box},
-        {"wantlist_notes_label", K::label}, {"wantlist_notes_box", K::text_box},
-        {"wantlist_rating_label", K::label}, {"wantlist_rating_combo", K::drop_down},
-        {"current_user_label", K::label}, {"signed_in_label", K::label}, {"token_label", K::label},
-        {"token_input", K::input}, {"sign_in_button", K::button}, {"clear_token_button", K::button},
-        {"token_help_label", K::label}, {"language_label", K::label}, {"language_combo", K::drop_down},
-        {"shortcuts_label", K::label}, {"shortcuts_help_label", K::label}, {"shortcuts_list", K::list},
-        {"shortcut_action_label", K::label}, {"shortcut_input", K::input}, {"update_manifest_label", K::label},
-        {"update_manifest_input", K::input}, {"check_updates_button", K::button},
-        {"open_download_button", K::button}, {"update_status_label", K::label},
-        {"update_status_box", K::text_box}, {"submissions_label", K::label}, {"submissions_box", K::text_box},
-        {"save_settings_button", K::button},
-    };
-    // clang-format on
     const auto& order = toolkit.creation_order();
-    ASSERT_EQ(order.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const auto& control = toolkit.control(order[i]);
-        EXPECT_EQ(control_name(order[i]), expected[i].name) << "position " << i;
-        EXPECT_EQ(control.spec.kind, expected[i].kind) << expected[i].name;
-        const bool focusable = expected[i].kind == K::input || expected[i].kind == K::text_box ||
-                               expected[i].kind == K::list || expected[i].kind == K::drop_down ||
-                               expected[i].kind == K::button;
-        EXPECT_EQ(control.spec.tab_stop, focusable) << expected[i].name;
+    ASSERT_EQ(order.size(), CONTROL_ID_COUNT);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(order[i]), i) << control_name(order[i]);
+        const ControlSpec& spec = toolkit.control(order[i]).spec;
+        EXPECT_EQ(spec.id, order[i]);
+        const bool focusable = spec.kind == K::input || spec.kind == K::text_box || spec.kind == K::list ||
+                               spec.kind == K::drop_down || spec.kind == K::button;
+        EXPECT_EQ(spec.tab_stop, focusable) << control_name(spec.id);
     }
     unbind_handlers(**app);
+}
+
+// A control's name says what it is: names are distinct snake_case words ending in the word of their kind.
+TEST(MainWindow, ControlNamesAreDistinctAndEndInTheirKind) {
+    using K = ControlKind;
+    const auto suffix = [](K kind) -> std::string_view {
+        switch (kind) {
+            case K::window:
+                return "_window";
+            case K::tab_container:
+                return "tabs";
+            case K::status_bar:
+                return "_label";
+            case K::page:
+                return "_tab";
+            case K::popup_menu:
+                return "_menu";
+            case K::menu_item:
+                return "_item";
+            case K::label:
+                return "_label";
+            case K::input:
+                return "_input";
+            case K::text_box:
+                return "_box";
+            case K::list:
+                return "_list";
+            case K::drop_down:
+                return "_combo";
+            case K::button:
+                return "_button";
+        }
+        return "?";
+    };
+    std::vector<std::string_view> names;
+    for (const ControlSpec& spec : main_window_table()) {
+        const std::string_view name = control_name(spec.id);
+        EXPECT_TRUE(name.ends_with(suffix(spec.kind))) << name;
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || c == '_';
+        })) << name;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name occurs twice";
+    EXPECT_EQ(control_name(static_cast<ControlId>(CONTROL_ID_COUNT)), "unknown_control");
+}
+
+// Every tab stop has a name a screen reader says: its label, a button's own caption, or (the details
+// text) what it shows; every label that names a control gets a text of the catalog.
+TEST(MainWindow, EveryTabStopIsNamed) {
+    for (const ControlSpec& spec : main_window_table()) {
+        if (!spec.tab_stop) {
+            continue;
+        }
+        const bool own_caption = spec.kind == ControlKind::button || spec.id == C::details_text_box;
+        EXPECT_TRUE(own_caption || spec.label.has_value()) << control_name(spec.id);
+        if (spec.kind == ControlKind::button) {
+            EXPECT_FALSE(spec.text_key.empty()) << control_name(spec.id);
+        }
+        if (spec.label && spec.label != C::shortcut_action_label) {
+            EXPECT_FALSE(control_spec(*spec.label).text_key.empty()) << control_name(*spec.label);
+        }
+    }
+}
+
+// Every text key of the list is a key of every language's catalog.
+TEST(MainWindow, EveryTextKeyIsInEveryCatalog) {
+    std::size_t keys = 0;
+    for (const ControlSpec& spec : main_window_table()) {
+        if (spec.text_key.empty()) {
+            continue;
+        }
+        ++keys;
+        for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+            const auto table = catalog_table(language.code);
+            EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                                    [&](const CatalogEntry& entry) { return entry.key == spec.text_key; }))
+                << control_name(spec.id) << " " << spec.text_key << " " << language.code;
+        }
+        // Menu items and window-level texts are not captions: only labels and buttons carry access keys.
+        if (spec.access_key) {
+            EXPECT_TRUE(spec.kind == ControlKind::label || spec.kind == ControlKind::button)
+                << control_name(spec.id);
+        }
+    }
+    EXPECT_GT(keys, 0u);
+}
+
+// Every route names a control of its page that raises its event, no event is routed twice, every button
+// and menu item runs something, and every bindable action runs a handler.
+TEST(MainWindow, EveryRouteNamesAControlThatRaisesItsEvent) {
+    using K = ControlKind;
+    using E = EventKind;
+    const auto raises = [](E event, K kind) {
+        switch (event) {
+            case E::window_ready:
+            case E::window_close:
+                return kind == K::window;
+            case E::button_click:
+                return kind == K::button;
+            case E::list_selection:
+            case E::list_double_click:
+                return kind == K::list;
+            case E::drop_down_change:
+                return kind == K::drop_down;
+            case E::input_text_change:
+                return kind == K::input;
+            case E::menu_item:
+                return kind == K::menu_item;
+            case E::context_menu:
+                return kind == K::list || kind == K::drop_down;
+            case E::key_down:
+            case E::system_key_down:
+                return kind == K::input || kind == K::drop_down;
+        }
+        return false;
+    };
+    std::vector<std::pair<EventKind, ControlId>> routed;
+    const auto check = [&](const Route& route) {
+        ASSERT_LT(static_cast<std::size_t>(route.control), CONTROL_ID_COUNT);
+        EXPECT_TRUE(raises(route.kind, control_spec(route.control).kind)) << control_name(route.control);
+        EXPECT_NE(route.handler, nullptr) << control_name(route.control);
+        routed.emplace_back(route.kind, route.control);
+    };
+    for (const Route& route : window_routes()) {
+        check(route);
+    }
+    for (std::size_t index = 0; index < pages().size(); ++index) {
+        const PageDescription& page = *pages()[index];
+        EXPECT_EQ(page_index(page.tab), index);
+        EXPECT_EQ(page_number(page), index);
+        // A page routes only its own controls, and Enter only in its single-line inputs and drop-downs.
+        for (const Route& route : page.routes) {
+            check(route);
+            EXPECT_EQ(control_spec(route.control).parent, page.tab) << control_name(route.control);
+        }
+        for (const Route& route : page.enter_routes) {
+            check(route);
+            EXPECT_EQ(route.kind, E::key_down) << control_name(route.control);
+            EXPECT_EQ(control_spec(route.control).parent, page.tab) << control_name(route.control);
+        }
+        for (const PageMenu& menu : page.menus) {
+            EXPECT_EQ(control_spec(menu.menu).kind, K::popup_menu) << control_name(menu.menu);
+            check(Route{E::context_menu, menu.owner, [](App&) {}});
+            EXPECT_EQ(control_spec(menu.owner).parent, page.tab) << control_name(menu.owner);
+            for (const MenuEntry& entry : menu.entries) {
+                check(Route{E::menu_item, entry.item, entry.handler});
+                EXPECT_EQ(control_spec(entry.item).parent, menu.menu) << control_name(entry.item);
+            }
+        }
+    }
+    // The first match wins, so no event of a control is routed twice.
+    std::sort(routed.begin(), routed.end());
+    EXPECT_EQ(std::adjacent_find(routed.begin(), routed.end()), routed.end()) << "an event is routed twice";
+    // Every menu item and button does something.
+    for (const ControlSpec& spec : main_window_table()) {
+        if (spec.kind == K::menu_item || spec.kind == K::button) {
+            const auto kind = spec.kind == K::button ? E::button_click : E::menu_item;
+            EXPECT_TRUE(std::binary_search(routed.begin(), routed.end(), std::pair{kind, spec.id}))
+                << control_name(spec.id);
+        }
+    }
+    ASSERT_EQ(action_routes().size(), SHORTCUT_ACTIONS.size());
+    for (std::size_t i = 0; i < SHORTCUT_ACTIONS.size(); ++i) {
+        EXPECT_EQ(action_routes()[i].id, SHORTCUT_ACTIONS[i].id);
+        EXPECT_NE(action_routes()[i].handler, nullptr) << SHORTCUT_ACTIONS[i].id;
+    }
 }
 
 TEST(MainWindow, ControlDetailsFollowTheWindowTables) {

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/app.hpp"
+
+namespace cw {
+
+using Handler = void (*)(App&);
+
+// One event of one control and the handler it runs.
+struct Route {
+    EventKind kind;
+    ControlId control;
+    Handler handler;
+};
+
+// One shortcut action id and its handler.
+struct ActionRoute {
+    std::string_view id;
+    Handler handler;
+};
+
+// One item of a context menu: what choosing it runs, and the rules that enable and check it when the menu
+// opens (none: left as it is, which is enabled and unchecked).
+struct MenuEntry {
+    ControlId item;
+    Handler handler;
+    bool (*enabled)(App&) = nullptr;
+    bool (*checked)(App&) = nullptr;
+};
+
+// A context menu, opened at the selected line of `owner` (a list or a drop-down).
+struct PageMenu {
+    ControlId menu;
+    ControlId owner;
+    std::span<const MenuEntry> entries;
+};
+
+// Everything the shell asks of one page: which events of its controls run what, what Enter runs in its
+// single-line inputs, its context menus, and its answers to the actions every page shares. An answer left
+// empty means the page has none: no link, no release, nothing to open or to load.
+struct PageDescription {
+    // Its page control; its place in the tabs is the page's place in pages().
+    ControlId tab;
+    std::span<const Route> routes;
+    std::span<const Route> enter_routes;
+    std::span<const PageMenu> menus;
+    // The web address of what is selected (copy-link, open-in-browser); the link input is asked after it.
+    std::optional<std::string> (*current_link)(App&) = nullptr;
+    // The release the add actions act on.
+    std::optional<std::int64_t> (*selected_release)(App&) = nullptr;
+    // Action open-selection; without one the user hears that there is nothing to open.
+    Handler open_selection = nullptr;
+    // Action load-more; without one the user hears that there is nothing more to load.
+    Handler load_more = nullptr;
+};
+
+// The page descriptions, each in its page's file.
+extern const PageDescription SEARCH_PAGE;
+extern const PageDescription DETAILS_PAGE;
+extern const PageDescription COLLECTION_PAGE;
+extern const PageDescription WANTLIST_PAGE;
+extern const PageDescription SETTINGS_PAGE;
+
+// The five pages in tab order (0 Search ... 4 Settings).
+std::span<const PageDescription* const> pages();
+
+// The index of a page in the tabs.
+std::size_t page_number(const PageDescription& page);
+
+// The description of the page shown.
+const PageDescription& shown_page_description(App& app);
+
+// Opens a context menu with its items enabled and checked by their rules.
+void show_page_menu(App& app, const PageMenu& menu);
+
+// Whether the page shown has a link for copy-link and open-in-browser (a menu item's rule).
+bool has_current_link(App& app);
+
+// The web page of a search hit or related line: the service gives a page path without its origin
+// ("/Artist-Title/release/1"), which is made a whole address so that a copied link works; none when blank.
+std::optional<std::string> item_link(App& app, const std::string& uri);
+
+// The web page of a release of the user's lists, whose items carry only the API address; none without an id.
+std::optional<std::string> release_page(App& app, std::int64_t release_id);
+
+}  // namespace cw
