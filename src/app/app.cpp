@@ -28,16 +28,16 @@ void reword_lists(App& app) {
     std::vector<std::string> wantlist;
     if (auto state = app.state.read()) {
         const Localizer& words = state->localizer;
-        for (const SearchResult& result : state->search_results) {
+        for (const SearchResult& result : state->search.results) {
             results.push_back(result_line(result, words));
         }
-        for (const SearchResult& item : state->related_items) {
+        for (const SearchResult& item : state->details.related) {
             related.push_back(result_line(item, words));
         }
-        for (const CollectionItem& item : state->collection_items) {
+        for (const CollectionItem& item : state->collection.items) {
             collection.push_back(collection_item_line(item, words));
         }
-        for (const WantlistItem& item : state->wantlist_items) {
+        for (const WantlistItem& item : state->wantlist.items) {
             wantlist.push_back(wantlist_item_line(item, words));
         }
     }
@@ -87,19 +87,6 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         .update_checker = UpdateClient(product::user_agent(), keep_waiting),
         .link_resolver = std::move(link_resolver.value()),
         .localizer = std::move(localizer),
-        .signed_in_user = {},
-        .session_token = {},
-        .search_results = {},
-        .related_items = {},
-        .current_details = {},
-        .update_download_url = {},
-        .collection_owner = {},
-        .collection_folders = {},
-        .collection_fields = {},
-        .selected_item_fields = {},
-        .collection_items = {},
-        .wantlist_items = {},
-        .paging = {},
     };
     auto app = std::make_unique<App>(toolkit, platform, endpoints, std::move(state));
     if (auto built = build_main_window(*app); !built) {
@@ -237,7 +224,7 @@ void apply_texts(App& app) {
     reword_lists(app);
     std::string details_text;
     if (auto state = app.state.read()) {
-        details_text = compose_details_text(state->current_details, state->localizer);
+        details_text = compose_details_text(state->details.shown, state->localizer);
     }
     app.ui.set_text(C::details_text_box, details_text);
     name_details_text(app);

@@ -34,22 +34,66 @@ struct Endpoints {
 // The production endpoints.
 Endpoints default_endpoints();
 
-// What the four lists need beyond their items: the parameters of their requests and the service's pagination
-// of the last page read (none when the service sent none: then nothing more can be loaded).
-struct ListPaging {
-    std::optional<Pagination> search;
-    std::string search_query;
-    SearchMode search_mode = SearchMode::All;
-    std::optional<Pagination> related;
-    std::string related_path;
-    std::optional<Pagination> collection;
-    std::string collection_user;
-    std::int64_t collection_folder = 0;
-    std::optional<Pagination> wantlist;
-    std::string wantlist_user;
+// Each page's slice of the state. The lists mirror their list controls item for item; a list that grows page
+// by page keeps the service's pagination of the last page read (none when the service sent none: then nothing
+// more can be loaded) and what its pages are read with.
+
+struct SearchQuery {
+    std::string text;
+    SearchMode mode = SearchMode::All;
 };
 
-// Everything the handlers share. Lives from startup to the end of the message loop.
+struct SearchPageState {
+    std::vector<SearchResult> results;
+    std::optional<Pagination> pagination;
+    SearchQuery query;
+};
+
+struct RelatedQuery {
+    std::string path;
+};
+
+struct DetailsPageState {
+    // The entity shown; all empty until one is opened.
+    EntityDetails shown;
+    std::vector<SearchResult> related;
+    std::optional<Pagination> related_pagination;
+    RelatedQuery related_query;
+};
+
+struct FolderQuery {
+    std::string user;
+    std::int64_t folder = 0;
+};
+
+struct CollectionPageState {
+    // Whose folders and items are shown; empty before the first load.
+    std::string owner;
+    std::vector<CollectionFolder> folders;
+    std::vector<CollectionField> fields;
+    // The fields of the item selected, as the field drop-down lists them.
+    std::vector<CollectionField> item_fields;
+    std::vector<CollectionItem> items;
+    std::optional<Pagination> pagination;
+    FolderQuery query;
+};
+
+struct WantlistQuery {
+    std::string user;
+};
+
+struct WantlistPageState {
+    std::vector<WantlistItem> items;
+    std::optional<Pagination> pagination;
+    WantlistQuery query;
+};
+
+struct SettingsPageState {
+    // Of the last successful update check; empty when none.
+    std::string update_download_url;
+};
+
+// Everything the handlers share, and each page's slice. Lives from startup to the end of the message loop.
 struct AppState {
     SettingsStore settings_store;
     DiscogsClient client;
@@ -57,25 +101,15 @@ struct AppState {
     LinkResolver link_resolver;
     Localizer localizer;
     // Empty when nobody is signed in.
-    std::string signed_in_user;
+    std::string signed_in_user = {};
     // The token in use, read back from the settings at start (off the window's thread) or taken at sign-in;
     // none without one. Kept in memory only.
-    std::optional<std::string> session_token;
-    // These mirror their list controls item for item.
-    std::vector<SearchResult> search_results;
-    std::vector<SearchResult> related_items;
-    // The entity on the Details page; all empty until one is opened.
-    EntityDetails current_details;
-    // Of the last successful update check; empty when none.
-    std::string update_download_url;
-    // Whose folders and items are shown; empty before the first load.
-    std::string collection_owner;
-    std::vector<CollectionFolder> collection_folders;
-    std::vector<CollectionField> collection_fields;
-    std::vector<CollectionField> selected_item_fields;
-    std::vector<CollectionItem> collection_items;
-    std::vector<WantlistItem> wantlist_items;
-    ListPaging paging;
+    std::optional<std::string> session_token = {};
+    SearchPageState search = {};
+    DetailsPageState details = {};
+    CollectionPageState collection = {};
+    WantlistPageState wantlist = {};
+    SettingsPageState settings_page = {};
 };
 
 // The activity that runs (see activity.hpp): what the user hears it doing, its job flags and how many of its

@@ -112,12 +112,12 @@ void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
     std::optional<std::size_t> selection;
     std::optional<Pagination> pagination;
     if (auto state = app.state.read()) {
-        pagination = state->paging.collection;
-        lines.reserve(state->collection_items.size());
-        for (const CollectionItem& item : state->collection_items) {
+        pagination = state->collection.pagination;
+        lines.reserve(state->collection.items.size());
+        for (const CollectionItem& item : state->collection.items) {
             lines.push_back(collection_item_line(item, state->localizer));
         }
-        selection = line_to_select(state->collection_items, place, instance_of);
+        selection = line_to_select(state->collection.items, place, instance_of);
     }
     const std::size_t count = lines.size();
     app.ui.set_items(C::collection_items_list, lines);
@@ -197,14 +197,14 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
     const std::string value = answer.value ? answer.value.value() : std::string();
     Result<void> saved = success();
     if (auto state = app.state.write()) {
-        state->collection_folders = std::move(answer.folders);
-        state->collection_fields =
+        state->collection.folders = std::move(answer.folders);
+        state->collection.fields =
             answer.fields ? std::move(answer.fields.value()) : std::vector<CollectionField>{};
-        state->collection_items = std::move(answer.items.items);
-        state->paging.collection = answer.items.pagination;
-        state->paging.collection_user = user;
-        state->paging.collection_folder = answer.folder_id;
-        state->collection_owner = user;
+        state->collection.items = std::move(answer.items.items);
+        state->collection.pagination = answer.items.pagination;
+        state->collection.query.user = user;
+        state->collection.query.folder = answer.folder_id;
+        state->collection.owner = user;
         state->settings_store.settings().collection_browse_user = user;
         saved = state->settings_store.save({SettingsMember::collection_browse_user});
     }
@@ -226,12 +226,13 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
 void reload_collection(App& app, const std::string& user, const std::optional<ListPlace>& place,
                        std::optional<std::string_view> change_key) {
     std::optional<std::int64_t> remembered_folder;
-    if (auto folder = selected_entry(app, C::folder_combo, &AppState::collection_folders)) {
+    if (auto folder =
+            selected_entry(app, C::folder_combo, &AppState::collection, &CollectionPageState::folders)) {
         remembered_folder = folder->id;
     }
     std::optional<Pagination> shown;
     if (auto state = app.state.read()) {
-        shown = state->paging.collection;
+        shown = state->collection.pagination;
     }
     set_status(app, ui_text(app, "StatusLoading"));
     run_step(
@@ -260,12 +261,13 @@ void reload_after_change(App& app, const std::string& owner, const ListPlace& pl
 
 std::string shown_owner(App& app) {
     auto state = app.state.read();
-    return state ? state->collection_owner : std::string();
+    return state ? state->collection.owner : std::string();
 }
 
-const EditableList<CollectionItem> COLLECTION{
+const EditableList<CollectionPageState, CollectionItem> COLLECTION{
     .list = C::collection_items_list,
-    .entries = &AppState::collection_items,
+    .page = &AppState::collection,
+    .entries = &CollectionPageState::items,
     .shown_owner = shown_owner,
     .id_of = instance_of,
     .reload_after_change = reload_after_change,
@@ -303,25 +305,26 @@ void load_collection_folder(App& app, const std::string& user_name, std::int64_t
                 return;
             }
             if (auto state = app.state.write()) {
-                state->collection_items = std::move(items->items);
-                state->paging.collection = items->pagination;
-                state->paging.collection_user = user_name;
-                state->paging.collection_folder = folder_id;
+                state->collection.items = std::move(items->items);
+                state->collection.pagination = items->pagination;
+                state->collection.query.user = user_name;
+                state->collection.query.folder = folder_id;
             }
             show_loaded_items(app, std::nullopt);
         });
 }
 
 void load_more_collection(App& app) {
-    load_next_page(app, PagedList<CollectionItem>{
+    load_next_page(app, PagedList<CollectionPageState, CollectionItem, FolderQuery>{
                             .list = C::collection_items_list,
-                            .entries = &AppState::collection_items,
-                            .pagination = &ListPaging::collection,
+                            .page = &AppState::collection,
+                            .entries = &CollectionPageState::items,
+                            .pagination = &CollectionPageState::pagination,
+                            .query = &CollectionPageState::query,
                             .fetch =
-                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                [](const DiscogsClient& c, const FolderQuery& query, std::int64_t page,
                                    const AccessToken& token) {
-                                    return fetch_folder_page(c, paging.collection_user,
-                                                             paging.collection_folder, page, token);
+                                    return fetch_folder_page(c, query.user, query.folder, page, token);
                                 },
                             .line_of = collection_item_line,
                             .loaded_key = "StatusCollectionLoadedTemplate",
@@ -350,7 +353,8 @@ void load_chosen_folder(App& app) {
     if (text::is_blank(user)) {
         return;
     }
-    if (auto folder = selected_entry(app, C::folder_combo, &AppState::collection_folders)) {
+    if (auto folder =
+            selected_entry(app, C::folder_combo, &AppState::collection, &CollectionPageState::folders)) {
         load_collection_folder(app, user, folder->id);
     }
 }
@@ -359,15 +363,16 @@ void show_collection_item(App& app) {
     std::vector<CollectionFolder> folders;
     std::vector<CollectionField> definitions;
     if (auto state = app.state.read()) {
-        folders = state->collection_folders;
-        definitions = state->collection_fields;
+        folders = state->collection.folders;
+        definitions = state->collection.fields;
     }
     app.ui.set_items(C::move_to_folder_combo, folder_labels(folders));
 
-    const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
+    const auto item =
+        selected_entry(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
     if (!item) {
         if (auto state = app.state.write()) {
-            state->selected_item_fields.clear();
+            state->collection.item_fields.clear();
         }
         app.ui.set_text(C::collection_editor_box, "");
         app.ui.set_items(C::collection_field_combo, {});
@@ -390,7 +395,7 @@ void show_collection_item(App& app) {
     }
     const bool has_fields = !fields.empty();
     if (auto state = app.state.write()) {
-        state->selected_item_fields = std::move(fields);
+        state->collection.item_fields = std::move(fields);
     }
     app.ui.set_items(C::collection_field_combo, names);
     if (has_fields) {
@@ -403,12 +408,14 @@ void show_collection_item(App& app) {
 }
 
 void show_collection_texts(App& app) {
-    const auto item = selected_entry(app, C::collection_items_list, &AppState::collection_items);
+    const auto item =
+        selected_entry(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
     app.ui.set_text(C::collection_editor_box, item ? editor_text(*item, ui_words(app)) : std::string());
 }
 
 void show_collection_field_value(App& app) {
-    const auto field = selected_entry(app, C::collection_field_combo, &AppState::selected_item_fields);
+    const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
+                                      &CollectionPageState::item_fields);
     app.ui.set_text(C::field_value_box, field ? field->value : std::string());
 }
 
@@ -417,8 +424,8 @@ void save_collection_field(App& app) {
         app, COLLECTION, "StatusSaved",
         [](App& app, const CollectionItem& item, const std::string& user,
            const RequestContext& context) -> std::optional<ChangeJob> {
-            const auto field =
-                selected_entry(app, C::collection_field_combo, &AppState::selected_item_fields);
+            const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
+                                              &CollectionPageState::item_fields);
             if (!field) {
                 return std::nullopt;
             }
@@ -444,7 +451,8 @@ void save_collection_rating(App& app) {
             const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
             // The move targets mirror the folder list, so this is the folder the user heard.
             std::optional<std::int64_t> new_folder;
-            if (auto folder = selected_entry(app, C::move_to_folder_combo, &AppState::collection_folders)) {
+            if (auto folder = selected_entry(app, C::move_to_folder_combo, &AppState::collection,
+                                             &CollectionPageState::folders)) {
                 new_folder = folder->id;
             }
             return ChangeJob([context, user, item, rating, new_folder] {
@@ -467,7 +475,7 @@ void remove_collection_item(App& app) {
 }
 
 void open_collection_item(App& app) {
-    open_selected_release(app, C::collection_items_list, &AppState::collection_items);
+    open_selected_release(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
 }
 
 void add_release_to_collection(App& app) {
@@ -486,8 +494,8 @@ void add_release_to_collection(App& app) {
     // the signed-in user's: then, as without folders, the uncategorized one.
     std::int64_t folder_id = UNCATEGORIZED_FOLDER;
     std::vector<CollectionFolder> folders;
-    if (auto state = app.state.read(); state && text::ascii_iequals(state->collection_owner, user)) {
-        folders = state->collection_folders;
+    if (auto state = app.state.read(); state && text::ascii_iequals(state->collection.owner, user)) {
+        folders = state->collection.folders;
     }
     if (auto chosen = valid_selection(app, C::folder_combo, folders.size());
         chosen && folders[*chosen].id != ALL_FOLDER) {
@@ -524,7 +532,7 @@ namespace {
 using E = EventKind;
 
 std::optional<CollectionItem> selected_item(App& app) {
-    return selected_entry(app, C::collection_items_list, &AppState::collection_items);
+    return selected_entry(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
 }
 
 bool item_selected(App& app) {
@@ -536,7 +544,7 @@ bool own_item_selected(App& app) {
 }
 
 bool more_items(App& app) {
-    return can_load_more(app, &ListPaging::collection);
+    return can_load_more(app, &AppState::collection, &CollectionPageState::pagination);
 }
 
 std::optional<std::string> item_page(App& app) {

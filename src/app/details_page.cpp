@@ -21,7 +21,7 @@ std::string details_text(App& app) {
     if (!state) {
         return {};
     }
-    return compose_details_text(state->current_details, state->localizer);
+    return compose_details_text(state->details.shown, state->localizer);
 }
 
 // Opens the entity of a search hit or related line.
@@ -81,7 +81,7 @@ void open_entity(App& app, std::function<Result<EntityDetails>(const RequestCont
 }
 
 void open_search_result_details(App& app) {
-    const auto result = selected_entry(app, C::results_list, &AppState::search_results);
+    const auto result = selected_entry(app, C::results_list, &AppState::search, &SearchPageState::results);
     if (!result) {
         return;
     }
@@ -123,10 +123,10 @@ void show_details(App& app, OpenedEntity opened) {
         for (const SearchResult& item : related.items) {
             lines.push_back(result_line(item, state->localizer));
         }
-        state->paging.related = related.pagination;
-        state->paging.related_path = entity.related_path;
-        state->current_details = std::move(entity);
-        state->related_items = std::move(related.items);
+        state->details.related_pagination = related.pagination;
+        state->details.related_query.path = entity.related_path;
+        state->details.shown = std::move(entity);
+        state->details.related = std::move(related.items);
     }
 
     app.ui.set_text(C::details_title_label, title);
@@ -153,8 +153,8 @@ void name_details_text(App& app) {
     std::string kind;
     std::string title;
     if (auto state = app.state.read()) {
-        kind = state->current_details.kind_label;
-        title = state->current_details.title;
+        kind = state->details.shown.kind_label;
+        title = state->details.shown.title;
     }
     std::string name;
     if (text::is_blank(kind) && text::is_blank(title)) {
@@ -170,7 +170,7 @@ void name_details_text(App& app) {
 }
 
 void open_related_item(App& app) {
-    const auto item = selected_entry(app, C::related_list, &AppState::related_items);
+    const auto item = selected_entry(app, C::related_list, &AppState::details, &DetailsPageState::related);
     if (!item) {
         return;
     }
@@ -180,7 +180,7 @@ void open_related_item(App& app) {
 void refresh_release_stats(App& app) {
     std::optional<std::int64_t> release_id;
     if (auto state = app.state.read()) {
-        release_id = state->current_details.release_id;
+        release_id = state->details.shown.release_id;
     }
     if (!release_id) {
         set_status(app, ui_text(app, "NoReleaseSelectedMessage"));
@@ -201,10 +201,10 @@ void refresh_release_stats(App& app) {
             }
             if (auto state = app.state.write()) {
                 // Only onto the release they were read for: another may have been opened meanwhile.
-                if (state->current_details.release_id != release) {
+                if (state->details.shown.release_id != release) {
                     return;
                 }
-                state->current_details.stats = std::move(stats.value());
+                state->details.shown.stats = std::move(stats.value());
             }
             app.ui.set_text(C::details_text_box, details_text(app));
             set_status(app, ui_text(app, "StatusLoaded"));
@@ -216,7 +216,7 @@ namespace {
 using E = EventKind;
 
 std::optional<SearchResult> selected_related(App& app) {
-    return selected_entry(app, C::related_list, &AppState::related_items);
+    return selected_entry(app, C::related_list, &AppState::details, &DetailsPageState::related);
 }
 
 bool related_selected(App& app) {
@@ -229,7 +229,7 @@ bool release_selected(App& app) {
 }
 
 bool more_related(App& app) {
-    return can_load_more(app, &ListPaging::related);
+    return can_load_more(app, &AppState::details, &DetailsPageState::related_pagination);
 }
 
 // The related line selected, else the entity shown.
@@ -240,10 +240,10 @@ std::optional<std::string> details_link(App& app) {
         }
     }
     auto state = app.state.read();
-    if (!state || text::is_blank(state->current_details.web_url)) {
+    if (!state || text::is_blank(state->details.shown.web_url)) {
         return std::nullopt;
     }
-    return state->current_details.web_url;
+    return state->details.shown.web_url;
 }
 
 // A related release selected, else the release shown.
@@ -287,7 +287,7 @@ constexpr std::array MENUS{
 
 std::optional<std::int64_t> shown_release(App& app) {
     auto state = app.state.read();
-    return state ? state->current_details.release_id : std::nullopt;
+    return state ? state->details.shown.release_id : std::nullopt;
 }
 
 constexpr PageDescription DETAILS_PAGE{

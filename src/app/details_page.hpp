@@ -32,9 +32,9 @@ void open_related_item(App& app);
 void open_release(App& app, std::int64_t release_id, const std::string& title);
 
 // Opens the release of the entry a list of the user's releases has selected; nothing without a selection.
-template <class T>
-void open_selected_release(App& app, ControlId list, std::vector<T> AppState::*entries) {
-    if (const auto entry = selected_entry(app, list, entries)) {
+template <class Page, class T>
+void open_selected_release(App& app, ControlId list, Page AppState::*page, std::vector<T> Page::*entries) {
+    if (const auto entry = selected_entry(app, list, page, entries)) {
         open_release(app, entry->release_id, entry->title);
     }
 }

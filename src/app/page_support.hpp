@@ -28,14 +28,14 @@ struct RequestContext {
 };
 RequestContext request_context(App& app);
 
-// A copy of the element of a state list that `list` has selected; none without a valid selection.
-template <class T>
-std::optional<T> selected_entry(App& app, ControlId list, std::vector<T> AppState::*items) {
+// A copy of the element of a page's state list that `list` has selected; none without a valid selection.
+template <class Page, class T>
+std::optional<T> selected_entry(App& app, ControlId list, Page AppState::*page, std::vector<T> Page::*items) {
     auto state = app.state.read();
     if (!state) {
         return std::nullopt;
     }
-    const std::vector<T>& entries = (*state).*items;
+    const std::vector<T>& entries = (*state).*page.*items;
     if (auto index = valid_selection(app, list, entries.size())) {
         return entries[*index];
     }
@@ -86,10 +86,11 @@ std::optional<std::size_t> line_to_select(const std::vector<T>& entries,
 
 // A list of the signed-in user's own entries that the user can change: its control, its state mirror, whose
 // list is shown, how an entry is recognised and how the list is reloaded keeping a place.
-template <class T>
+template <class Page, class T>
 struct EditableList {
     ControlId list;
-    std::vector<T> AppState::*entries;
+    Page AppState::*page;
+    std::vector<T> Page::*entries;
     // Whose list is shown: a change acts on that list, whatever was typed into the user input since.
     std::string (*shown_owner)(App&);
     std::int64_t (*id_of)(const T&);
@@ -105,8 +106,8 @@ using ChangeJob = std::function<Result<void>()>;
 // without a selection. `change(app, entry, user, context)` prepares it on the window's thread. On success the
 // success text is said and the list reloaded with the user's place kept; on failure the error is said and
 // nothing reloaded.
-template <class T, class Change>
-void change_selected_entry(App& app, const EditableList<T>& page, std::string_view success_key,
+template <class Page, class T, class Change>
+void change_selected_entry(App& app, const EditableList<Page, T>& page, std::string_view success_key,
                            Change change) {
     const std::string owner = page.shown_owner(app);
     const std::string user = signed_in_user(app);
@@ -117,7 +118,7 @@ void change_selected_entry(App& app, const EditableList<T>& page, std::string_vi
     std::optional<std::size_t> index;
     std::optional<T> entry;
     if (auto state = app.state.read()) {
-        const std::vector<T>& entries = (*state).*(page.entries);
+        const std::vector<T>& entries = (*state).*(page.page).*(page.entries);
         index = valid_selection(app, page.list, entries.size());
         if (index) {
             entry = entries[*index];
@@ -201,20 +202,24 @@ inline std::string loaded_status(App& app, std::size_t count, const std::optiona
     return ui_format(app, loaded_key, {std::to_string(count)});
 }
 
-// Whether the list whose pagination is `member` has more pages to load.
-inline bool can_load_more(App& app, std::optional<Pagination> ListPaging::*member) {
+// Whether the list of a page whose pagination is `member` has more pages to load.
+template <class Page>
+bool can_load_more(App& app, Page AppState::*page, std::optional<Pagination> Page::*member) {
     auto state = app.state.read();
-    return state && has_more_pages(state->paging.*member);
+    return state && has_more_pages((*state).*page.*member);
 }
 
 // A list that can grow page by page: its control, its state mirror, its pagination, how the next page is
 // fetched, how an entry reads as a line and the texts of the status after loading.
-template <class T>
+template <class Page, class T, class Query>
 struct PagedList {
     ControlId list;
-    std::vector<T> AppState::*entries;
-    std::optional<Pagination> ListPaging::*pagination;
-    Result<Paged<T>> (*fetch)(const DiscogsClient&, const ListPaging&, std::int64_t page, const AccessToken&);
+    Page AppState::*page;
+    std::vector<T> Page::*entries;
+    std::optional<Pagination> Page::*pagination;
+    // What the pages are read with.
+    Query Page::*query;
+    Result<Paged<T>> (*fetch)(const DiscogsClient&, const Query&, std::int64_t page, const AccessToken&);
     std::string (*line_of)(const T&, const Localizer&);
     std::string_view loaded_key;
     std::string_view more_key;
@@ -222,13 +227,14 @@ struct PagedList {
 
 // Fetches the next page of a list and appends its lines and records; the selection, the focus and what the
 // user typed stay. A failure leaves the list as it was and says why.
-template <class T>
-void load_next_page(App& app, const PagedList<T>& list) {
-    ListPaging paging;
+template <class Page, class T, class Query>
+void load_next_page(App& app, const PagedList<Page, T, Query>& list) {
+    Query query;
+    std::optional<Pagination> shown;
     if (auto state = app.state.read()) {
-        paging = state->paging;
+        query = (*state).*(list.page).*(list.query);
+        shown = (*state).*(list.page).*(list.pagination);
     }
-    const std::optional<Pagination> shown = paging.*(list.pagination);
     if (!has_more_pages(shown)) {
         set_status(app, ui_text(app, "NoMoreToLoadMessage"));
         return;
@@ -239,8 +245,8 @@ void load_next_page(App& app, const PagedList<T>& list) {
     const std::int64_t next_page = shown->page + 1;
     run_step(
         app,
-        [context = request_context(app), paging, next_page, fetch = list.fetch] {
-            return fetch(context.client, paging, next_page, context.token);
+        [context = request_context(app), query, next_page, fetch = list.fetch] {
+            return fetch(context.client, query, next_page, context.token);
         },
         [list](App& app, Result<Paged<T>> page) {
             if (!page) {
@@ -250,10 +256,11 @@ void load_next_page(App& app, const PagedList<T>& list) {
             const auto selection = app.ui.selection(list.list);
             std::vector<std::string> lines;
             if (auto state = app.state.write()) {
-                std::vector<T>& entries = (*state).*(list.entries);
+                Page& slice = (*state).*(list.page);
+                std::vector<T>& entries = slice.*(list.entries);
                 entries.insert(entries.end(), std::make_move_iterator(page->items.begin()),
                                std::make_move_iterator(page->items.end()));
-                state->paging.*(list.pagination) = page->pagination;
+                slice.*(list.pagination) = page->pagination;
                 lines.reserve(entries.size());
                 for (const T& entry : entries) {
                     lines.push_back(list.line_of(entry, state->localizer));

@@ -74,10 +74,10 @@ void run_search(App& app) {
                 AppSettings& settings = state->settings_store.settings();
                 record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
                 saved = state->settings_store.save({SettingsMember::search_history});
-                state->search_results = std::move(found->items);
-                state->paging.search = found->pagination;
-                state->paging.search_query = query;
-                state->paging.search_mode = mode;
+                state->search.results = std::move(found->items);
+                state->search.pagination = found->pagination;
+                state->search.query.text = query;
+                state->search.query.mode = mode;
             }
             refresh_history_combo(app);
             app.ui.set_items(C::results_list, lines);
@@ -93,15 +93,16 @@ void run_search(App& app) {
 }
 
 void load_more_results(App& app) {
-    load_next_page(app, PagedList<SearchResult>{
+    load_next_page(app, PagedList<SearchPageState, SearchResult, SearchQuery>{
                             .list = C::results_list,
-                            .entries = &AppState::search_results,
-                            .pagination = &ListPaging::search,
+                            .page = &AppState::search,
+                            .entries = &SearchPageState::results,
+                            .pagination = &SearchPageState::pagination,
+                            .query = &SearchPageState::query,
                             .fetch =
-                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
+                                [](const DiscogsClient& c, const SearchQuery& query, std::int64_t page,
                                    const AccessToken& token) {
-                                    return search_results_page(c, paging.search_query, paging.search_mode,
-                                                               page, token);
+                                    return search_results_page(c, query.text, query.mode, page, token);
                                 },
                             .line_of = result_line,
                             .loaded_key = "StatusResultsLoadedTemplate",
@@ -110,19 +111,20 @@ void load_more_results(App& app) {
 }
 
 void load_more_related(App& app) {
-    load_next_page(app, PagedList<SearchResult>{
-                            .list = C::related_list,
-                            .entries = &AppState::related_items,
-                            .pagination = &ListPaging::related,
-                            .fetch =
-                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
-                                   const AccessToken& token) {
-                                    return fetch_related_page(c, paging.related_path, page, token);
-                                },
-                            .line_of = result_line,
-                            .loaded_key = "StatusRelatedLoadedTemplate",
-                            .more_key = "StatusRelatedMoreTemplate",
-                        });
+    load_next_page(
+        app,
+        PagedList<DetailsPageState, SearchResult, RelatedQuery>{
+            .list = C::related_list,
+            .page = &AppState::details,
+            .entries = &DetailsPageState::related,
+            .pagination = &DetailsPageState::related_pagination,
+            .query = &DetailsPageState::related_query,
+            .fetch = [](const DiscogsClient& c, const RelatedQuery& query, std::int64_t page,
+                        const AccessToken& token) { return fetch_related_page(c, query.path, page, token); },
+            .line_of = result_line,
+            .loaded_key = "StatusRelatedLoadedTemplate",
+            .more_key = "StatusRelatedMoreTemplate",
+        });
 }
 
 void announce_details_loaded(App& app) {
@@ -130,8 +132,8 @@ void announce_details_loaded(App& app) {
     std::size_t count = 0;
     std::optional<Pagination> related;
     if (auto state = app.state.read()) {
-        count = state->related_items.size();
-        related = state->paging.related;
+        count = state->details.related.size();
+        related = state->details.related_pagination;
     }
     if (has_more_pages(related)) {
         set_status(app, loaded_status(app, count, related, "StatusRelatedLoadedTemplate",
@@ -199,8 +201,8 @@ void clear_history(App& app) {
 void update_selection_summary(App& app) {
     std::optional<SearchResult> selected;
     if (auto state = app.state.read()) {
-        if (auto index = valid_selection(app, C::results_list, state->search_results.size())) {
-            selected = state->search_results[*index];
+        if (auto index = valid_selection(app, C::results_list, state->search.results.size())) {
+            selected = state->search.results[*index];
         }
     }
     const std::string help = ui_text(app, "SearchHelpLabel");
@@ -255,7 +257,7 @@ namespace {
 using E = EventKind;
 
 std::optional<SearchResult> selected_result(App& app) {
-    return selected_entry(app, C::results_list, &AppState::search_results);
+    return selected_entry(app, C::results_list, &AppState::search, &SearchPageState::results);
 }
 
 bool result_selected(App& app) {
@@ -268,7 +270,7 @@ bool release_selected(App& app) {
 }
 
 bool more_results(App& app) {
-    return can_load_more(app, &ListPaging::search);
+    return can_load_more(app, &AppState::search, &SearchPageState::pagination);
 }
 
 bool has_history(App& app) {

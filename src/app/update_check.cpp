@@ -39,7 +39,7 @@ void check_for_updates(App& app) {
 
 void show_update_result(App& app, const UpdateCheckResult& result) {
     if (auto state = app.state.write()) {
-        state->update_download_url = result.download_url;
+        state->settings_page.update_download_url = result.download_url;
     }
     std::string status_text = result.message;
     if (!result.details.empty()) {
@@ -64,7 +64,7 @@ void show_update_result(App& app, const UpdateCheckResult& result) {
 void open_update_download(App& app) {
     std::string url;
     if (auto state = app.state.read()) {
-        url = state->update_download_url;
+        url = state->settings_page.update_download_url;
     }
     if (text::is_blank(url)) {
         set_status(app, ui_text(app, "NoUpdateDownloadMessage"));

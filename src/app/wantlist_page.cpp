@@ -41,7 +41,7 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
     set_status(app, ui_text(app, "StatusLoading"));
     std::optional<Pagination> shown;
     if (auto state = app.state.read()) {
-        shown = state->paging.wantlist;
+        shown = state->wantlist.pagination;
     }
     run_step(
         app,
@@ -70,9 +70,9 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
             const std::optional<Pagination> pagination = entries->pagination;
             Result<void> saved = success();
             if (auto state = app.state.write()) {
-                state->wantlist_items = std::move(entries->items);
-                state->paging.wantlist = pagination;
-                state->paging.wantlist_user = user;
+                state->wantlist.items = std::move(entries->items);
+                state->wantlist.pagination = pagination;
+                state->wantlist.query.user = user;
                 state->settings_store.settings().wantlist_browse_user = user;
                 saved = state->settings_store.save({SettingsMember::wantlist_browse_user});
             }
@@ -96,12 +96,13 @@ void reload_after_change(App& app, const std::string& owner, const ListPlace& pl
 
 std::string shown_owner(App& app) {
     auto state = app.state.read();
-    return state ? state->paging.wantlist_user : std::string();
+    return state ? state->wantlist.query.user : std::string();
 }
 
-const EditableList<WantlistItem> WANTLIST{
+const EditableList<WantlistPageState, WantlistItem> WANTLIST{
     .list = C::wantlist_items_list,
-    .entries = &AppState::wantlist_items,
+    .page = &AppState::wantlist,
+    .entries = &WantlistPageState::items,
     .shown_owner = shown_owner,
     .id_of = release_of,
     .reload_after_change = reload_after_change,
@@ -125,7 +126,8 @@ void refresh_wantlist(App& app) {
 }
 
 void show_wantlist_item(App& app) {
-    const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
+    const auto entry =
+        selected_entry(app, C::wantlist_items_list, &AppState::wantlist, &WantlistPageState::items);
     if (!entry) {
         app.ui.set_text(C::wantlist_editor_box, "");
         app.ui.set_text(C::wantlist_notes_box, "");
@@ -138,7 +140,8 @@ void show_wantlist_item(App& app) {
 }
 
 void show_wantlist_texts(App& app) {
-    const auto entry = selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
+    const auto entry =
+        selected_entry(app, C::wantlist_items_list, &AppState::wantlist, &WantlistPageState::items);
     app.ui.set_text(C::wantlist_editor_box, entry ? editor_text(*entry, ui_words(app)) : std::string());
 }
 
@@ -173,23 +176,24 @@ void remove_wantlist_item(App& app) {
 }
 
 void load_more_wantlist(App& app) {
-    load_next_page(app, PagedList<WantlistItem>{
-                            .list = C::wantlist_items_list,
-                            .entries = &AppState::wantlist_items,
-                            .pagination = &ListPaging::wantlist,
-                            .fetch =
-                                [](const DiscogsClient& c, const ListPaging& paging, std::int64_t page,
-                                   const AccessToken& token) {
-                                    return fetch_wantlist_page(c, paging.wantlist_user, page, token);
-                                },
-                            .line_of = wantlist_item_line,
-                            .loaded_key = "StatusWantlistLoadedTemplate",
-                            .more_key = "StatusWantlistMoreTemplate",
-                        });
+    load_next_page(
+        app,
+        PagedList<WantlistPageState, WantlistItem, WantlistQuery>{
+            .list = C::wantlist_items_list,
+            .page = &AppState::wantlist,
+            .entries = &WantlistPageState::items,
+            .pagination = &WantlistPageState::pagination,
+            .query = &WantlistPageState::query,
+            .fetch = [](const DiscogsClient& c, const WantlistQuery& query, std::int64_t page,
+                        const AccessToken& token) { return fetch_wantlist_page(c, query.user, page, token); },
+            .line_of = wantlist_item_line,
+            .loaded_key = "StatusWantlistLoadedTemplate",
+            .more_key = "StatusWantlistMoreTemplate",
+        });
 }
 
 void open_wantlist_item(App& app) {
-    open_selected_release(app, C::wantlist_items_list, &AppState::wantlist_items);
+    open_selected_release(app, C::wantlist_items_list, &AppState::wantlist, &WantlistPageState::items);
 }
 
 void add_release_to_wantlist(App& app) {
@@ -228,7 +232,7 @@ namespace {
 using E = EventKind;
 
 std::optional<WantlistItem> selected_item(App& app) {
-    return selected_entry(app, C::wantlist_items_list, &AppState::wantlist_items);
+    return selected_entry(app, C::wantlist_items_list, &AppState::wantlist, &WantlistPageState::items);
 }
 
 bool item_selected(App& app) {
@@ -240,7 +244,7 @@ bool own_item_selected(App& app) {
 }
 
 bool more_items(App& app) {
-    return can_load_more(app, &ListPaging::wantlist);
+    return can_load_more(app, &AppState::wantlist, &WantlistPageState::pagination);
 }
 
 std::optional<std::string> item_page(App& app) {

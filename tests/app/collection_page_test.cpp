@@ -208,8 +208,8 @@ TEST_F(CollectionTest, CollectionWithoutFoldersShowsNothingAndCountsZero) {
     {
         auto state = app->state.read();
         ASSERT_TRUE(state) << "the state is held elsewhere";
-        EXPECT_TRUE(state->collection_items.empty());
-        EXPECT_TRUE(state->collection_folders.empty());
+        EXPECT_TRUE(state->collection.items.empty());
+        EXPECT_TRUE(state->collection.folders.empty());
     }
 }
 
@@ -396,7 +396,7 @@ TEST_F(CollectionTest, ChangesNeedTheSignedInUsersOwnCollection) {
 
     // Another user's collection shown, while signed in: refused before anything is sent.
     if (auto state = app->state.write()) {
-        state->collection_owner = "someone";
+        state->collection.owner = "someone";
     }
     service.clear_requests();
     for (ControlId button : {C::save_field_button, C::save_rating_button, C::remove_from_collection_button}) {
@@ -587,7 +587,7 @@ TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     ui.user_type(C::collection_user_input, "someone");
     ui.context_menu(C::collection_items_list);
     if (auto state = app->state.write()) {
-        state->collection_owner = "someone";
+        state->collection.owner = "someone";
     }
     ui.context_menu(C::collection_items_list);
     const auto& menus = ui.shown_menus();
@@ -758,7 +758,7 @@ TEST_P(DeselectedItemTest, NoFieldsAreKept) {
     EXPECT_TRUE(ui.items_of(C::collection_field_combo).empty());
     auto state = app->state.read();
     ASSERT_TRUE(state);
-    EXPECT_TRUE(state->selected_item_fields.empty());
+    EXPECT_TRUE(state->collection.item_fields.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EmptyFolderOrClearedSelection, DeselectedItemTest, ::testing::Values(0, 1));

@@ -14,20 +14,20 @@ class SelectionHelpersTest : public ShellTest {
         open_window();
         auto state = app->state.write();
         ASSERT_TRUE(state);
-        state->search_results = {SearchResult{"Release", "r", {}, "/release/1", "", 1},
+        state->search.results = {SearchResult{"Release", "r", {}, "/release/1", "", 1},
                                  SearchResult{"Master", "m", {}, "/master/2", "", 2}};
-        state->related_items = {SearchResult{"release", "v", {}, "", "", 3},
+        state->details.related = {SearchResult{"release", "v", {}, "", "", 3},
                                 SearchResult{"Master", "w", {}, "https://www.discogs.com/master/4", "", 4}};
-        state->current_details.release_id = 5;
-        state->current_details.web_url = "https://www.discogs.com/release/5";
+        state->details.shown.release_id = 5;
+        state->details.shown.web_url = "https://www.discogs.com/release/5";
         CollectionItem item;
         item.release_id = 6;
         item.resource_url = "https://api.discogs.com/releases/6";
-        state->collection_items = {item};
+        state->collection.items = {item};
         WantlistItem want;
         want.release_id = 7;
         want.resource_url = " ";
-        state->wantlist_items = {want};
+        state->wantlist.items = {want};
         state.release();
         ui.set_items(C::results_list, {"r", "m"});
         ui.set_items(C::related_list, {"v", "w"});
@@ -108,7 +108,7 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
         auto state = app->state.write();
         ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "someuser";
-        state->collection_owner = "SomeUser";
+        state->collection.owner = "SomeUser";
     }
     ui.user_type(C::collection_user_input, "someone_else");
     ui.context_menu(C::collection_items_list);
@@ -116,7 +116,7 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
     {
         auto state = app->state.write();
         ASSERT_TRUE(state) << "the state is held elsewhere";
-        state->collection_owner = "someone_else";
+        state->collection.owner = "someone_else";
     }
     ui.user_type(C::collection_user_input, "someuser");
     ui.context_menu(C::collection_items_list);
@@ -130,7 +130,7 @@ TEST_F(SelectionHelpersTest, WantlistMenuAllowsChangesOnlyToTheOwnWantlist) {
         auto state = app->state.write();
         ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
-        state->paging.wantlist_user = "ME";
+        state->wantlist.query.user = "ME";
     }
     ui.set_selection(C::wantlist_items_list, 1);  // past the state list
     ui.context_menu(C::wantlist_items_list);

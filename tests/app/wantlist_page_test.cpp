@@ -232,7 +232,7 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
 
     // Another user's wantlist shown: refused before anything is sent.
     if (auto state = app->state.write()) {
-        state->paging.wantlist_user = "someone";
+        state->wantlist.query.user = "someone";
     }
     service.clear_requests();
     // The menu offers neither change for another user's wantlist; their bound keys are refused.
