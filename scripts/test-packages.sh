@@ -11,25 +11,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 bash scripts/deps.sh build test e2e windows package
 
-passed=0
-failed=0
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    echo "== packages: $name"
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "== packages: $name passed ($((SECONDS - start)) s)"
-    else
-        failed=$((failed + 1))
-        echo "== packages: $name FAILED ($((SECONDS - start)) s)"
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+step_prefix=packages
+source scripts/steps.sh
 
 out=build/release-packages
 artifacts=build/artifacts

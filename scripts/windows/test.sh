@@ -8,25 +8,8 @@ set -uo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$cw_repo"
 
-passed=0
-failed=0
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    echo "== windows: $name"
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "== windows: $name passed ($((SECONDS - start)) s)"
-    else
-        failed=$((failed + 1))
-        echo "== windows: $name FAILED ($((SECONDS - start)) s)"
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+step_prefix=windows
+source scripts/steps.sh
 
 step "build" bash scripts/windows/build.sh
 if [ "$failed" -gt 0 ]; then
