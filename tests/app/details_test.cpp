@@ -2,15 +2,12 @@
 
 #include "core/localization/localizer.hpp"
 #include "shell_fixture.hpp"
+#include "support/words.hpp"
 
 namespace cw::test {
 namespace {
 
 using C = ControlId;
-
-std::string english(std::string_view key) {
-    return Localizer(std::string_view("en")).text(key);
-}
 
 constexpr std::string_view MASTER = R"json({"id": 5, "title": "Blue Train", "year": 1957,
     "uri": "https://www.discogs.com/master/5-Blue-Train", "artists": [{"name": "John Coltrane"}],

@@ -2,15 +2,12 @@
 
 #include "core/localization/localizer.hpp"
 #include "shell_fixture.hpp"
+#include "support/words.hpp"
 
 namespace cw::test {
 namespace {
 
 using C = ControlId;
-
-std::string english(std::string_view key) {
-    return Localizer(std::string_view("en")).text(key);
-}
 
 // Shortcuts are observed through copy-link (the status says no link is available) and open-in-browser
 // (the address in the link box is opened).

@@ -8,15 +8,9 @@
 
 #include "core/localization/localizer.hpp"
 #include "shell_fixture.hpp"
+#include "support/words.hpp"
 
 namespace cw::test {
-
-inline std::string english(std::string_view key) {
-    return Localizer(std::string_view("en")).text(key);
-}
-inline std::string polish(std::string_view key) {
-    return Localizer(std::string_view("pl")).text(key);
-}
 
 // What the service sends for most changes: 204 and no body.
 inline CannedAnswer no_content() {

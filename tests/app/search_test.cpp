@@ -2,15 +2,12 @@
 
 #include "core/localization/localizer.hpp"
 #include "shell_fixture.hpp"
+#include "support/words.hpp"
 
 namespace cw::test {
 namespace {
 
 using C = ControlId;
-
-std::string english(std::string_view key) {
-    return Localizer(std::string_view("en")).text(key);
-}
 
 class SearchTest : public ShellTest {
   protected:

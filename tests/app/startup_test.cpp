@@ -11,18 +11,12 @@
 #include "core/shortcuts/shortcuts.hpp"
 #include "shell_fixture.hpp"
 #include "support/test_data.hpp"
+#include "support/words.hpp"
 
 namespace cw::test {
 namespace {
 
 using C = ControlId;
-
-std::string polish(std::string_view key) {
-    return Localizer(std::string_view("pl")).text(key);
-}
-std::string english(std::string_view key) {
-    return Localizer(std::string_view("en")).text(key);
-}
 
 TEST_F(ShellTest, FirstStartWithoutSettingsFile) {
     platform.ui_languages = {"en-GB", "pl-PL"};

@@ -2,15 +2,12 @@
 
 #include "core/localization/localizer.hpp"
 #include "shell_fixture.hpp"
+#include "support/words.hpp"
 
 namespace cw::test {
 namespace {
 
 using C = ControlId;
-
-std::string english(std::string_view key) {
-    return Localizer(std::string_view("en")).text(key);
-}
 
 // The version this build is, and one past it.
 const std::string CURRENT = CRATEWISE_VERSION;
