@@ -4,6 +4,7 @@
 #include "ui/wx/wx_toolkit.hpp"
 
 #ifdef _WIN32
+#include "platform/windows/uia_notify.hpp"
 #include "platform/windows/windows_platform.hpp"
 #else
 #include "platform/linux/linux_platform.hpp"
@@ -16,6 +17,9 @@ int main() {
     cw::LinuxPlatform platform;
 #endif
     cw::wx::WxToolkit toolkit;
+#ifdef _WIN32
+    toolkit.set_status_announcer(cw::announce_status);
+#endif
     const cw::Result<void> result = cw::run_app(platform, toolkit, cw::default_endpoints());
     if (!result) {
         cw::report_startup_failure(result.error().message());

@@ -12,6 +12,7 @@
 #include "ui/wx/wx_toolkit.hpp"
 
 #ifdef _WIN32
+#include "platform/windows/uia_notify.hpp"
 #include "platform/windows/windows_platform.hpp"
 #else
 #include "platform/linux/linux_platform.hpp"
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     HostPlatform platform(settings);
     // Toolkit warnings stay visible in tests.
     cw::wx::WxToolkit toolkit(/*keep_toolkit_diagnostics=*/true);
+#ifdef _WIN32
+    toolkit.set_status_announcer(cw::announce_status);
+#endif
     cw::Endpoints endpoints = cw::default_endpoints();
     endpoints.api_base_url = service;
     endpoints.default_manifest_url = service + "cratewise/latest.json";

@@ -11,9 +11,9 @@
 
 #include "core/scratch_folder.hpp"
 #include "core/settings/base64.hpp"
-#include "core/settings/file_lock.hpp"
-#include "core/settings/file_replace.hpp"
-#include "core/settings/record_json.hpp"
+#include "os/file_lock.hpp"
+#include "os/file_replace.hpp"
+#include "core/json/record_json.hpp"
 #include "core/settings/settings.hpp"
 #include "fake_token_protector.hpp"
 

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <utility>
 
-#include "core/settings/record_json.hpp"
+#include "core/json/record_json.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {

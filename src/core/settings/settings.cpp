@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "core/settings/base64.hpp"
-#include "core/settings/file_lock.hpp"
-#include "core/settings/file_replace.hpp"
-#include "core/settings/record_json.hpp"
+#include "os/file_lock.hpp"
+#include "os/file_replace.hpp"
+#include "core/json/record_json.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {

@@ -6,7 +6,7 @@
 
 #include "core/http/transport.hpp"
 #include "core/json/json_helpers.hpp"
-#include "core/settings/record_json.hpp"
+#include "core/json/record_json.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {

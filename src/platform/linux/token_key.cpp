@@ -11,7 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/settings/file_replace.hpp"
+#include "os/file_replace.hpp"
+#include "os/posix_file.hpp"
 
 namespace cw {
 
@@ -28,30 +29,6 @@ TokenKey TokenKey::generate() {
 bool TokenKey::operator==(const TokenKey& other) const {
     return sodium_memcmp(bytes_.data(), other.bytes_.data(), kSize) == 0;
 }
-
-namespace {
-
-Error posix_error(const std::string& what, int code) {
-    return Error(what + ": " + std::strerror(code));
-}
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-}  // namespace
 
 Result<std::optional<TokenKey>> KeyFileStore::find() {
     Descriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/error/error.hpp"
-#include "core/settings/file_replace.hpp"
+#include "os/file_replace.hpp"
 #include "platform/linux/environment.hpp"
 
 namespace cw {

@@ -1,6 +1,8 @@
 #include "platform/windows/dpapi_token_protector.hpp"
 
+// The Windows headers below need windows.h first.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 #include <climits>

@@ -1,6 +1,8 @@
 #include "platform/windows/known_folders.hpp"
 
+// The Windows headers below need windows.h first.
 #include <windows.h>
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>

@@ -1,6 +1,8 @@
 #include "platform/windows/url_opener.hpp"
 
+// The Windows headers below need windows.h first.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdint>

@@ -1,12 +1,10 @@
 #include "ui/wx/status_line.hpp"
 
+#include <utility>
+
 #include <wx/stattext.h>
 
 #include "ui/wx/accessibility.hpp"
-
-#ifdef __WXMSW__
-#include "platform/windows/uia_notify.hpp"
-#endif
 
 namespace cw::wx {
 
@@ -25,8 +23,8 @@ void place_label(wxStatusBar& bar, wxStaticText& label) {
 }  // namespace
 #endif
 
-StatusLine::StatusLine(wxFrame& frame, int id, const wxString& text)
-    : bar_(*frame.CreateStatusBar(1, wxSTB_DEFAULT_STYLE, id)), shown_(text) {
+StatusLine::StatusLine(wxFrame& frame, int id, const wxString& text, StatusAnnouncer announce)
+    : bar_(*frame.CreateStatusBar(1, wxSTB_DEFAULT_STYLE, id)), shown_(text), announce_(std::move(announce)) {
     make_status_bar(bar_);
 #ifdef __WXGTK__
     // The generic status bar of wxGTK paints its text itself, which screen readers cannot read; the text is
@@ -79,7 +77,9 @@ void StatusLine::show(const wxString& text) {
 #else
     bar_.SetStatusText(text);
 #ifdef __WXMSW__
-    announce_status(bar_.GetHWND(), text.ToStdWstring());
+    if (announce_) {
+        announce_(bar_.GetHWND(), text.ToStdWstring());
+    }
 #endif
 #endif
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <string>
 
 #include <wx/frame.h>
 #include <wx/statusbr.h>
@@ -10,6 +12,11 @@
 class wxStaticText;
 
 namespace cw::wx {
+
+// Asks screen readers to speak a status text now, raised on the native window that shows it; false when it
+// could not. The program gives the platform's (UI Automation notifications on Windows); none speaks nothing
+// beyond what the status bar shows.
+using StatusAnnouncer = std::function<bool(void* native_window, const std::wstring& text)>;
 
 // The window's status bar, where screen readers look for the last status ("read status bar"), and the one
 // place that turns a status text into what the screen reader hears. Each new text is also announced: on
@@ -22,7 +29,7 @@ class StatusLine {
   public:
     // Creates the frame's status bar with one field, under the wx id `id`, showing `text` (not announced:
     // the window is not shown yet).
-    StatusLine(wxFrame& frame, int id, const wxString& text);
+    StatusLine(wxFrame& frame, int id, const wxString& text, StatusAnnouncer announce);
 
     void set_text(const wxString& text);
     // The text shown now.
@@ -39,6 +46,7 @@ class StatusLine {
 
     wxStatusBar& bar_;
     wxString shown_;
+    StatusAnnouncer announce_;
 #ifdef __WXGTK__
     wxStaticText* label_ = nullptr;
 #endif

@@ -271,7 +271,7 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
         if (frame_ == nullptr || spec.parent != ControlId::main_window || status_line_) {
             return Error("Cannot create " + name + ": only the window has a status bar, and only one.");
         }
-        status_line_ = std::make_unique<StatusLine>(*frame_, id, to_wx(spec.text));
+        status_line_ = std::make_unique<StatusLine>(*frame_, id, to_wx(spec.text), announcer_);
         finish_control(spec, status_line_->bar());
         return success();
     }

@@ -7,12 +7,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/font.h>
 #include <wx/timer.h>
 
 #include "app/toolkit.hpp"
+#include "ui/wx/status_line.hpp"
 
 class wxCommandEvent;
 class wxContextMenuEvent;
@@ -40,6 +42,9 @@ class WxToolkit final : public Toolkit {
     ~WxToolkit() override;
     WxToolkit(const WxToolkit&) = delete;
     WxToolkit& operator=(const WxToolkit&) = delete;
+
+    // Before the window is built: how each status text is announced beyond the status bar.
+    void set_status_announcer(StatusAnnouncer announce) { announcer_ = std::move(announce); }
 
     Result<void> initialise() override;
     Result<void> set_default_font(const FontSpec& font) override;
@@ -149,6 +154,7 @@ class WxToolkit final : public Toolkit {
     wxNotebook* notebook_ = nullptr;
     std::vector<std::unique_ptr<wxMenu>> menus_;
     std::unique_ptr<StatusLine> status_line_;
+    StatusAnnouncer announcer_;
     std::vector<Binding> bindings_;
     std::uint64_t next_registration_ = 1;
     // Whether the last context menu was asked for from the keyboard (then it opens at the control, not at the

@@ -1,4 +1,4 @@
-#include "core/settings/file_lock.hpp"
+#include "os/file_lock.hpp"
 
 #include <string>
 #include <system_error>
@@ -13,7 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "os/posix_file.hpp"
 #endif
 
 namespace cw {
@@ -83,7 +84,7 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file,
                                    std::chrono::milliseconds patience) {
     int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        return Error(std::string("cannot open the lock file: ") + std::strerror(errno));
+        return posix_error("cannot open the lock file", errno);
     }
     const auto give_up = std::chrono::steady_clock::now() + patience;
     for (;;) {
@@ -96,9 +97,8 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file,
         }
         if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= give_up) {
             ::close(fd);
-            return code == EWOULDBLOCK
-                       ? Error("the settings are locked by another instance")
-                       : Error(std::string("cannot lock the lock file: ") + std::strerror(code));
+            return code == EWOULDBLOCK ? Error("the settings are locked by another instance")
+                                       : posix_error("cannot lock the lock file", code);
         }
         std::this_thread::sleep_for(kPollInterval);
     }

@@ -1,4 +1,4 @@
-#include "core/settings/file_replace.hpp"
+#include "os/file_replace.hpp"
 
 #include <algorithm>
 #include <string>
@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "os/posix_file.hpp"
 #endif
 
 namespace cw {
@@ -139,63 +141,9 @@ Result<bool> move_without_replacing(const std::filesystem::path& from, const std
 
 namespace {
 
-Error posix_error(const char* what, int code) {
-    return Error(std::string(what) + ": " + std::strerror(code));
-}
-
-// Closes a descriptor on every path out.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
-Result<void> write_all(int fd, std::string_view bytes, const char* what = "cannot write temporary file") {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return posix_error(what, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return success();
-}
-
 // The answers of link() and renameat2() on a file system that does not offer them.
 bool is_unsupported(int code) {
     return code == EPERM || code == ENOTSUP || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL;
-}
-
-Result<std::string> read_all(int fd) {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return posix_error("cannot read file", errno);
-        }
-        if (n == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 // The last way for a regular file: a copy under a name created exclusively (O_EXCL never takes a name that
@@ -312,7 +260,7 @@ Result<std::filesystem::path> write_private_temp_file(const std::filesystem::pat
         return Result<std::filesystem::path>(std::move(error));
     };
 
-    if (auto written = write_all(fd.get(), bytes); !written) {
+    if (auto written = write_all(fd.get(), bytes, "cannot write temporary file"); !written) {
         return fail(written.error());
     }
     if (::fsync(fd.get()) != 0) {

@@ -1,4 +1,4 @@
-#include "core/settings/record_json.hpp"
+#include "core/json/record_json.hpp"
 
 #include <algorithm>
 #include <clocale>
