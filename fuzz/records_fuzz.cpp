@@ -144,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             check_entity(*details, json, entity.id_key, id, words);
         }
     }
-    for (const EntityDetails& profile : {user_profile_details(json, words), render_user_profile(json, words)}) {
+    for (const EntityDetails& profile :
+         {user_profile_details(json, words), render_user_profile(json, words)}) {
         check_details(profile, localizers);
         auto again = parse_answer(profile.raw_json);
         FUZZ_CHECK(again && *again == json);

@@ -29,12 +29,13 @@ void abandon_activity(App& app);
 
 // The transport's wait callback for requests made on the worker: stops a cancelled job's transfer.
 bool keep_request_waiting();
-// Called on the worker right before a change goes out, so that a cancel can tell the user it may have arrived.
+// Called on the worker right before a change goes out, so that a cancel can tell the user it may have
+// arrived.
 void note_change_sent();
 
-// Runs `job()` on the worker and then, on the window's thread, `finish(app, answer)` — unless the activity was
-// cancelled or the program is closing, in which case the answer is dropped. `job` captures what it needs by
-// value (client, token, parameters) and never touches the app. The activity ends after `finish` unless
+// Runs `job()` on the worker and then, on the window's thread, `finish(app, answer)` — unless the activity
+// was cancelled or the program is closing, in which case the answer is dropped. `job` captures what it needs
+// by value (client, token, parameters) and never touches the app. The activity ends after `finish` unless
 // `finish` chained another step.
 template <class Job, class Finish>
 void run_step(App& app, Job job, Finish finish) {

@@ -12,7 +12,8 @@ namespace cw {
 
 // What the window's thread and a job on the worker share about that job.
 struct JobFlags {
-    // Set by the window's thread (Escape, closing): the job's transfer stops at once and its answer is dropped.
+    // Set by the window's thread (Escape, closing): the job's transfer stops at once and its answer is
+    // dropped.
     std::atomic<bool> cancelled{false};
     // Set by the job right before it sends a change (POST, PUT, DELETE).
     std::atomic<bool> change_sent{false};

@@ -75,7 +75,8 @@ class ActivityTest : public SignedInTest {
     static std::function<CannedAnswer(const RecordedRequest&)> paged(int total) {
         return [total](const RecordedRequest& request) {
             auto page = request.params.find("page");
-            return json_answer(collection_page(total, page == request.params.end() ? 1 : std::stoi(page->second)));
+            return json_answer(
+                collection_page(total, page == request.params.end() ? 1 : std::stoi(page->second)));
         };
     }
 
@@ -186,8 +187,7 @@ TEST_F(ActivityTest, EscapeCancelsAndLeavesEverythingAsItWas) {
         std::function<void()> act;
         std::string_view expected_key;
     } cases[] = {
-        {"search", "GET", "/database/search",
-         json_answer(search_answer(hit(7, "release", "Other - Thing"))),
+        {"search", "GET", "/database/search", json_answer(search_answer(hit(7, "release", "Other - Thing"))),
          [&] {
              ui.user_type(C::search_query_input, "other");
              ui.click(C::search_button);
@@ -279,7 +279,8 @@ TEST_F(ActivityTest, AChangeWhoseReloadFailsSaysTheChangeWasMade) {
          },
          "StatusRemovedButNotReloadedTemplate"},
     };
-    service.answer("POST", "/users/me/collection/folders/1/releases/100", json_answer(R"({"instance_id": 9})", 201));
+    service.answer("POST", "/users/me/collection/folders/1/releases/100",
+                   json_answer(R"({"instance_id": 9})", 201));
     service.answer("POST", "/users/me/collection/folders/1/releases/100/instances/1000", no_content());
     service.answer("DELETE", "/users/me/collection/folders/1/releases/100/instances/1000", no_content());
     open_collection();
@@ -297,9 +298,9 @@ TEST_F(ActivityTest, AChangeWhoseReloadFailsSaysTheChangeWasMade) {
             change.act();
             const auto said = statuses_since(mark);
             ASSERT_FALSE(said.empty());
-            EXPECT_EQ(said.front(), english(change.template_key == "StatusRemovedButNotReloadedTemplate"
-                                                ? "StatusRemoved"
-                                                : "StatusSaved"));
+            EXPECT_EQ(said.front(),
+                      english(change.template_key == "StatusRemovedButNotReloadedTemplate" ? "StatusRemoved"
+                                                                                           : "StatusSaved"));
             EXPECT_EQ(status(), ui_format(*app, change.template_key, {failure.reason}));
             // The change, then the one failed request of the reload.
             EXPECT_EQ(service.requests().size(), before + 2);
@@ -349,7 +350,8 @@ TEST_F(ActivityTest, AChangeActsOnTheListShownNotOnTheNameTypedSince) {
     EXPECT_EQ(service.requests().size(), before) << "a change went out for a list that is not the user's";
 }
 
-// Arrow keys through the closed folder drop-down load only the folder the user settles on; Enter loads at once.
+// Arrow keys through the closed folder drop-down load only the folder the user settles on; Enter loads at
+// once.
 TEST_F(ActivityTest, FolderChoicesLoadOnlyOnceTheyAreSettled) {
     open_collection();
     const std::size_t before = requests_to("/users/me/collection/folders/1/releases") +

@@ -17,7 +17,7 @@ class SelectionHelpersTest : public ShellTest {
         state->search.results = {SearchResult{"Release", "r", {}, "/release/1", "", 1},
                                  SearchResult{"Master", "m", {}, "/master/2", "", 2}};
         state->details.related = {SearchResult{"release", "v", {}, "", "", 3},
-                                SearchResult{"Master", "w", {}, "https://www.discogs.com/master/4", "", 4}};
+                                  SearchResult{"Master", "w", {}, "https://www.discogs.com/master/4", "", 4}};
         state->details.shown.release_id = 5;
         state->details.shown.web_url = "https://www.discogs.com/release/5";
         CollectionItem item;

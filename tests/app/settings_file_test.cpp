@@ -165,12 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The token is still on disk, so it is still the one in use.
         SaveFailureCase{"clear_token", [](SettingsFileTest& t) { t.ui.click(C::clear_token_button); },
                         only_the_error, "tok"},
-        SaveFailureCase{"clear_history", [](SettingsFileTest& t) {
+        SaveFailureCase{"clear_history",
+                        [](SettingsFileTest& t) {
                             t.ui.context_menu(C::search_history_combo);
                             t.ui.choose(C::clear_history_item);
                         },
                         only_the_error, "tok"},
-        SaveFailureCase{"sort_order", [](SettingsFileTest& t) {
+        SaveFailureCase{"sort_order",
+                        [](SettingsFileTest& t) {
                             t.ui.context_menu(C::search_history_combo);
                             t.ui.choose(C::sort_za_item);
                         },

@@ -193,12 +193,10 @@ TEST(HttpSession, WhileWaitingRunsUntilTheAnswerComesAndChangesNothing) {
               R"({"n":[1],"title":"Quiet Harbour"})");
 
     const int before_update = calls.load();
-    auto update = UpdateClient("test-agent",
-                               [&] {
-                                   ++calls;
-                                   return true;
-                               })
-                      .check_update(service.base_url() + "latest.json", english, "1.0");
+    auto update = UpdateClient("test-agent", [&] {
+                      ++calls;
+                      return true;
+                  }).check_update(service.base_url() + "latest.json", english, "1.0");
     ASSERT_TRUE(update) << update.error().full_text();
     EXPECT_TRUE(update->update_available);
     EXPECT_GE(calls.load(), before_update + 3);

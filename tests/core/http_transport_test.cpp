@@ -5,8 +5,8 @@
 
 #include "core/http/transport.hpp"
 #include "support/fake_service.hpp"
-#include "support/test_data.hpp"
 #include "support/scoped_environment.hpp"
+#include "support/test_data.hpp"
 
 namespace cw::http {
 namespace {

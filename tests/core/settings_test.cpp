@@ -9,13 +9,13 @@
 #include <unistd.h>
 #endif
 
+#include "core/json/record_json.hpp"
 #include "core/scratch_folder.hpp"
 #include "core/settings/base64.hpp"
-#include "os/file_lock.hpp"
-#include "os/file_replace.hpp"
-#include "core/json/record_json.hpp"
 #include "core/settings/settings.hpp"
 #include "fake_token_protector.hpp"
+#include "os/file_lock.hpp"
+#include "os/file_replace.hpp"
 
 namespace cw {
 namespace {

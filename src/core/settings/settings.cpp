@@ -6,11 +6,11 @@
 #include <system_error>
 #include <thread>
 
+#include "core/json/record_json.hpp"
 #include "core/settings/base64.hpp"
+#include "core/text/text.hpp"
 #include "os/file_lock.hpp"
 #include "os/file_replace.hpp"
-#include "core/json/record_json.hpp"
-#include "core/text/text.hpp"
 
 namespace cw {
 

@@ -11,7 +11,8 @@ bool is_valid_utf8(std::string_view bytes);
 // True for the code points of the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
 
-// Removes Unicode white space from both ends. Input that is not valid UTF-8 is trimmed of ASCII white space only.
+// Removes Unicode white space from both ends. Input that is not valid UTF-8 is trimmed of ASCII white space
+// only.
 std::string trim(std::string_view value);
 std::string_view trim_view(std::string_view value);
 

@@ -20,8 +20,7 @@ Result<std::string> run_dpapi(std::string_view input, CryptCall call, const char
     if (input.size() > ULONG_MAX) {
         return Error(failure);
     }
-    DATA_BLOB in{static_cast<DWORD>(input.size()),
-                 reinterpret_cast<BYTE*>(const_cast<char*>(input.data()))};
+    DATA_BLOB in{static_cast<DWORD>(input.size()), reinterpret_cast<BYTE*>(const_cast<char*>(input.data()))};
     DATA_BLOB out{0, nullptr};
     if (!call(&in, &out)) {
         return Error(failure, Error(windows_error_text(GetLastError())));

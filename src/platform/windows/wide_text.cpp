@@ -40,7 +40,8 @@ std::optional<std::wstring> utf8_to_wide(std::string_view text) {
         return std::nullopt;
     }
     std::wstring out(static_cast<std::size_t>(needed), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, out.data(), needed) != needed) {
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, out.data(), needed) !=
+        needed) {
         return std::nullopt;
     }
     return out;

@@ -8,7 +8,7 @@ namespace cw {
 // The Windows services behind Platform: the roaming application-data folder, DPAPI for the token, the
 // user's preferred UI languages and the shell's open operation.
 class WindowsPlatform : public Platform {
-public:
+  public:
     // SHGetKnownFolderPath(FOLDERID_RoamingAppData); "." when Windows cannot tell.
     std::filesystem::path app_data_folder() override;
     TokenProtector& token_protector() override;
@@ -17,7 +17,7 @@ public:
     Result<void> open_url(const std::string& url) override;
     std::chrono::system_clock::time_point now() override;
 
-private:
+  private:
     DpapiTokenProtector protector_;
 };
 
