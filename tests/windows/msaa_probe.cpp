@@ -10,6 +10,8 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -1002,18 +1004,54 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
 
-    run.test("the window closes and the program ends with status 0", [&] {
-        if (probe.main() != nullptr) {
-            PostMessageW(probe.main(), WM_CLOSE, 0, 0);
-        }
-        if (WaitForSingleObject(process.hProcess, 30 * kSecond) != WAIT_OBJECT_0) {
-            TerminateProcess(process.hProcess, 1);
-            check(false, "the program did not end within 30 s");
-        }
-        DWORD code = 1;
-        GetExitCodeProcess(process.hProcess, &code);
-        check(code == 0, "the program ended with status " + std::to_string(code));
-    });
+    // A search the service never answers: the window goes on answering, and closing does not wait for it.
+    bool waiting = false;
+    if (started) {
+        run.test("during a request that gets no answer a screen reader is answered at once", [&] {
+            probe.go_to_page(0);
+            probe.tab_to(ControlId::search_query_input);
+            key('A', {VK_CONTROL});
+            type_text(L"silence");
+            key(VK_RETURN);
+            wait_until([&] { return probe.status() == L"Searching Discogs..."; }, 10 * kSecond,
+                       "the search under way (the status reads \"" + narrow(probe.status()) + "\")");
+            waiting = true;
+            // The best of a few reads: the machine may be busy with other things for one of them.
+            auto best = std::chrono::steady_clock::duration::max();
+            std::wstring name;
+            for (int i = 0; i < 5; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                name = probe.focused_object_name();
+                best = std::min(best, std::chrono::steady_clock::now() - start);
+                Sleep(50);
+            }
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(best).count();
+            std::printf("     the focused object's name read in %lld ms\n", static_cast<long long>(ms));
+            check(name == L"Search Discogs", "the focused object is named \"" + narrow(name) + "\"");
+            check(ms < 100, "the window took " + std::to_string(ms) + " ms to answer");
+        });
+    }
+
+    run.test(waiting ? "closing during a request ends the program within a second, with status 0"
+                     : "the window closes and the program ends with status 0",
+             [&] {
+                 const auto start = std::chrono::steady_clock::now();
+                 if (probe.main() != nullptr) {
+                     PostMessageW(probe.main(), WM_CLOSE, 0, 0);
+                 }
+                 if (WaitForSingleObject(process.hProcess, 30 * kSecond) != WAIT_OBJECT_0) {
+                     TerminateProcess(process.hProcess, 1);
+                     check(false, "the program did not end within 30 s");
+                 }
+                 const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count();
+                 std::printf("     the program ended %lld ms after the close\n", static_cast<long long>(ms));
+                 DWORD code = 1;
+                 GetExitCodeProcess(process.hProcess, &code);
+                 check(code == 0, "the program ended with status " + std::to_string(code));
+                 check(!waiting || ms < 1000, "the program took " + std::to_string(ms) + " ms to end");
+             });
     CloseHandle(process.hProcess);
     CoUninitialize();
     return run.finish();
