@@ -358,7 +358,7 @@ class Probe {
         }
         for (HWND child : children_) {
             const int index = GetDlgCtrlID(child) - *id_base_;
-            if (index >= 0 && index < static_cast<int>(cw::CONTROL_ID_COUNT)) {
+            if (index >= 0 && index < static_cast<int>(cw::kControlIdCount)) {
                 windows_[static_cast<std::size_t>(index)] = child;
             }
         }
@@ -382,7 +382,7 @@ class Probe {
         }
         for (HWND window = info.hwndFocus; window != nullptr && window != main_; window = GetParent(window)) {
             const int index = GetDlgCtrlID(window) - id_base_.value_or(0);
-            if (index >= 0 && index < static_cast<int>(cw::CONTROL_ID_COUNT) &&
+            if (index >= 0 && index < static_cast<int>(cw::kControlIdCount) &&
                 windows_[static_cast<std::size_t>(index)] == window) {
                 return static_cast<ControlId>(index);
             }
@@ -569,7 +569,7 @@ class Probe {
         GetClientRect(page, &visible);
         MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&visible), 2);
         std::string outside;
-        for (std::size_t i = 0; i < cw::CONTROL_ID_COUNT; ++i) {
+        for (std::size_t i = 0; i < cw::kControlIdCount; ++i) {
             const HWND control = windows_[i];
             if (control == nullptr || GetParent(control) != page || !IsWindowVisible(control)) {
                 continue;
@@ -658,7 +658,7 @@ class Probe {
     std::vector<HWND> children_;
     std::optional<int> id_base_;
     mutable std::set<std::wstring> client_roles_;
-    HWND windows_[cw::CONTROL_ID_COUNT] = {};
+    HWND windows_[cw::kControlIdCount] = {};
 };
 
 // The subsystem in the program's PE header: GUI, so that no console window opens beside it.
@@ -977,8 +977,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (!options->screenshots.empty()) {
             run.test("every page of every language fits the window; a picture of each", [&] {
-                for (std::size_t language = 0; language < cw::SUPPORTED_LANGUAGES.size(); ++language) {
-                    const std::string code(cw::SUPPORTED_LANGUAGES[language].code);
+                for (std::size_t language = 0; language < cw::kSupportedLanguages.size(); ++language) {
+                    const std::string code(cw::kSupportedLanguages[language].code);
                     probe.go_to_page(4);
                     SendMessageW(probe.window(ControlId::language_combo), CB_SETCURSEL, language, 0);
                     probe.tab_to(ControlId::save_settings_button);
@@ -1017,7 +1017,7 @@ int wmain(int argc, wchar_t** argv) {
             // The pages before may have left another language on.
             const auto searching = [&] {
                 const std::string status = narrow(probe.status());
-                return std::any_of(cw::SUPPORTED_LANGUAGES.begin(), cw::SUPPORTED_LANGUAGES.end(),
+                return std::any_of(cw::kSupportedLanguages.begin(), cw::kSupportedLanguages.end(),
                                    [&](const auto& language) {
                                        return cw::Localizer(language.code).text("StatusSearching") == status;
                                    });
