@@ -33,6 +33,16 @@ inline constexpr std::string_view kServiceMessageStatus =
     "Error: Discogs API: The requested resource was not found.";
 
 // The shell with a signed-in user "me": a stored token that the identity request accepts at startup.
+// A change on one line of a list, the list as the service gives it after the change, and the line then
+// selected.
+struct PlaceCase {
+    std::string name;
+    std::size_t selected;
+    ControlId action;
+    std::vector<std::string_view> after;
+    std::size_t expected;
+};
+
 class SignedInTest : public ShellTest {
   protected:
     void open_signed_in(const std::string& settings_members = "") {
