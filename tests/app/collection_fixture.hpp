@@ -122,6 +122,12 @@ class CollectionTest : public SignedInTest {
             {"the list became empty", 0, C::remove_from_collection_button, {}, 0},
         };
     }
+    static constexpr ControlId kOpenDetailsItem = C::collection_open_details_item;
+    // The releases of lines 1 and 2: their ids, titles and web pages.
+    static constexpr std::array<ReleaseOfLine, 2> kReleases{{
+        {"2464521", "Information Chase", "https://www.discogs.com/release/2464521"},
+        {"100", "Blue Train", "https://www.discogs.com/release/100"},
+    }};
     void open_list() { open_collection(); }
 
     // Signed in as "me", on the Collection page, with the collection loaded (folder All, item A

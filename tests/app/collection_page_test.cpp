@@ -394,42 +394,7 @@ TEST_F(AddToCollectionTest, OnTheCollectionPageTheSelectedItemIsAddedAgain) {
     EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/100");
 }
 
-// --- Opening, links ---
-
-TEST_F(CollectionTest, OpeningAnItemShowsItsReleaseOnTheDetailsPage) {
-    service.answer("GET", "/releases/2464521", json_answer(R"({"id": 2464521, "title": "Information Chase",
-                                  "uri": "https://www.discogs.com/release/2464521-Information-Chase"})"));
-    open_collection();
-    service.clear_requests();
-    ui.double_click(C::collection_items_list);
-
-    EXPECT_EQ(service.requests().at(0).path, "/releases/2464521");
-    EXPECT_EQ(ui.current_page(), 1u);
-    EXPECT_EQ(status(), english("StatusLoaded"));
-    EXPECT_EQ(text(C::details_title_label), "Information Chase");
-
-    // A failed open leaves the Details page and stays on the page shown.
-    ui.set_current_page(2);
-    ui.user_select(C::collection_items_list, 1);
-    service.answer("GET", "/releases/100", json_answer(R"({"message": "Release not found."})", 404));
-    ui.context_menu(C::collection_items_list);
-    ui.choose(C::collection_open_details_item);
-    EXPECT_EQ(status(), "Error: Discogs request failed: releases/100");
-    EXPECT_EQ(ui.current_page(), 2u);
-    EXPECT_EQ(text(C::details_title_label), "Information Chase");
-}
-
-// The item's API address is no page a browser can show: the release's web page is given instead.
-TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
-    open_collection();
-    ui.user_select(C::collection_items_list, 1);
-    act("copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/100");
-    EXPECT_EQ(status(), english("StatusLinkCopied"));
-    act("open-in-browser");
-    ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/100");
-}
+// --- The context menu ---
 
 TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     open_collection();

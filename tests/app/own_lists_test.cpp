@@ -87,5 +87,64 @@ TYPED_TEST(OwnListTest, ChangesKeepTheUsersPlace) {
     }
 }
 
+// Any way of opening shows the release; a failed open leaves the Details page and stays on the page shown.
+TYPED_TEST(OwnListTest, OpeningALineShowsItsRelease) {
+    using L = TypeParam;
+    const auto release = [](const ReleaseOfLine& r) {
+        return json_answer(R"({"id": )" + std::string(r.id) + R"(, "title": ")" + std::string(r.title) +
+                           R"("})");
+    };
+    const std::string first_path = "/releases/" + std::string(L::kReleases[0].id);
+    const std::string second_path = "/releases/" + std::string(L::kReleases[1].id);
+    this->service.answer("GET", first_path, release(L::kReleases[0]));
+    this->open_list();
+    this->service.clear_requests();
+    this->ui.double_click(L::kList);
+    EXPECT_EQ(this->service.requests().at(0).path, first_path);
+    EXPECT_EQ(this->ui.current_page(), 1u);
+    EXPECT_EQ(this->status(), english("StatusLoaded"));
+    EXPECT_EQ(this->text(ControlId::details_title_label), L::kReleases[0].title);
+
+    this->ui.set_current_page(L::kPage);
+    this->ui.user_select(L::kList, 1);
+    this->service.answer("GET", second_path, json_answer(R"({"message": "Release not found."})", 404));
+    this->ui.context_menu(L::kList);
+    this->ui.choose(L::kOpenDetailsItem);
+    EXPECT_EQ(this->status(), "Error: Discogs request failed: " + second_path.substr(1));
+    EXPECT_EQ(this->ui.current_page(), L::kPage);
+    EXPECT_EQ(this->text(ControlId::details_title_label), L::kReleases[0].title);
+
+    this->service.answer("GET", second_path, release(L::kReleases[1]));
+    this->service.clear_requests();
+    this->act("open-selection");
+    EXPECT_EQ(this->service.requests().at(0).path, second_path);
+    EXPECT_EQ(this->ui.current_page(), 1u);
+    EXPECT_EQ(this->text(ControlId::details_title_label), L::kReleases[1].title);
+    EXPECT_EQ(this->status(), english("StatusLoaded"));
+}
+
+// A line's API address is no page a browser can show: the release's web page is given instead.
+TYPED_TEST(OwnListTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
+    using L = TypeParam;
+    this->open_list();
+    this->act("copy-link");
+    EXPECT_EQ(this->ui.clipboard().back(), L::kReleases[0].web_page);
+    EXPECT_EQ(this->status(), english("StatusLinkCopied"));
+    this->ui.user_select(L::kList, 1);
+    this->ui.set_text(ControlId::status_label, "");
+    this->act("copy-link");
+    EXPECT_EQ(this->ui.clipboard().back(), L::kReleases[1].web_page);
+    EXPECT_EQ(this->status(), english("StatusLinkCopied"));
+    this->act("open-in-browser");
+    ASSERT_FALSE(this->platform.opened_urls.empty());
+    EXPECT_EQ(this->platform.opened_urls.back(), L::kReleases[1].web_page);
+
+    // Without a selection the pasted link is the fallback.
+    this->ui.user_select(L::kList, std::nullopt);
+    this->ui.user_type(ControlId::link_input, "https://www.discogs.com/release/7");
+    this->act("copy-link");
+    EXPECT_EQ(this->ui.clipboard().back(), "https://www.discogs.com/release/7");
+}
+
 }  // namespace
 }  // namespace cw::test

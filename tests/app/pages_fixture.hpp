@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -41,6 +42,10 @@ struct PlaceCase {
     ControlId action;
     std::vector<std::string_view> after;
     std::size_t expected;
+};
+
+struct ReleaseOfLine {
+    std::string_view id, title, web_page;
 };
 
 class SignedInTest : public ShellTest {

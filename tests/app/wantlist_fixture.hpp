@@ -83,6 +83,11 @@ class WantlistTest : public SignedInTest {
             {"remove the last line", 2, C::remove_wantlist_button, {kWantA, kWantB}, 1},
         };
     }
+    static constexpr ControlId kOpenDetailsItem = C::wantlist_open_details_item;
+    static constexpr std::array<ReleaseOfLine, 2> kReleases{{
+        {"1867708", "Year Zero", "https://www.discogs.com/release/1867708"},
+        {"200", "Kind of Blue", "https://www.discogs.com/release/200"},
+    }};
     void open_list() { open_wantlist(); }
 
     void open_wantlist() {

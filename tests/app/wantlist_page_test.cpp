@@ -216,37 +216,6 @@ TEST_F(WantlistTest, AddingRefusalsAndFailures) {
     EXPECT_EQ(service.request_count(), 1u);
 }
 
-TEST_F(WantlistTest, OpeningAnEntryShowsItsRelease) {
-    service.answer("GET", "/releases/200", json_answer(R"({"id": 200, "title": "Kind of Blue"})"));
-    open_wantlist();
-    ui.user_select(C::wantlist_items_list, 1);
-    service.clear_requests();
-    act("open-selection");
-
-    EXPECT_EQ(service.requests().at(0).path, "/releases/200");
-    EXPECT_EQ(ui.current_page(), 1u);
-    EXPECT_EQ(text(C::details_title_label), "Kind of Blue");
-    EXPECT_EQ(status(), english("StatusLoaded"));
-}
-
-// The entry's API address is no page a browser can show: the release's web page is given instead.
-TEST_F(WantlistTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
-    open_wantlist();
-    act("copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/1867708");
-    EXPECT_EQ(status(), english("StatusLinkCopied"));
-    ui.user_select(C::wantlist_items_list, 1);
-    act("open-in-browser");
-    ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/200");
-
-    // Without a selection the pasted link is the fallback.
-    ui.user_select(C::wantlist_items_list, std::nullopt);
-    ui.user_type(C::link_input, "https://www.discogs.com/release/7");
-    act("copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/7");
-}
-
 }  // namespace
 }  // namespace cw::test
 
