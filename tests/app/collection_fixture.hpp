@@ -128,6 +128,10 @@ class CollectionTest : public SignedInTest {
         {"2464521", "Information Chase", "https://www.discogs.com/release/2464521"},
         {"100", "Blue Train", "https://www.discogs.com/release/100"},
     }};
+    static constexpr ControlId kUserInput = C::collection_user_input;
+    static constexpr std::string_view kUserMissingKey = "CollectionUserMissingMessage";
+    static constexpr std::string_view kOtherUsersPath = "/users/someone%2Felse/collection/folders";
+    static constexpr std::string_view kBrowseUserSetting = "collection_browse_user";
     void open_list() { open_collection(); }
 
     // Signed in as "me", on the Collection page, with the collection loaded (folder All, item A

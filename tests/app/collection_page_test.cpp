@@ -84,15 +84,6 @@ TEST_F(CollectionTest, RefreshKeepsTheChosenFolderWhileItExists) {
     EXPECT_EQ(service.last_request().path, "/users/me/collection/folders/0/releases");
 }
 
-TEST_F(CollectionTest, BlankUserIsRefusedWithoutARequest) {
-    open_signed_in();
-    service.clear_requests();
-    ui.user_type(C::collection_user_input, "   ");
-    ui.click(C::refresh_collection_button);
-    EXPECT_EQ(status(), english("CollectionUserMissingMessage"));
-    EXPECT_EQ(service.request_count(), 0u);
-}
-
 TEST_F(CollectionTest, AnotherUsersCollectionIsBrowsedByTheTrimmedName) {
     service.answer("GET", "/users/dj%20shadow/collection/folders",
                    json_answer(R"({"folders": [{"id": 0, "count": 0, "name": "All"}]})"));

@@ -13,6 +13,28 @@ class OwnListTest : public List {};
 using OwnLists = ::testing::Types<CollectionTest, WantlistTest>;
 TYPED_TEST_SUITE(OwnListTest, OwnLists);
 
+TYPED_TEST(OwnListTest, BlankUserIsRefusedAndFailuresLeaveTheScreen) {
+    using L = TypeParam;
+    this->open_list();
+    const auto before = this->screen();
+    for (std::string_view blank : {"   ", " \t "}) {
+        this->service.clear_requests();
+        this->ui.user_type(L::kUserInput, std::string(blank));
+        this->ui.click(L::kRefresh);
+        EXPECT_EQ(this->status(), english(L::kUserMissingKey));
+        EXPECT_EQ(this->service.request_count(), 0u);
+    }
+
+    const std::string path(L::kOtherUsersPath);
+    this->service.answer("GET", path, refusal());
+    this->ui.user_type(L::kUserInput, "someone/else");
+    this->ui.click(L::kRefresh);
+    EXPECT_EQ(this->service.last_request().path, path);
+    EXPECT_EQ(this->status(), "Error: Discogs request failed: " + path.substr(1));
+    EXPECT_EQ(this->screen(), before);
+    EXPECT_EQ(this->saved_settings()[std::string(L::kBrowseUserSetting)], "me");
+}
+
 TYPED_TEST(OwnListTest, RemovingTheSelectionDeletesItThenRefreshes) {
     using L = TypeParam;
     this->service.answer("DELETE", std::string(L::kPathOfB), no_content());

@@ -88,6 +88,10 @@ class WantlistTest : public SignedInTest {
         {"1867708", "Year Zero", "https://www.discogs.com/release/1867708"},
         {"200", "Kind of Blue", "https://www.discogs.com/release/200"},
     }};
+    static constexpr ControlId kUserInput = C::wantlist_user_input;
+    static constexpr std::string_view kUserMissingKey = "WantlistUserMissingMessage";
+    static constexpr std::string_view kOtherUsersPath = "/users/someone%2Felse/wants";
+    static constexpr std::string_view kBrowseUserSetting = "wantlist_browse_user";
     void open_list() { open_wantlist(); }
 
     void open_wantlist() {

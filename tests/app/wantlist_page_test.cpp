@@ -41,24 +41,6 @@ TEST_F(WantlistTest, RefreshShowsTheEntriesAndTheFirstOne) {
     EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 0u);
 }
 
-TEST_F(WantlistTest, BlankUserIsRefusedAndFailuresLeaveTheScreen) {
-    open_wantlist();
-    const Screen before = screen();
-    service.clear_requests();
-    ui.user_type(C::wantlist_user_input, " \t ");
-    ui.click(C::refresh_wantlist_button);
-    EXPECT_EQ(status(), english("WantlistUserMissingMessage"));
-    EXPECT_EQ(service.request_count(), 0u);
-
-    service.answer("GET", "/users/someone%2Felse/wants", refusal());
-    ui.user_type(C::wantlist_user_input, "someone/else");
-    ui.click(C::refresh_wantlist_button);
-    EXPECT_EQ(service.last_request().path, "/users/someone%2Felse/wants");
-    EXPECT_EQ(status(), "Error: Discogs request failed: users/someone%2Felse/wants");
-    EXPECT_EQ(screen(), before);
-    EXPECT_EQ(saved_settings()["wantlist_browse_user"], "me");
-}
-
 TEST_F(WantlistTest, EmptyWantlistShowsNothing) {
     service.answer("GET", "/users/me/wants", json_answer(R"({"wants": {}})"));
     open_signed_in();
