@@ -132,6 +132,20 @@ class CollectionTest : public SignedInTest {
     static constexpr std::string_view kUserMissingKey = "CollectionUserMissingMessage";
     static constexpr std::string_view kOtherUsersPath = "/users/someone%2Felse/collection/folders";
     static constexpr std::string_view kBrowseUserSetting = "collection_browse_user";
+    static std::vector<UnsavedEdit> unsaved_edits() {
+        return {{C::collection_items_list, 0, ""},
+                {C::collection_field_combo, 1, ""},
+                {C::field_value_box, 0, "half typed"},
+                {C::collection_rating_combo, 5, ""},
+                {C::move_to_folder_combo, 2, ""}};
+    }
+    // The editor's own texts are in Polish.
+    void expect_texts_in_polish() const {
+        EXPECT_NE(text(C::collection_editor_box).find(polish("RatingLabel") + ": 3"), std::string::npos)
+            << text(C::collection_editor_box);
+        EXPECT_NE(text(C::collection_editor_box).find(polish("CollectionFieldLabel") + ":"),
+                  std::string::npos);
+    }
     void open_list() { open_collection(); }
 
     // Signed in as "me", on the Collection page, with the collection loaded (folder All, item A

@@ -460,28 +460,6 @@ TEST_F(CollectionTest, AMoveOutOfTheFolderShownSelectsTheLineThatTookItsPlace) {
     EXPECT_EQ(ui.selection_of(C::folder_combo), 2u) << "the folder shown stays";
 }
 
-TEST_F(CollectionTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
-    open_collection();
-    ui.user_select(C::collection_field_combo, 1);
-    ui.user_type(C::field_value_box, "half typed");
-    ui.user_select(C::collection_rating_combo, 5);
-    ui.user_select(C::move_to_folder_combo, 2);
-    ui.set_current_page(4);
-    ui.user_select(C::language_combo, 1);
-    ui.click(C::save_settings_button);
-
-    EXPECT_EQ(status(), polish("StatusSettingsSaved"));
-    EXPECT_EQ(ui.selection_of(C::collection_field_combo), 1u);
-    EXPECT_EQ(text(C::field_value_box), "half typed");
-    EXPECT_EQ(ui.selection_of(C::collection_rating_combo), 5u);
-    EXPECT_EQ(ui.selection_of(C::move_to_folder_combo), 2u);
-    EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
-    // The editor's own texts are in the new language.
-    EXPECT_NE(text(C::collection_editor_box).find(polish("RatingLabel") + ": 3"), std::string::npos)
-        << text(C::collection_editor_box);
-    EXPECT_NE(text(C::collection_editor_box).find(polish("CollectionFieldLabel") + ":"), std::string::npos);
-}
-
 TEST_F(AddToCollectionTest, WhileBrowsingAnotherUserTheirFolderIsNeverUsed) {
     service.answer("GET", "/users/crate%20digger/collection/folders",
                    json_answer(R"({"folders": [{"id": 0, "count": 1, "name": "All"},

@@ -109,6 +109,31 @@ TYPED_TEST(OwnListTest, ChangesKeepTheUsersPlace) {
     }
 }
 
+TYPED_TEST(OwnListTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
+    using L = TypeParam;
+    this->open_list();
+    for (const UnsavedEdit& edit : L::unsaved_edits()) {
+        if (edit.text.empty()) {
+            this->ui.user_select(edit.control, edit.choice);
+        } else {
+            this->ui.user_type(edit.control, edit.text);
+        }
+    }
+    this->ui.set_current_page(4);
+    this->ui.user_select(ControlId::language_combo, 1);
+    this->ui.click(ControlId::save_settings_button);
+
+    EXPECT_EQ(this->status(), polish("StatusSettingsSaved"));
+    for (const UnsavedEdit& edit : L::unsaved_edits()) {
+        if (edit.text.empty()) {
+            EXPECT_EQ(this->ui.selection_of(edit.control), edit.choice) << control_name(edit.control);
+        } else {
+            EXPECT_EQ(this->text(edit.control), edit.text) << control_name(edit.control);
+        }
+    }
+    this->expect_texts_in_polish();
+}
+
 // Any way of opening shows the release; a failed open leaves the Details page and stays on the page shown.
 TYPED_TEST(OwnListTest, OpeningALineShowsItsRelease) {
     using L = TypeParam;

@@ -48,6 +48,13 @@ struct ReleaseOfLine {
     std::string_view id, title, web_page;
 };
 
+// A choice (`text` empty) or a text the user has entered and not saved.
+struct UnsavedEdit {
+    ControlId control;
+    std::size_t choice;
+    std::string text;
+};
+
 class SignedInTest : public ShellTest {
   protected:
     void open_signed_in(const std::string& settings_members = "") {

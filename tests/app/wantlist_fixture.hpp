@@ -92,6 +92,18 @@ class WantlistTest : public SignedInTest {
     static constexpr std::string_view kUserMissingKey = "WantlistUserMissingMessage";
     static constexpr std::string_view kOtherUsersPath = "/users/someone%2Felse/wants";
     static constexpr std::string_view kBrowseUserSetting = "wantlist_browse_user";
+    static std::vector<UnsavedEdit> unsaved_edits() {
+        return {{C::wantlist_items_list, 1, ""},
+                {C::wantlist_notes_box, 0, "first pressing only"},
+                {C::wantlist_rating_combo, 2, ""}};
+    }
+    // The list and the editor read in Polish.
+    void expect_texts_in_polish() const {
+        const std::string line_b = "Miles Davis - Kind of Blue. " + polish("RatingLabel") + " 9.";
+        EXPECT_EQ(ui.items_of(C::wantlist_items_list).at(1), line_b);
+        EXPECT_EQ(text(C::wantlist_editor_box), line_b + "\r\n\r\n" + polish("RatingLabel") +
+                                                    ": 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
+    }
     void open_list() { open_wantlist(); }
 
     void open_wantlist() {

@@ -200,31 +200,3 @@ TEST_F(WantlistTest, AddingRefusalsAndFailures) {
 
 }  // namespace
 }  // namespace cw::test
-
-namespace cw::test {
-namespace {
-
-using C = ControlId;
-
-TEST_F(WantlistTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
-    open_wantlist();
-    ui.user_select(C::wantlist_items_list, 1);
-    ui.user_type(C::wantlist_notes_box, "first pressing only");
-    ui.user_select(C::wantlist_rating_combo, 2);
-    ui.set_current_page(4);
-    ui.user_select(C::language_combo, 1);
-    ui.click(C::save_settings_button);
-
-    EXPECT_EQ(status(), polish("StatusSettingsSaved"));
-    EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 1u);
-    EXPECT_EQ(text(C::wantlist_notes_box), "first pressing only");
-    EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 2u);
-    // The list and the editor read in the new language.
-    const std::string line_b = "Miles Davis - Kind of Blue. " + polish("RatingLabel") + " 9.";
-    EXPECT_EQ(ui.items_of(C::wantlist_items_list).at(1), line_b);
-    EXPECT_EQ(text(C::wantlist_editor_box), line_b + "\r\n\r\n" + polish("RatingLabel") +
-                                                ": 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
-}
-
-}  // namespace
-}  // namespace cw::test
