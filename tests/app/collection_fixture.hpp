@@ -146,6 +146,54 @@ class CollectionTest : public SignedInTest {
         EXPECT_NE(text(C::collection_editor_box).find(polish("CollectionFieldLabel") + ":"),
                   std::string::npos);
     }
+    static constexpr std::string_view kPathOfA =
+        "/users/me/collection/folders/1/releases/2464521/instances/11";
+    // The signed-in user's name written differently.
+    static constexpr std::string_view kOwnNameRetyped = "ME ";
+    void save_the_selection() { ui.click(C::save_rating_button); }
+    void show_another_owner() {
+        if (auto state = app->state.write()) {
+            state->collection.owner = "someone";
+        }
+    }
+    static std::vector<ControlId> change_buttons() {
+        return {C::save_field_button, C::save_rating_button, C::remove_from_collection_button};
+    }
+    static std::vector<std::string_view> change_actions() {
+        return {"save-collection-field", "save-collection-rating", "remove-collection-item"};
+    }
+    static std::vector<std::pair<ControlId, bool>> menu_of_another_owners_list() {
+        return {{C::collection_open_details_item, true},
+                {C::collection_remove_item, false},
+                {C::collection_load_more_item, false}};
+    }
+    // An empty list as the service may send it, and the full one again.
+    static constexpr std::string_view kEmptyingPath = "/users/me/collection/folders";
+    static constexpr std::string_view kEmptyAnswer = R"({"folders": {}})";
+    static std::string full_answer() { return std::string(kFolders); }
+    // Beside the list and the editor, the folders, fields and the state are empty too.
+    void expect_the_rest_empty() {
+        EXPECT_TRUE(ui.items_of(C::folder_combo).empty());
+        EXPECT_EQ(ui.selection_of(C::folder_combo), std::nullopt);
+        EXPECT_TRUE(ui.items_of(C::collection_field_combo).empty());
+        EXPECT_TRUE(ui.items_of(C::move_to_folder_combo).empty());
+        EXPECT_EQ(text(C::field_value_box), "");
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
+        EXPECT_TRUE(state->collection.items.empty());
+        EXPECT_TRUE(state->collection.folders.empty());
+    }
+    // A field value emptied: the service keeps the old value when a blank one is sent.
+    static constexpr ControlId kEmptiedBox = C::field_value_box;
+    static constexpr ControlId kSaveEmptied = C::save_field_button;
+    void choose_a_text_to_empty() {
+        ui.user_select(C::collection_field_combo, 1);
+        ASSERT_EQ(text(C::field_value_box), "bleep bloop blorp.");
+    }
+    static std::vector<EmptiedText> emptied_texts() {
+        return {{"", std::nullopt, {english("EmptiedTextKeptMessage")}, ""},
+                {" \r\n ", std::nullopt, {english("EmptiedTextKeptMessage")}, ""}};
+    }
     void open_list() { open_collection(); }
 
     // Signed in as "me", on the Collection page, with the collection loaded (folder All, item A

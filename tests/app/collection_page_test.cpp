@@ -100,27 +100,6 @@ TEST_F(CollectionTest, AnotherUsersCollectionIsBrowsedByTheTrimmedName) {
     EXPECT_EQ(saved_settings()["collection_browse_user"], "dj shadow");
 }
 
-TEST_F(CollectionTest, CollectionWithoutFoldersShowsNothingAndCountsZero) {
-    open_collection();
-    service.answer("GET", "/users/me/collection/folders", json_answer(R"({"folders": {}})"));
-    ui.click(C::refresh_collection_button);
-
-    EXPECT_EQ(status(), "Loaded 0 collection item(s).");
-    EXPECT_TRUE(ui.items_of(C::folder_combo).empty());
-    EXPECT_EQ(ui.selection_of(C::folder_combo), std::nullopt);
-    EXPECT_TRUE(ui.items_of(C::collection_items_list).empty());
-    EXPECT_TRUE(ui.items_of(C::collection_field_combo).empty());
-    EXPECT_TRUE(ui.items_of(C::move_to_folder_combo).empty());
-    EXPECT_EQ(text(C::collection_editor_box), "");
-    EXPECT_EQ(text(C::field_value_box), "");
-    {
-        auto state = app->state.read();
-        ASSERT_TRUE(state) << "the state is held elsewhere";
-        EXPECT_TRUE(state->collection.items.empty());
-        EXPECT_TRUE(state->collection.folders.empty());
-    }
-}
-
 TEST_F(CollectionTest, FailedFolderRequestLeavesTheScreenAsItWas) {
     open_collection();
     ui.user_select(C::collection_items_list, 1);
@@ -197,23 +176,6 @@ TEST_F(CollectionTest, SavingAFieldSendsTheUntrimmedValueThenRefreshes) {
     EXPECT_EQ(requests_to("/users/me/collection/folders"), 1u) << "a full refresh follows";
 }
 
-// The service keeps the old value when an emptied one would be sent (blank values are never sent), so
-// nothing is sent and the user hears that nothing changed.
-TEST_F(CollectionTest, EmptyingAFieldSendsNothingAndSaysSo) {
-    open_collection();
-    ui.user_select(C::collection_field_combo, 1);
-    ASSERT_EQ(text(C::field_value_box), "bleep bloop blorp.");
-    for (const std::string emptied : {"", " \r\n "}) {
-        ui.user_type(C::field_value_box, emptied);
-        const auto mark = status_mark();
-        service.clear_requests();
-        ui.click(C::save_field_button);
-        EXPECT_EQ(service.request_count(), 0u);
-        EXPECT_EQ(statuses_since(mark), std::vector<std::string>{english("EmptiedTextKeptMessage")});
-        EXPECT_EQ(text(C::field_value_box), emptied) << "what the user typed stays";
-    }
-}
-
 TEST_F(CollectionTest, SavingARatingSendsTheRatingAndTheChosenFolder) {
     struct Case {
         std::string name;
@@ -243,31 +205,6 @@ TEST_F(CollectionTest, SavingARatingSendsTheRatingAndTheChosenFolder) {
         EXPECT_EQ(requests[0].query, c.query) << c.name;
         EXPECT_EQ(status(), "Loaded 2 collection item(s).") << c.name;
     }
-}
-
-TEST_F(CollectionTest, ChangesNeedTheSignedInUsersOwnCollection) {
-    open_collection();
-    service.answer("POST", "/users/me/collection/folders/1/releases/2464521/instances/11", no_content());
-    // The same user, written differently: allowed.
-    ui.user_type(C::collection_user_input, "ME ");
-    const auto mark = status_mark();
-    service.clear_requests();
-    ui.click(C::save_rating_button);
-    ASSERT_FALSE(service.requests().empty());
-    EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/2464521/instances/11");
-    EXPECT_EQ(statuses_since(mark).at(0), english("StatusSaved"));
-
-    // Another user's collection shown, while signed in: refused before anything is sent.
-    if (auto state = app->state.write()) {
-        state->collection.owner = "someone";
-    }
-    service.clear_requests();
-    for (ControlId button : {C::save_field_button, C::save_rating_button, C::remove_from_collection_button}) {
-        ui.set_text(C::status_label, "");
-        ui.click(button);
-        EXPECT_EQ(status(), english("NotSignedIn")) << control_name(button);
-    }
-    EXPECT_EQ(service.request_count(), 0u);
 }
 
 // --- Adding a release ---

@@ -193,5 +193,90 @@ TYPED_TEST(OwnListTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
     EXPECT_EQ(this->ui.clipboard().back(), "https://www.discogs.com/release/7");
 }
 
+// Changes go only to the signed-in user's own list, whatever way the user asks for them.
+TYPED_TEST(OwnListTest, ChangesNeedTheSignedInUsersOwnList) {
+    using L = TypeParam;
+    this->service.answer("POST", std::string(L::kPathOfA), no_content());
+    this->open_list();
+    // The same user, written differently: allowed, and the signed-in name goes into the path.
+    this->ui.user_type(L::kUserInput, std::string(L::kOwnNameRetyped));
+    const auto mark = this->status_mark();
+    this->service.clear_requests();
+    this->save_the_selection();
+    ASSERT_FALSE(this->service.requests().empty());
+    EXPECT_EQ(this->service.requests()[0].path, L::kPathOfA);
+    EXPECT_EQ(this->statuses_since(mark).at(0), english("StatusSaved"));
+
+    // Another user's list shown: refused before anything is sent, by the buttons and the bound keys.
+    this->show_another_owner();
+    this->service.clear_requests();
+    for (ControlId button : L::change_buttons()) {
+        this->ui.set_text(ControlId::status_label, "");
+        this->ui.click(button);
+        EXPECT_EQ(this->status(), english("NotSignedIn")) << control_name(button);
+    }
+    this->ui.context_menu(L::kList);
+    for (std::string_view action : L::change_actions()) {
+        this->ui.set_text(ControlId::status_label, "");
+        run_action(*this->app, action);
+        EXPECT_EQ(this->status(), english("NotSignedIn")) << action;
+    }
+    EXPECT_EQ(this->service.request_count(), 0u);
+    // The menu offers no change either.
+    this->ui.context_menu(L::kList);
+    EXPECT_EQ(this->ui.shown_menus().back().enabled, L::menu_of_another_owners_list());
+}
+
+// An empty list, from the start and after a full one, shows and keeps nothing.
+TYPED_TEST(OwnListTest, AnEmptyListShowsNothingAndCountsZero) {
+    using L = TypeParam;
+    this->service.answer("GET", std::string(L::kEmptyingPath), json_answer(std::string(L::kEmptyAnswer)));
+    this->open_signed_in();
+    this->ui.set_current_page(L::kPage);
+    for (const bool after_a_full_list : {false, true}) {
+        if (after_a_full_list) {
+            this->service.answer("GET", std::string(L::kEmptyingPath), json_answer(L::full_answer()));
+            this->ui.click(L::kRefresh);
+            ASSERT_EQ(this->status(), L::loaded(2));
+            this->service.answer("GET", std::string(L::kEmptyingPath),
+                                 json_answer(std::string(L::kEmptyAnswer)));
+        }
+        this->ui.click(L::kRefresh);
+        EXPECT_EQ(this->status(), L::loaded(0));
+        EXPECT_TRUE(this->ui.items_of(L::kList).empty());
+        EXPECT_EQ(this->ui.selection_of(L::kList), std::nullopt);
+        EXPECT_EQ(this->text(L::kEditor), "");
+        this->expect_the_rest_empty();
+    }
+}
+
+// A blank text is never sent (the service would keep the old one): the user hears that nothing changed.
+TYPED_TEST(OwnListTest, EmptyingATextSendsNothingAndSaysSo) {
+    using L = TypeParam;
+    this->service.answer("POST", std::string(L::kPathOfA), no_content());
+    this->open_list();
+    for (const EmptiedText& c : L::emptied_texts()) {
+        this->choose_a_text_to_empty();
+        this->ui.user_type(L::kEmptiedBox, c.text);
+        if (c.beside) {
+            this->ui.user_select(c.beside->first, c.beside->second);
+        }
+        const auto mark = this->status_mark();
+        this->service.clear_requests();
+        this->ui.click(L::kSaveEmptied);
+        EXPECT_EQ(this->statuses_since(mark), c.statuses) << c.query;
+        const auto requests = this->service.requests();
+        if (c.query.empty()) {
+            EXPECT_TRUE(requests.empty());
+            EXPECT_EQ(this->text(L::kEmptiedBox), c.text) << "what the user typed stays";
+        } else {
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests[0].method, "POST");
+            EXPECT_EQ(requests[0].path, L::kPathOfA);
+            EXPECT_EQ(requests[0].query, c.query);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cw::test

@@ -49,6 +49,15 @@ struct ReleaseOfLine {
 };
 
 // A choice (`text` empty) or a text the user has entered and not saved.
+// A text emptied before saving, with another choice made beside it or none; the statuses heard and the query
+// of the request sent (none when empty).
+struct EmptiedText {
+    std::string text;
+    std::optional<std::pair<ControlId, std::size_t>> beside;
+    std::vector<std::string> statuses;
+    std::string query;
+};
+
 struct UnsavedEdit {
     ControlId control;
     std::size_t choice;

@@ -104,6 +104,56 @@ class WantlistTest : public SignedInTest {
         EXPECT_EQ(text(C::wantlist_editor_box), line_b + "\r\n\r\n" + polish("RatingLabel") +
                                                     ": 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
     }
+    static constexpr std::string_view kPathOfA = "/users/me/wants/1867708";
+    static constexpr std::string_view kOwnNameRetyped = "Me ";
+    void save_the_selection() {
+        ui.context_menu(C::wantlist_items_list);
+        ui.choose(C::wantlist_save_item);
+    }
+    void show_another_owner() {
+        if (auto state = app->state.write()) {
+            state->wantlist.query.user = "someone";
+        }
+    }
+    static std::vector<ControlId> change_buttons() {
+        return {C::save_wantlist_button, C::remove_wantlist_button};
+    }
+    static std::vector<std::string_view> change_actions() {
+        return {"save-wantlist", "remove-wantlist-item"};
+    }
+    static std::vector<std::pair<ControlId, bool>> menu_of_another_owners_list() {
+        return {{C::wantlist_open_details_item, true},
+                {C::wantlist_save_item, false},
+                {C::wantlist_remove_item, false},
+                {C::wantlist_load_more_item, false}};
+    }
+    static constexpr std::string_view kEmptyingPath = "/users/me/wants";
+    static constexpr std::string_view kEmptyAnswer = R"({"wants": {}})";
+    static std::string full_answer() { return wants({kWantA, kWantB}); }
+    void expect_the_rest_empty() {
+        EXPECT_EQ(text(C::wantlist_notes_box), "");
+        auto state = app->state.read();
+        ASSERT_TRUE(state) << "the state is held elsewhere";
+        EXPECT_TRUE(state->wantlist.items.empty());
+    }
+    // Emptied notes are never sent and the service keeps the old ones: with the rating unchanged nothing is
+    // sent and the user hears that nothing changed; a new rating is still sent.
+    static constexpr ControlId kEmptiedBox = C::wantlist_notes_box;
+    static constexpr ControlId kSaveEmptied = C::save_wantlist_button;
+    void choose_a_text_to_empty() {
+        ui.user_select(C::wantlist_items_list, 0);
+        ASSERT_EQ(text(C::wantlist_notes_box), "My notes");
+    }
+    static std::vector<EmptiedText> emptied_texts() {
+        const std::vector<std::string> kept{english("EmptiedTextKeptMessage")};
+        return {{"", std::nullopt, kept, ""},
+                {" \r\n ", std::nullopt, kept, ""},
+                {" ", std::pair{C::wantlist_rating_combo, std::size_t{4}}, kept, ""},
+                {" ",
+                 std::pair{C::wantlist_rating_combo, std::size_t{1}},
+                 {english("StatusSaved"), english("StatusLoading"), "Loaded 2 wantlist item(s)."},
+                 "rating=1"}};
+    }
     void open_list() { open_wantlist(); }
 
     void open_wantlist() {

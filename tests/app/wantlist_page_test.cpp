@@ -41,16 +41,6 @@ TEST_F(WantlistTest, RefreshShowsTheEntriesAndTheFirstOne) {
     EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 0u);
 }
 
-TEST_F(WantlistTest, EmptyWantlistShowsNothing) {
-    service.answer("GET", "/users/me/wants", json_answer(R"({"wants": {}})"));
-    open_signed_in();
-    ui.click(C::refresh_wantlist_button);
-    EXPECT_EQ(status(), "Loaded 0 wantlist item(s).");
-    EXPECT_TRUE(ui.items_of(C::wantlist_items_list).empty());
-    EXPECT_EQ(ui.selection_of(C::wantlist_items_list), std::nullopt);
-    EXPECT_EQ(text(C::wantlist_editor_box), "");
-}
-
 TEST_F(WantlistTest, SavingSendsNotesAndRatingThenRefreshes) {
     struct Case {
         std::string notes;
@@ -81,73 +71,6 @@ TEST_F(WantlistTest, SavingSendsNotesAndRatingThenRefreshes) {
                   (std::vector<std::string>{english("StatusSaved"), english("StatusLoading"),
                                             "Loaded 2 wantlist item(s)."}));
     }
-}
-
-// Emptied notes are never sent and the service keeps the old ones: with the rating unchanged nothing is
-// sent and the user hears that nothing changed; a new rating is still sent.
-TEST_F(WantlistTest, EmptyingTheNotesAloneSendsNothingAndSaysSo) {
-    service.answer("POST", "/users/me/wants/1867708", no_content());
-    open_wantlist();
-    struct Case {
-        std::size_t entry;
-        std::optional<std::size_t> rating;
-        std::vector<std::string> statuses;
-        std::string query;  // of the request sent; none when empty
-    };
-    const std::vector<Case> cases{
-        {0, 4, {english("EmptiedTextKeptMessage")}, ""},
-        {0, 1, {english("StatusSaved"), english("StatusLoading"), "Loaded 2 wantlist item(s)."}, "rating=1"},
-    };
-    for (const Case& c : cases) {
-        ui.user_select(C::wantlist_items_list, c.entry);
-        ui.user_type(C::wantlist_notes_box, " ");
-        ui.user_select(C::wantlist_rating_combo, c.rating);
-        const auto mark = status_mark();
-        service.clear_requests();
-        ui.click(C::save_wantlist_button);
-        EXPECT_EQ(statuses_since(mark), c.statuses) << c.query;
-        const auto requests = service.requests();
-        if (c.query.empty()) {
-            EXPECT_TRUE(requests.empty());
-        } else {
-            ASSERT_FALSE(requests.empty());
-            EXPECT_EQ(requests[0].method, "POST");
-            EXPECT_EQ(requests[0].query, c.query);
-        }
-    }
-}
-
-TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
-    service.answer("POST", "/users/me/wants/1867708", no_content());
-    open_wantlist();
-    ui.user_type(C::wantlist_user_input, "Me ");
-    service.clear_requests();
-    ui.context_menu(C::wantlist_items_list);
-    ui.choose(C::wantlist_save_item);
-    ASSERT_FALSE(service.requests().empty());
-    EXPECT_EQ(service.requests()[0].path, "/users/me/wants/1867708")
-        << "the signed-in name goes into the path";
-
-    // Another user's wantlist shown: refused before anything is sent.
-    if (auto state = app->state.write()) {
-        state->wantlist.query.user = "someone";
-    }
-    service.clear_requests();
-    // The menu offers neither change for another user's wantlist; their bound keys are refused.
-    ui.context_menu(C::wantlist_items_list);
-    for (std::string_view action : {"save-wantlist", "remove-wantlist-item"}) {
-        ui.set_text(C::status_label, "");
-        run_action(*app, action);
-        EXPECT_EQ(status(), english("NotSignedIn")) << action;
-    }
-    EXPECT_EQ(service.request_count(), 0u);
-
-    ui.context_menu(C::wantlist_items_list);
-    using Items = std::vector<std::pair<ControlId, bool>>;
-    EXPECT_EQ(ui.shown_menus().back().enabled, (Items{{C::wantlist_open_details_item, true},
-                                                      {C::wantlist_save_item, false},
-                                                      {C::wantlist_remove_item, false},
-                                                      {C::wantlist_load_more_item, false}}));
 }
 
 TEST_F(WantlistTest, AddingPutsTheReleaseAndShowsTheSignedInUsersWantlist) {
