@@ -330,17 +330,17 @@ void check_invariants(App& app, RecordingToolkit& ui) {
     FUZZ_CHECK(static_cast<bool>(state));
     // The lists read in the active language, also after it changed.
     const Localizer& words = state->localizer;
-    check_mirror(ui, C::results_list, state->search_results,
+    check_mirror(ui, C::results_list, state->search.results,
                  [&](const SearchResult& result) { return result_line(result, words); });
-    check_mirror(ui, C::related_list, state->related_items,
+    check_mirror(ui, C::related_list, state->details.related,
                  [&](const SearchResult& item) { return result_line(item, words); });
-    check_mirror(ui, C::collection_items_list, state->collection_items,
+    check_mirror(ui, C::collection_items_list, state->collection.items,
                  [&](const CollectionItem& item) { return collection_item_line(item, words); });
-    check_mirror(ui, C::wantlist_items_list, state->wantlist_items,
+    check_mirror(ui, C::wantlist_items_list, state->wantlist.items,
                  [&](const WantlistItem& item) { return wantlist_item_line(item, words); });
-    check_mirror(ui, C::folder_combo, state->collection_folders, folder_label);
-    check_mirror(ui, C::move_to_folder_combo, state->collection_folders, folder_label);
-    check_mirror(ui, C::collection_field_combo, state->selected_item_fields,
+    check_mirror(ui, C::folder_combo, state->collection.folders, folder_label);
+    check_mirror(ui, C::move_to_folder_combo, state->collection.folders, folder_label);
+    check_mirror(ui, C::collection_field_combo, state->collection.item_fields,
                  [](const CollectionField& field) { return field.name; });
     FUZZ_CHECK(ui.items_of(C::search_history_combo).size() ==
                state->settings_store.settings().search_history.size());
