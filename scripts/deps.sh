@@ -6,7 +6,7 @@ set -euo pipefail
 packages_for() {
     case "$1" in
         build) echo "build-essential cmake ninja-build pkg-config nlohmann-json3-dev libcurl4-openssl-dev
-                     libpcre2-dev libutf8proc-dev libsecret-1-dev libsodium-dev libwxgtk3.2-dev libgtk-3-dev" ;;
+                     libpcre2-dev libutf8proc-dev libsqlite3-dev libsecret-1-dev libsodium-dev libwxgtk3.2-dev libgtk-3-dev" ;;
         test) echo "libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev zlib1g-dev dbus gnome-keyring python3-dbus python3-gi" ;;
         bench) echo "libbenchmark-dev libsimdjson-dev" ;;
         fuzz) echo "clang libclang-rt-14-dev" ;;
