@@ -50,7 +50,8 @@ const ListKey all{.user = "Night Owl", .kind = ListKind::Collection, .folder_id 
 
 TEST(CatalogueStore, OpensNothingUntilFirstUseThenKeepsListsWholePerUserAndList) {
     testing::ScratchFolder scratch;
-    const auto file = scratch / "CratewiseClient" / std::string(kCatalogueFileName);
+    const auto file = catalogue_file(scratch.path());
+    EXPECT_EQ(file, scratch / "CratewiseClient" / "catalogue.sqlite3");
     CatalogueStore store(file);
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/json/json_helpers.hpp"
+#include "core/settings/settings.hpp"
 
 namespace cw::catalogue {
 namespace {
@@ -276,6 +277,10 @@ bool is_broken_file(int code) {
 }
 
 }  // namespace
+
+std::filesystem::path catalogue_file(const std::filesystem::path& local_data_folder) {
+    return local_data_folder / kSettingsFolderName / kCatalogueFileName;
+}
 
 CatalogueStore::CatalogueStore(std::filesystem::path file) : file_(std::move(file)) {}
 

@@ -16,8 +16,12 @@ struct sqlite3;
 
 namespace cw::catalogue {
 
-// The database file's name in the user's data folder.
+// The database file's name in the program's folder of the user's local data folder.
 inline constexpr std::string_view kCatalogueFileName = "catalogue.sqlite3";
+
+// Where the copy lives: "CratewiseClient/catalogue.sqlite3" under the user's local (not roaming) data
+// folder, which the platform names ($XDG_DATA_HOME or ~/.local/share; %LOCALAPPDATA%).
+std::filesystem::path catalogue_file(const std::filesystem::path& local_data_folder);
 
 // The outermost message of a failure of the local copy.
 inline constexpr std::string_view kStoreFailedMessage = "the local copy could not be used";

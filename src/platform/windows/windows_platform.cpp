@@ -6,14 +6,28 @@
 
 namespace cw {
 
-std::filesystem::path WindowsPlatform::app_data_folder() { return roaming_app_data_folder(); }
+std::filesystem::path WindowsPlatform::app_data_folder() {
+    return roaming_app_data_folder();
+}
 
-TokenProtector& WindowsPlatform::token_protector() { return protector_; }
+std::filesystem::path WindowsPlatform::local_data_folder() {
+    return local_app_data_folder();
+}
 
-std::vector<std::string> WindowsPlatform::preferred_ui_languages() { return user_preferred_ui_languages(); }
+TokenProtector& WindowsPlatform::token_protector() {
+    return protector_;
+}
 
-Result<void> WindowsPlatform::open_url(const std::string& url) { return open_web_url(url); }
+std::vector<std::string> WindowsPlatform::preferred_ui_languages() {
+    return user_preferred_ui_languages();
+}
 
-std::chrono::system_clock::time_point WindowsPlatform::now() { return std::chrono::system_clock::now(); }
+Result<void> WindowsPlatform::open_url(const std::string& url) {
+    return open_web_url(url);
+}
+
+std::chrono::system_clock::time_point WindowsPlatform::now() {
+    return std::chrono::system_clock::now();
+}
 
 }  // namespace cw
