@@ -11,7 +11,7 @@ packages_for() {
         bench) echo "libbenchmark-dev libsimdjson-dev" ;;
         fuzz) echo "clang libclang-rt-14-dev" ;;
         e2e) echo "xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3-pyatspi imagemagick orca speech-dispatcher" ;;
-        windows) echo "cmake ninja-build make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix nlohmann-json3-dev googletest
+        windows) echo "cmake ninja-build make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix nlohmann-json3-dev googletest tcl
                        wine wine64 fonts-wine xvfb xauth xdotool imagemagick" ;;
         package) echo "nsis lintian desktop-file-utils appstream librsvg2-bin python3 fakeroot dpkg-dev file" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;
