@@ -1,9 +1,11 @@
 #include "platform/windows/known_folders.hpp"
 
+// windows.h first: the others depend on its definitions.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 namespace cw {
 
