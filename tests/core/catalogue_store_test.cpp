@@ -59,6 +59,12 @@ TEST(CatalogueStore, OpensNothingUntilFirstUseThenKeepsListsWholePerUserAndList)
     ASSERT_TRUE(never) << never.error().full_text();
     EXPECT_FALSE(*never);
     EXPECT_TRUE(std::filesystem::exists(file));
+#ifndef _WIN32
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() & perms::all, perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & perms::all,
+              perms::owner_read | perms::owner_write);
+#endif
 
     // Text that would end an SQL string goes in as data.
     std::vector<CatalogueItem> items = {instance(7, 1, "Static Rooms"),
@@ -77,7 +83,9 @@ TEST(CatalogueStore, OpensNothingUntilFirstUseThenKeepsListsWholePerUserAndList)
     EXPECT_EQ((*read)->items, items);
     EXPECT_EQ((*read)->saved_seconds, 100);
     EXPECT_EQ(reopened.read_list(other_user).value()->items.size(), 1u);
+    EXPECT_EQ(*reopened.read_keys(all).value(), (std::vector<std::int64_t>{7, 8, 9}));
     EXPECT_FALSE(*reopened.read_list(wantlist));
+    EXPECT_FALSE(*reopened.read_keys(wantlist));
 
     // A Load all again replaces the list.
     ASSERT_TRUE(reopened.replace_list(all, {items[2]}, 200));

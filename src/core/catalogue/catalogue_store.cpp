@@ -272,6 +272,15 @@ Result<std::int64_t> lowest_position(sqlite3* db, const ListKey& key) {
     return lowest.integer(0);
 }
 
+// Permissions only mean something on POSIX; elsewhere the user's profile folder already keeps others out.
+void keep_private([[maybe_unused]] const std::filesystem::path& path,
+                  [[maybe_unused]] std::filesystem::perms perms) {
+#ifndef _WIN32
+    std::error_code ec;
+    std::filesystem::permissions(path, perms, std::filesystem::perm_options::replace, ec);
+#endif
+}
+
 bool is_broken_file(int code) {
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
@@ -292,10 +301,14 @@ Result<sqlite3*> CatalogueStore::database() {
     if (db_ != nullptr)
         return db_;
     std::error_code ec;
-    if (file_.has_parent_path())
-        std::filesystem::create_directories(file_.parent_path(), ec);
-    if (ec)
-        return store_error("cannot make the folder: " + ec.message());
+    const std::filesystem::path folder = file_.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            return store_error("cannot make the folder: " + ec.message());
+        // The user's lists are theirs alone, like the token key that may share the folder.
+        keep_private(folder, std::filesystem::perms::owner_all);
+    }
     // The copy is only ever a copy of what the service holds: a file that is not a database of ours is set
     // aside (not deleted) and a new one begins.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -308,6 +321,8 @@ Result<sqlite3*> CatalogueStore::database() {
             sqlite3_close_v2(db);
             return failure;
         }
+        // SQLite gives its journal the database file's permissions.
+        keep_private(file_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         sqlite3_busy_timeout(db, 5000);
         sqlite3_extended_result_codes(db, 0);
         int version_code = SQLITE_OK;
@@ -376,6 +391,33 @@ Result<std::optional<StoredList>> CatalogueStore::read_list(const ListKey& key) 
     if (stepped != SQLITE_DONE)
         return database_error(*db, "read a list");
     return std::optional<StoredList>(std::move(list));
+}
+
+Result<std::optional<std::vector<std::int64_t>>> CatalogueStore::read_keys(const ListKey& key) {
+    using Keys = std::optional<std::vector<std::int64_t>>;
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    auto saved = saved_seconds(*db, key);
+    if (!saved)
+        return saved.error();
+    if (!*saved)
+        return Keys();
+    Statement select(
+        *db, "SELECT item_key FROM items WHERE user = ? AND kind = ? AND folder = ? ORDER BY position");
+    if (!select.ok())
+        return database_error(*db, "prepare a read");
+    select.bind(1, key.user);
+    select.bind(2, kind_number(key.kind));
+    select.bind(3, key.folder_id);
+    std::vector<std::int64_t> keys;
+    int stepped;
+    while ((stepped = select.step()) == SQLITE_ROW)
+        keys.push_back(select.integer(0));
+    if (stepped != SQLITE_DONE)
+        return database_error(*db, "read a list");
+    return Keys(std::move(keys));
 }
 
 Result<void> CatalogueStore::replace_list(const ListKey& key, const std::vector<CatalogueItem>& items,

@@ -47,6 +47,8 @@ class CatalogueStore {
 
     // The stored list; none when it was never stored whole.
     Result<std::optional<StoredList>> read_list(const ListKey& key);
+    // The keys (item_key) of the stored list's entries, in order; none when it was never stored whole.
+    Result<std::optional<std::vector<std::int64_t>>> read_keys(const ListKey& key);
     // Replaces the list with `items` (a Load all), in their order.
     Result<void> replace_list(const ListKey& key, const std::vector<CatalogueItem>& items,
                               std::int64_t now_seconds);

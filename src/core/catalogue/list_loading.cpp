@@ -73,9 +73,17 @@ Result<std::vector<CatalogueItem>> load_all(ListKind kind, const PageFetcher& fe
 
 Result<RefreshOutcome> refresh(ListKind kind, const std::vector<CatalogueItem>& known,
                                const PageFetcher& fetch_newest) {
-    std::unordered_set<std::int64_t> keys;
+    std::vector<std::int64_t> keys;
+    keys.reserve(known.size());
     for (const CatalogueItem& item : known)
-        keys.insert(item_key(kind, item));
+        keys.push_back(item_key(kind, item));
+    return refresh(kind, keys, fetch_newest);
+}
+
+Result<RefreshOutcome> refresh(ListKind kind, const std::vector<std::int64_t>& known_keys,
+                               const PageFetcher& fetch_newest) {
+    std::unordered_set<std::int64_t> keys(known_keys.begin(), known_keys.end());
+    const std::size_t known_count = keys.size();
     RefreshOutcome outcome;
     bool counted = false;
     for (std::int64_t page = 1;; ++page) {
@@ -101,7 +109,7 @@ Result<RefreshOutcome> refresh(ListKind kind, const std::vector<CatalogueItem>& 
             break;
     }
     outcome.whole =
-        counted && static_cast<std::int64_t>(known.size() + outcome.added.size()) == outcome.service_count;
+        counted && static_cast<std::int64_t>(known_count + outcome.added.size()) == outcome.service_count;
     return outcome;
 }
 

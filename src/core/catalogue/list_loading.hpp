@@ -57,6 +57,9 @@ struct RefreshOutcome {
 // entry the copy holds.
 Result<RefreshOutcome> refresh(ListKind kind, const std::vector<CatalogueItem>& known,
                                const PageFetcher& fetch_newest);
+// The same from the keys of the copy's entries alone (CatalogueStore::read_keys), which is all it needs.
+Result<RefreshOutcome> refresh(ListKind kind, const std::vector<std::int64_t>& known_keys,
+                               const PageFetcher& fetch_newest);
 
 // "Loading collection: page 12 of 40" (or wantlist) in the language of `words`.
 std::string load_progress_text(ListKind kind, std::int64_t page, std::int64_t pages, const Localizer& words);
