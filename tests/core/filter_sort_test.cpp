@@ -76,7 +76,7 @@ TEST(Filter, MatchesEachFieldWithoutRegardToCaseOrAccents) {
 }
 
 TEST(Sort, OrdersByEachKeyBothWays) {
-    const ItemIndex index(shelf());
+    ItemIndex index(shelf());
     using Positions = std::vector<std::size_t>;
     const struct {
         SortKey key;

@@ -70,6 +70,23 @@ constexpr std::array<std::pair<SortKey, std::string_view>, 5> kSortKeyNames{{
 }  // namespace
 
 std::string fold_for_matching(std::string_view text) {
+    // Most of a collection is plain ASCII, which folds without a trip through utf8proc.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out;
+        out.reserve(text.size());
+        bool pending_space = false;
+        for (char c : text) {
+            if (c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F)) {
+                pending_space = !out.empty();
+                continue;
+            }
+            if (pending_space)
+                out += ' ';
+            pending_space = false;
+            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return out;
+    }
     if (!text::is_valid_utf8(text))
         return collapse_white_space(text::ascii_lower(text));
     utf8proc_uint8_t* folded = nullptr;
@@ -210,9 +227,23 @@ void ItemIndex::sort(std::vector<std::size_t>& positions, SortKey key, SortDirec
     std::stable_sort(positions.begin(), positions.end(), before);
 }
 
-std::vector<std::size_t> ItemIndex::view(std::string_view query, SortKey key, SortDirection direction) const {
-    std::vector<std::size_t> positions = filter(query);
-    sort(positions, key, direction);
+std::vector<std::size_t> ItemIndex::view(std::string_view query, SortKey key, SortDirection direction) {
+    // The whole list is sorted once per order; a key press then only keeps the matches in that order.
+    auto [order, made] = sorted_.try_emplace({key, direction});
+    if (made) {
+        order->second.resize(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            order->second[i] = i;
+        sort(order->second, key, direction);
+    }
+    const std::string folded = fold_for_matching(query);
+    if (folded.empty())
+        return order->second;
+    std::vector<std::size_t> positions;
+    for (std::size_t i : order->second) {
+        if (entries_[i].haystack.find(folded) != std::string::npos)
+            positions.push_back(i);
+    }
     return positions;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/catalogue/catalogue_item.hpp"
@@ -41,8 +43,9 @@ class ItemIndex {
     // added and rating, each then by artist and title. Ties keep their order.
     void sort(std::vector<std::size_t>& positions, SortKey key, SortDirection direction) const;
 
-    // filter, then sort.
-    std::vector<std::size_t> view(std::string_view query, SortKey key, SortDirection direction) const;
+    // filter, then sort, as one key press needs it: each order is made once and kept, so that a key press
+    // costs one pass over the folded texts. Not for use from two threads at once.
+    std::vector<std::size_t> view(std::string_view query, SortKey key, SortDirection direction);
 
   private:
     struct Entry {
@@ -54,6 +57,7 @@ class ItemIndex {
         std::int64_t rating = 0;
     };
     std::vector<Entry> entries_;
+    std::map<std::pair<SortKey, SortDirection>, std::vector<std::size_t>> sorted_;
 };
 
 // "312 of 1540 shown." in the language of `words`.
