@@ -32,13 +32,6 @@ CatalogueItem instance(std::int64_t instance_id, std::int64_t folder_id, std::st
                          .added_seconds = 1405548239};
 }
 
-std::vector<CatalogueItem> numbered(int count, std::int64_t first_instance, const std::string& title) {
-    std::vector<CatalogueItem> items;
-    for (int i = 0; i < count; ++i)
-        items.push_back(instance(first_instance + i, 1, title + " " + std::to_string(i)));
-    return items;
-}
-
 std::vector<std::int64_t> instances_of(const std::vector<CatalogueItem>& items) {
     std::vector<std::int64_t> ids;
     for (const CatalogueItem& item : items)
@@ -156,6 +149,13 @@ TEST(CatalogueStore, AFolderThatCannotBeMadeIsAnError) {
 }
 
 #ifndef _WIN32
+std::vector<CatalogueItem> numbered(int count, std::int64_t first_instance, const std::string& title) {
+    std::vector<CatalogueItem> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(instance(first_instance + i, 1, title + " " + std::to_string(i)));
+    return items;
+}
+
 // A process killed in the middle of writing leaves the copy as the last whole write left it.
 TEST(CatalogueStore, AWriterKilledMidWriteLeavesTheLastWholeCopy) {
     testing::ScratchFolder scratch;
