@@ -44,6 +44,10 @@ const Keys ALL_KEYS = {
     "StatusResultsMoreTemplate", "StatusWantlistMoreTemplate",
     "ShortcutRepeatStatusAction", "ShortcutReservedTemplate",
     "EmptiedTextKeptMessage", "SettingsNotSavedTemplate", "SettingsUnreadableTemplate",
+    "CatalogueStoreFailedMessage", "ExportFailedTemplate", "OwnedInCollectionOneTemplate",
+    "OwnedInCollectionTemplate", "OwnedInWantlist", "OwnedVersionOfMaster", "StatusExportedTemplate",
+    "StatusFilterShownTemplate", "StatusLoadingCollectionPageTemplate", "StatusLoadingWantlistPageTemplate",
+    "StatusRateLimitWaitTemplate",
     "AddToCollectionButton", "AddToWantlistButton", "AlreadyLatestVersionMessage", "AppDescription",
     "AppTitle", "CheckUpdatesButton", "ClearTokenButton", "CollectionEditorLabel", "CollectionFieldLabel",
     "CollectionItemsLabel", "CollectionTab", "CollectionUserLabel", "CollectionUserMissingMessage",
@@ -114,7 +118,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(ALL_KEYS.size(), 237u);
+    ASSERT_EQ(ALL_KEYS.size(), 248u);
     for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
         EXPECT_EQ(keys_of(language.code), ALL_KEYS) << language.code;
         // The same size as the set: no key occurs twice.
