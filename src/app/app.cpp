@@ -87,6 +87,8 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         .update_checker = UpdateClient(product::user_agent(), keep_waiting),
         .link_resolver = std::move(link_resolver.value()),
         .localizer = std::move(localizer),
+        .catalogue = std::make_shared<catalogue::CatalogueStore>(
+            catalogue::catalogue_file(platform.local_data_folder())),
     };
     auto app = std::make_unique<App>(toolkit, platform, endpoints, std::move(state));
     if (auto built = build_main_window(*app); !built) {

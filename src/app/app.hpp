@@ -10,9 +10,11 @@
 #include "app/request_worker.hpp"
 #include "app/state_cell.hpp"
 #include "app/toolkit.hpp"
+#include "core/catalogue/catalogue_store.hpp"
 #include "core/client/collection.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/paging.hpp"
+#include "core/client/rate_limit.hpp"
 #include "core/client/search.hpp"
 #include "core/client/wantlist.hpp"
 #include "core/details/entity_details.hpp"
@@ -100,6 +102,11 @@ struct AppState {
     UpdateClient update_checker;
     LinkResolver link_resolver;
     Localizer localizer;
+    // The local copy of the lists loaded whole. Opened on first use, and used on the worker only (one
+    // thread), so it needs no lock.
+    std::shared_ptr<catalogue::CatalogueStore> catalogue = {};
+    // Paces the requests of a whole-list load under the service's rate limit; shared by the client copies.
+    std::shared_ptr<RatePacer> pacer = std::make_shared<RatePacer>();
     // Empty when nobody is signed in.
     std::string signed_in_user = {};
     // The token in use, read back from the settings at start (off the window's thread) or taken at sign-in;

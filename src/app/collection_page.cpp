@@ -8,6 +8,7 @@
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "app/wantlist_page.hpp"
+#include "app/whole_list.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -314,6 +315,10 @@ void load_collection_folder(App& app, const std::string& user_name, std::int64_t
         });
 }
 
+void load_all_collection(App& app) {
+    load_whole_list(app, catalogue::ListKind::Collection);
+}
+
 void load_more_collection(App& app) {
     load_next_page(app, PagedList<CollectionPageState, CollectionItem, FolderQuery>{
                             .list = C::collection_items_list,
@@ -578,6 +583,7 @@ constexpr std::array COLLECTION_MENU{
     MenuEntry{C::collection_open_details_item, open_collection_item, item_selected},
     MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
     MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
+    MenuEntry{C::collection_load_all_item, load_all_collection},
 };
 
 constexpr std::array MENUS{
@@ -595,6 +601,7 @@ constexpr PageDescription COLLECTION_PAGE{
     .selected_release = item_release,
     .open_selection = open_collection_item,
     .load_more = load_more_collection,
+    .load_all = load_all_collection,
 };
 
 }  // namespace cw

@@ -5,6 +5,7 @@
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
+#include "app/whole_list.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -175,6 +176,10 @@ void remove_wantlist_item(App& app) {
                           });
 }
 
+void load_all_wantlist(App& app) {
+    load_whole_list(app, catalogue::ListKind::Wantlist);
+}
+
 void load_more_wantlist(App& app) {
     load_next_page(
         app,
@@ -275,6 +280,7 @@ constexpr std::array WANTLIST_MENU{
     MenuEntry{C::wantlist_save_item, save_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_items},
+    MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
 };
 
 constexpr std::array MENUS{
@@ -292,6 +298,7 @@ constexpr PageDescription WANTLIST_PAGE{
     .selected_release = item_release,
     .open_selection = open_wantlist_item,
     .load_more = load_more_wantlist,
+    .load_all = load_all_wantlist,
 };
 
 }  // namespace cw

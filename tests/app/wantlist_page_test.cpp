@@ -249,7 +249,8 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
     EXPECT_EQ(ui.shown_menus().back().enabled, (Items{{C::wantlist_open_details_item, true},
                                                       {C::wantlist_save_item, false},
                                                       {C::wantlist_remove_item, false},
-                                                      {C::wantlist_load_more_item, false}}));
+                                                      {C::wantlist_load_more_item, false},
+                                                      {C::wantlist_load_all_item, true}}));
 }
 
 TEST_F(WantlistTest, ChangesWithoutASelectionDoNothing) {

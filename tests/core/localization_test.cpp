@@ -19,6 +19,7 @@ using Keys = std::set<std::string>;
 
 // clang-format off
 const Keys ALL_KEYS = {
+    "LoadAllMenu", "ShortcutLoadAllAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
     "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
     "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
@@ -118,7 +119,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(ALL_KEYS.size(), 248u);
+    ASSERT_EQ(ALL_KEYS.size(), 250u);
     for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
         EXPECT_EQ(keys_of(language.code), ALL_KEYS) << language.code;
         // The same size as the set: no key occurs twice.

@@ -20,7 +20,7 @@ struct ShortcutAction {
 };
 
 // In the order of the Settings tab list, of matching key presses and of validation.
-inline constexpr std::array<ShortcutAction, 20> SHORTCUT_ACTIONS{{
+inline constexpr std::array<ShortcutAction, 21> SHORTCUT_ACTIONS{{
     {"search", "ShortcutSearchAction"},
     {"open-link", "ShortcutOpenLinkAction"},
     {"open-in-browser", "ShortcutOpenInBrowserAction"},
@@ -40,6 +40,7 @@ inline constexpr std::array<ShortcutAction, 20> SHORTCUT_ACTIONS{{
     {"check-updates", "ShortcutCheckUpdatesAction"},
     {"save-settings", "ShortcutSaveSettingsAction"},
     {"load-more", "ShortcutLoadMoreAction"},
+    {"load-all", "ShortcutLoadAllAction"},
     {"repeat-last-status", "ShortcutRepeatStatusAction"},
 }};
 

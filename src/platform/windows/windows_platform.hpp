@@ -13,7 +13,7 @@ class WindowsPlatform : public Platform {
     std::filesystem::path app_data_folder() override;
     // SHGetKnownFolderPath(FOLDERID_LocalAppData), where the local copy of the lists goes; "." when Windows
     // cannot tell.
-    std::filesystem::path local_data_folder();
+    std::filesystem::path local_data_folder() override;
     TokenProtector& token_protector() override;
     std::vector<std::string> preferred_ui_languages() override;
     // Refuses anything but an absolute http:// or https:// address; see checked_web_address.
