@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/catalogue/catalogue_store.hpp"
+#include "pages_fixture.hpp"
+
+namespace cw::test {
+namespace {
+
+using C = ControlId;
+using catalogue::ListKind;
+
+constexpr int ENTRIES = 250;
+constexpr int PER_PAGE = 100;
+
+// Entry n (1 to 250) of a collection folder or a wantlist: release n, titled "Record 001" and so on.
+std::string entry(ListKind kind, int n) {
+    char title[16];
+    std::snprintf(title, sizeof title, "Record %03d", n);
+    const std::string release = std::to_string(n);
+    const std::string basic =
+        R"({"id": )" + release + R"(, "title": ")" + title +
+        R"(", "year": 1999, "artists": [{"name": "Band"}], "labels": [{"name": "L", "catno": "C)" + release +
+        R"("}], "formats": [{"name": "Vinyl", "qty": "1"}]})";
+    if (kind == ListKind::Collection) {
+        return R"({"id": )" + release + R"(, "instance_id": )" + std::to_string(1000 + n) +
+               R"(, "folder_id": 1, "rating": 0, "basic_information": )" + basic + "}";
+    }
+    return R"({"id": )" + release + R"(, "rating": 0, "notes": "", "basic_information": )" + basic + "}";
+}
+
+// The page the request asks for, of 250 entries in pages of 100.
+CannedAnswer page_of(ListKind kind, const RecordedRequest& request) {
+    int page = 1;
+    if (auto asked = request.params.find("page"); asked != request.params.end()) {
+        page = std::stoi(asked->second);
+    }
+    const int pages = (ENTRIES + PER_PAGE - 1) / PER_PAGE;
+    std::string json = R"({"pagination": {"per_page": 100, "pages": )" + std::to_string(pages) +
+                       R"(, "page": )" + std::to_string(page) + R"(, "items": 250, "urls": {}}, ")" +
+                       (kind == ListKind::Collection ? "releases" : "wants") + R"(": [)";
+    for (int n = (page - 1) * PER_PAGE + 1; n <= std::min(ENTRIES, page * PER_PAGE); ++n) {
+        json += (n > (page - 1) * PER_PAGE + 1 ? ", " : "") + entry(kind, n);
+    }
+    return json_answer(json + "]}");
+}
+
+class WholeListTest : public SignedInTest {};
+
+TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
+    const struct {
+        ListKind kind;
+        int page;
+        std::string path;
+        ControlId user_input, list, load_all_item;
+        std::string progress, done;
+    } cases[] = {
+        {ListKind::Collection, 2, "/users/me/collection/folders/0/releases", C::collection_user_input,
+         C::collection_items_list, C::collection_load_all_item, "Loading collection: page 2 of 3",
+         "Loaded 250 collection item(s)."},
+        {ListKind::Wantlist, 3, "/users/me/wants", C::wantlist_user_input, C::wantlist_items_list,
+         C::wantlist_load_all_item, "Loading wantlist: page 2 of 3", "Loaded 250 wantlist item(s)."},
+    };
+    service.answer("GET", cases[0].path,
+                   [](const RecordedRequest& r) { return page_of(ListKind::Collection, r); });
+    service.answer("GET", cases[1].path,
+                   [](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r); });
+    open_signed_in();
+    for (const auto& c : cases) {
+        ui.set_current_page(static_cast<std::size_t>(c.page));
+        ui.user_type(c.user_input, "me");
+        const std::size_t requests_before = service.requests().size();
+        ui.context_menu(c.list);
+        ui.choose(c.load_all_item);
+
+        EXPECT_EQ(service.requests().size() - requests_before, 3u);
+        const auto& lines = ui.items_of(c.list);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(ENTRIES));
+        EXPECT_NE(lines.front().find("Record 001"), std::string::npos) << lines.front();
+        EXPECT_NE(lines.back().find("Record 250"), std::string::npos) << lines.back();
+        const auto& said = ui.text_history_of(C::status_label);
+        EXPECT_NE(std::find(said.begin(), said.end(), c.progress), said.end()) << c.progress;
+        EXPECT_EQ(status(), c.done);
+
+        catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
+        auto kept = store.read_list(catalogue::ListKey{.user = "me", .kind = c.kind, .folder_id = 0});
+        ASSERT_TRUE(kept);
+        ASSERT_TRUE(kept->has_value());
+        EXPECT_EQ((*kept)->items.size(), static_cast<std::size_t>(ENTRIES));
+    }
+}
+
+TEST_F(WholeListTest, LoadAllWithoutAUserAsksForOne) {
+    open_signed_in();
+    ui.set_current_page(3);
+    ui.user_type(C::wantlist_user_input, " ");
+    const std::size_t requests_before = service.requests().size();
+    act("load-all");
+    EXPECT_EQ(status(), english("WantlistUserMissingMessage"));
+    EXPECT_EQ(service.requests().size(), requests_before);
+}
+
+}  // namespace
+}  // namespace cw::test
