@@ -252,7 +252,10 @@ RequestContext request_context(App& app) {
                               .token = std::nullopt,
                               .words = Localizer("en")};
     }
-    return RequestContext{.client = state->client, .token = state->session_token, .words = state->localizer};
+    return RequestContext{.client = state->client,
+                          .token = state->session_token,
+                          .words = state->localizer,
+                          .catalogue = state->catalogue};
 }
 
 std::string ui_text(App& app, std::string_view key) {

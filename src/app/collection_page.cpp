@@ -441,9 +441,23 @@ void save_collection_field(App& app) {
                 set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
                 return std::nullopt;
             }
-            return ChangeJob([context, user, item, field_id = field->id, value] {
-                return set_collection_field_value(context.client, user, item.folder_id, item.release_id,
-                                                  item.instance_id, field_id, value, context.token);
+            return ChangeJob([context, user, item, field_id = field->id, field_name = field->name, value] {
+                auto saved = set_collection_field_value(context.client, user, item.folder_id, item.release_id,
+                                                        item.instance_id, field_id, value, context.token);
+                if (saved) {
+                    update_copy(
+                        context.catalogue, user, catalogue::ListKind::Collection, item.instance_id,
+                        [&](catalogue::CatalogueItem& kept) {
+                            for (catalogue::FieldValue& field : kept.fields) {
+                                if (field.id == field_id) {
+                                    field.value = value;
+                                    return;
+                                }
+                            }
+                            kept.fields.push_back({.id = field_id, .name = field_name, .value = value});
+                        });
+                }
+                return saved;
             });
         });
 }
@@ -461,8 +475,19 @@ void save_collection_rating(App& app) {
                 new_folder = folder->id;
             }
             return ChangeJob([context, user, item, rating, new_folder] {
-                return update_collection_instance(context.client, user, item.folder_id, item.release_id,
-                                                  item.instance_id, rating, new_folder, context.token);
+                auto saved = update_collection_instance(context.client, user, item.folder_id, item.release_id,
+                                                        item.instance_id, rating, new_folder, context.token);
+                if (saved) {
+                    update_copy(context.catalogue, user, catalogue::ListKind::Collection, item.instance_id,
+                                [&](catalogue::CatalogueItem& kept) {
+                                    kept.rating = rating;
+                                    if (new_folder && *new_folder != kept.folder_id) {
+                                        kept.folder_id = *new_folder;
+                                        kept.folder_name.clear();
+                                    }
+                                });
+                }
+                return saved;
             });
         });
 }
@@ -472,9 +497,14 @@ void remove_collection_item(App& app) {
                           [](App&, const CollectionItem& item, const std::string& user,
                              const RequestContext& context) -> std::optional<ChangeJob> {
                               return ChangeJob([context, user, item] {
-                                  return remove_collection_instance(context.client, user, item.folder_id,
-                                                                    item.release_id, item.instance_id,
-                                                                    context.token);
+                                  auto removed = remove_collection_instance(context.client, user,
+                                                                            item.folder_id, item.release_id,
+                                                                            item.instance_id, context.token);
+                                  if (removed) {
+                                      update_copy(context.catalogue, user, catalogue::ListKind::Collection,
+                                                  item.instance_id, nullptr);
+                                  }
+                                  return removed;
                               });
                           });
 }

@@ -161,19 +161,35 @@ void save_wantlist_item(App& app) {
                 return std::nullopt;
             }
             return ChangeJob([context, user, release = entry.release_id, notes, rating] {
-                return update_wantlist_item(context.client, user, release, notes, rating, context.token);
+                auto saved =
+                    update_wantlist_item(context.client, user, release, notes, rating, context.token);
+                if (saved) {
+                    update_copy(context.catalogue, user, catalogue::ListKind::Wantlist, release,
+                                [&](catalogue::CatalogueItem& kept) {
+                                    kept.rating = rating;
+                                    if (!text::is_blank(notes)) {
+                                        kept.notes = notes;
+                                    }
+                                });
+                }
+                return saved;
             });
         });
 }
 
 void remove_wantlist_item(App& app) {
-    change_selected_entry(app, WANTLIST, "StatusRemoved",
-                          [](App&, const WantlistItem& entry, const std::string& user,
-                             const RequestContext& context) -> std::optional<ChangeJob> {
-                              return ChangeJob([context, user, release = entry.release_id] {
-                                  return remove_from_wantlist(context.client, user, release, context.token);
-                              });
-                          });
+    change_selected_entry(
+        app, WANTLIST, "StatusRemoved",
+        [](App&, const WantlistItem& entry, const std::string& user,
+           const RequestContext& context) -> std::optional<ChangeJob> {
+            return ChangeJob([context, user, release = entry.release_id] {
+                auto removed = remove_from_wantlist(context.client, user, release, context.token);
+                if (removed) {
+                    update_copy(context.catalogue, user, catalogue::ListKind::Wantlist, release, nullptr);
+                }
+                return removed;
+            });
+        });
 }
 
 void load_all_wantlist(App& app) {

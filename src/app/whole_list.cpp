@@ -172,6 +172,18 @@ void load_whole_list(App& app, ListKind kind) {
                 return;
             }
             show_entries(app, kind, answer->items, false, target);
+            // Every page read: nothing more to load, and a reload after a change reads as many pages again.
+            const auto count = static_cast<std::int64_t>(answer->items.size());
+            const std::int64_t pages = (count + catalogue::kLoadPageSize - 1) / catalogue::kLoadPageSize;
+            const Pagination whole{.page = pages,
+                                   .pages = pages,
+                                   .per_page = catalogue::kLoadPageSize,
+                                   .items = count,
+                                   .next_url = {}};
+            if (auto state = app.state.write()) {
+                (kind == ListKind::Collection ? state->collection.pagination : state->wantlist.pagination) =
+                    whole;
+            }
             std::string status = ui_format(app,
                                            kind == ListKind::Collection ? "StatusCollectionLoadedTemplate"
                                                                         : "StatusWantlistLoadedTemplate",
@@ -181,6 +193,29 @@ void load_whole_list(App& app, ListKind kind) {
             }
             set_status(app, status);
         });
+}
+
+void update_copy(const std::shared_ptr<catalogue::CatalogueStore>& store, const std::string& user,
+                 ListKind kind, std::int64_t key, const std::function<void(CatalogueItem&)>& edit) {
+    if (!store) {
+        return;
+    }
+    auto all = store->read_all(user, kind);
+    if (!all) {
+        return;
+    }
+    for (CatalogueItem& item : all.value()) {
+        if (catalogue::item_key(kind, item) != key) {
+            continue;
+        }
+        std::optional<CatalogueItem> after;
+        if (edit) {
+            edit(item);
+            after = item;
+        }
+        (void)store->apply_change(user, kind, key, after);
+        return;
+    }
 }
 
 }  // namespace cw

@@ -91,6 +91,34 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
     }
 }
 
+TEST_F(WholeListTest, OwnChangesReachTheCopy) {
+    service.answer("GET", "/users/me/wants",
+                   [](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r); });
+    service.answer("DELETE", "/users/me/wants/1", no_content());
+    service.answer("POST", "/users/me/wants/2", no_content());
+    open_signed_in();
+    ui.set_current_page(3);
+    act("load-all");
+    ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES));
+
+    ui.user_select(C::wantlist_items_list, 1);
+    ui.user_type(C::wantlist_notes_box, "Sealed");
+    ui.user_select(C::wantlist_rating_combo, 4);
+    ui.click(C::save_wantlist_button);
+    ui.user_select(C::wantlist_items_list, 0);
+    ui.click(C::remove_wantlist_button);
+
+    catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
+    auto kept = store.read_list(catalogue::ListKey{.user = "me", .kind = ListKind::Wantlist, .folder_id = 0});
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->has_value());
+    const auto& items = (*kept)->items;
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(ENTRIES - 1));
+    EXPECT_EQ(items[0].release_id, 2);
+    EXPECT_EQ(items[0].notes, "Sealed");
+    EXPECT_EQ(items[0].rating, 4);
+}
+
 TEST_F(WholeListTest, LoadAllWithoutAUserAsksForOne) {
     open_signed_in();
     ui.set_current_page(3);
