@@ -178,6 +178,17 @@ Result<CollectionAnswer> read_collection(const RequestContext& context, const st
     }
     if (answer.folder_selection) {
         answer.folder_id = answer.folders[*answer.folder_selection].id;
+        // A folder kept whole in the local copy is brought up to date instead of read again page by page.
+        if (auto copy = refreshed_copy(
+                context.catalogue, context.client, context.token,
+                catalogue::ListKey{
+                    .user = user, .kind = catalogue::ListKind::Collection, .folder_id = answer.folder_id})) {
+            answer.items.pagination = whole_list_pagination(copy->size());
+            for (const catalogue::CatalogueItem& item : *copy) {
+                answer.items.items.push_back(catalogue::to_collection_item(item));
+            }
+            return answer;
+        }
         auto fetched = fetch_first_pages<CollectionItem>(pages, [&](std::int64_t page) {
             return fetch_folder_page(context.client, user, answer.folder_id, page, context.token);
         });

@@ -47,6 +47,18 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
     run_step(
         app,
         [context = request_context(app), user, pages = pages_to_reload(place.has_value(), shown)] {
+            // A wantlist kept whole in the local copy is brought up to date instead of read again page by
+            // page.
+            if (auto copy = refreshed_copy(
+                    context.catalogue, context.client, context.token,
+                    catalogue::ListKey{
+                        .user = user, .kind = catalogue::ListKind::Wantlist, .folder_id = 0})) {
+                Paged<WantlistItem> whole{.items = {}, .pagination = whole_list_pagination(copy->size())};
+                for (const catalogue::CatalogueItem& item : *copy) {
+                    whole.items.push_back(catalogue::to_wantlist_item(item));
+                }
+                return Result<Paged<WantlistItem>>(std::move(whole));
+            }
             return fetch_first_pages<WantlistItem>(pages, [&](std::int64_t page) {
                 return fetch_wantlist_page(context.client, user, page, context.token);
             });

@@ -173,13 +173,7 @@ void load_whole_list(App& app, ListKind kind) {
             }
             show_entries(app, kind, answer->items, false, target);
             // Every page read: nothing more to load, and a reload after a change reads as many pages again.
-            const auto count = static_cast<std::int64_t>(answer->items.size());
-            const std::int64_t pages = (count + catalogue::kLoadPageSize - 1) / catalogue::kLoadPageSize;
-            const Pagination whole{.page = pages,
-                                   .pages = pages,
-                                   .per_page = catalogue::kLoadPageSize,
-                                   .items = count,
-                                   .next_url = {}};
+            const Pagination whole = whole_list_pagination(answer->items.size());
             if (auto state = app.state.write()) {
                 (kind == ListKind::Collection ? state->collection.pagination : state->wantlist.pagination) =
                     whole;
@@ -193,6 +187,47 @@ void load_whole_list(App& app, ListKind kind) {
             }
             set_status(app, status);
         });
+}
+
+Pagination whole_list_pagination(std::size_t entries) {
+    const auto count = static_cast<std::int64_t>(entries);
+    const std::int64_t pages = (count + catalogue::kLoadPageSize - 1) / catalogue::kLoadPageSize;
+    return Pagination{
+        .page = pages, .pages = pages, .per_page = catalogue::kLoadPageSize, .items = count, .next_url = {}};
+}
+
+std::optional<std::vector<CatalogueItem>> refreshed_copy(
+    const std::shared_ptr<catalogue::CatalogueStore>& store, const DiscogsClient& client,
+    const AccessToken& token, const catalogue::ListKey& key) {
+    if (!store) {
+        return std::nullopt;
+    }
+    auto keys = store->read_keys(key);
+    if (!keys || !keys->has_value()) {
+        return std::nullopt;
+    }
+    const catalogue::PageFetcher fetch_newest = [&](std::int64_t page) {
+        return key.kind == ListKind::Collection
+                   ? catalogue::fetch_collection_page(client, key.user, key.folder_id, page,
+                                                      catalogue::PageOrder::NewestFirst, token)
+                   : catalogue::fetch_wantlist_page_items(client, key.user, page,
+                                                          catalogue::PageOrder::NewestFirst, token);
+    };
+    auto outcome = catalogue::refresh(key.kind, **keys, fetch_newest);
+    if (!outcome || !outcome->whole) {
+        return std::nullopt;
+    }
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    if (!outcome->added.empty() && !store->add_newest(key, outcome->added, now)) {
+        return std::nullopt;
+    }
+    auto list = store->read_list(key);
+    if (!list || !list->has_value()) {
+        return std::nullopt;
+    }
+    return std::move((*list)->items);
 }
 
 void update_copy(const std::shared_ptr<catalogue::CatalogueStore>& store, const std::string& user,

@@ -30,18 +30,21 @@ std::string entry(ListKind kind, int n) {
     return R"({"id": )" + release + R"(, "rating": 0, "notes": "", "basic_information": )" + basic + "}";
 }
 
-// The page the request asks for, of 250 entries in pages of 100.
-CannedAnswer page_of(ListKind kind, const RecordedRequest& request) {
+// The page the request asks for, of entries `first` to 250 in pages of 100.
+CannedAnswer page_of(ListKind kind, const RecordedRequest& request, int first = 1) {
     int page = 1;
     if (auto asked = request.params.find("page"); asked != request.params.end()) {
         page = std::stoi(asked->second);
     }
-    const int pages = (ENTRIES + PER_PAGE - 1) / PER_PAGE;
+    const int count = ENTRIES - first + 1;
+    const int pages = (count + PER_PAGE - 1) / PER_PAGE;
     std::string json = R"({"pagination": {"per_page": 100, "pages": )" + std::to_string(pages) +
-                       R"(, "page": )" + std::to_string(page) + R"(, "items": 250, "urls": {}}, ")" +
-                       (kind == ListKind::Collection ? "releases" : "wants") + R"(": [)";
-    for (int n = (page - 1) * PER_PAGE + 1; n <= std::min(ENTRIES, page * PER_PAGE); ++n) {
-        json += (n > (page - 1) * PER_PAGE + 1 ? ", " : "") + entry(kind, n);
+                       R"(, "page": )" + std::to_string(page) + R"(, "items": )" + std::to_string(count) +
+                       R"(, "urls": {}}, ")" + (kind == ListKind::Collection ? "releases" : "wants") +
+                       R"(": [)";
+    const int from = first + (page - 1) * PER_PAGE;
+    for (int n = from; n <= std::min(ENTRIES, from + PER_PAGE - 1); ++n) {
+        json += (n > from ? ", " : "") + entry(kind, n);
     }
     return json_answer(json + "]}");
 }
@@ -92,9 +95,14 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
 }
 
 TEST_F(WholeListTest, OwnChangesReachTheCopy) {
+    // Once release 1 is removed, the service lists it no more.
+    int first = 1;
     service.answer("GET", "/users/me/wants",
-                   [](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r); });
-    service.answer("DELETE", "/users/me/wants/1", no_content());
+                   [&](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r, first); });
+    service.answer("DELETE", "/users/me/wants/1", [&](const RecordedRequest&) {
+        first = 2;
+        return no_content();
+    });
     service.answer("POST", "/users/me/wants/2", no_content());
     open_signed_in();
     ui.set_current_page(3);
@@ -117,6 +125,12 @@ TEST_F(WholeListTest, OwnChangesReachTheCopy) {
     EXPECT_EQ(items[0].release_id, 2);
     EXPECT_EQ(items[0].notes, "Sealed");
     EXPECT_EQ(items[0].rating, 4);
+
+    // A refresh brings the kept wantlist up to date with one request.
+    const std::size_t before = service.requests().size();
+    ui.click(C::refresh_wantlist_button);
+    EXPECT_EQ(service.requests().size() - before, 1u);
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES - 1));
 }
 
 TEST_F(WholeListTest, LoadAllWithoutAUserAsksForOne) {
