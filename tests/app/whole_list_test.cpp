@@ -133,6 +133,27 @@ TEST_F(WholeListTest, OwnChangesReachTheCopy) {
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES - 1));
 }
 
+TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {
+    int answers = 0;
+    service.answer("GET", "/users/me/wants", [&](const RecordedRequest& r) {
+        if (++answers == 2) {
+            CannedAnswer refused = json_answer(R"({"message": "You are making requests too quickly."})", 429);
+            refused.headers.push_back({"Retry-After", "1"});
+            return refused;
+        }
+        return page_of(ListKind::Wantlist, r);
+    });
+    open_signed_in();
+    ui.set_current_page(3);
+    ui.user_type(C::wantlist_user_input, "me");
+    act("load-all");
+
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES));
+    EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
+    const auto& said = ui.text_history_of(C::status_label);
+    EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 seconds"), said.end());
+}
+
 TEST_F(WholeListTest, LoadAllWithoutAUserAsksForOne) {
     open_signed_in();
     ui.set_current_page(3);
