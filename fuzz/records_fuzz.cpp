@@ -89,7 +89,7 @@ void read_element(const Json& element, const Localizer& words) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     static const std::vector<Localizer> localizers = [] {
         std::vector<Localizer> all;
-        for (const auto& language : SUPPORTED_LANGUAGES) {
+        for (const auto& language : kSupportedLanguages) {
             all.emplace_back(language.code);
         }
         return all;

@@ -48,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     auto extended = history;
     const std::string query = history.empty() ? std::string("q") : history.back().query;
     record_search(extended, query, SearchMode::Release, "99999999999999999999");
-    FUZZ_CHECK(extended.size() <= SEARCH_HISTORY_LIMIT);
+    FUZZ_CHECK(extended.size() <= kSearchHistoryLimit);
     // A search is recorded trimmed; a stored query with spaces around it (a hand-edited file) stays apart.
     const std::string trimmed = text::trim(query);
     // Times are compared as text: fifty stored entries "newer" than the new one keep it out.
     const auto newer = std::count_if(history.begin(), history.end(), [](const SearchHistoryEntry& entry) {
         return entry.last_used_utc > "99999999999999999999";
     });
-    if (!trimmed.empty() && static_cast<std::size_t>(newer) < SEARCH_HISTORY_LIMIT) {
+    if (!trimmed.empty() && static_cast<std::size_t>(newer) < kSearchHistoryLimit) {
         bool recorded = false;
         for (const auto& entry : extended) {
             recorded =

@@ -344,7 +344,7 @@ void check_invariants(App& app, RecordingToolkit& ui) {
                  [](const CollectionField& field) { return field.name; });
     FUZZ_CHECK(ui.items_of(C::search_history_combo).size() ==
                state->settings_store.settings().search_history.size());
-    FUZZ_CHECK(ui.items_of(C::shortcuts_list).size() == SHORTCUT_ACTIONS.size());
+    FUZZ_CHECK(ui.items_of(C::shortcuts_list).size() == kShortcutActions.size());
 
     // Every list and drop-down: a selection, if any, is one of its items. The toolkit keeps only such
     // selections; an index the shell asked for past the end is caught where it asks (set_selection).

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     std::map<std::string, std::string> shortcuts;
     std::size_t start = 0;
-    for (const auto& action : SHORTCUT_ACTIONS) {
+    for (const auto& action : kShortcutActions) {
         if (start > texts.size()) {
             break;
         }

@@ -53,12 +53,12 @@ class ReleaseManifest : public ::testing::Test {
 };
 
 TEST_F(ReleaseManifest, SameVersionHasNoUpdate) {
-    auto result = check(CURRENT_VERSION);
+    auto result = check(kCurrentVersion);
     ASSERT_TRUE(result.ok()) << result.error().full_text();
     EXPECT_FALSE(result->update_available);
     EXPECT_EQ(result->message, "You already have the latest version.");
     const std::string page =
-        std::string(product::kMakerUrl) + "/cratewise/releases/" + std::string(CURRENT_VERSION) + "/";
+        std::string(product::kMakerUrl) + "/cratewise/releases/" + std::string(kCurrentVersion) + "/";
     EXPECT_EQ(result->download_url, page);
 }
 
@@ -66,7 +66,7 @@ TEST_F(ReleaseManifest, OlderVersionIsOfferedTheRelease) {
     auto result = check("0.0.1");
     ASSERT_TRUE(result.ok()) << result.error().full_text();
     EXPECT_TRUE(result->update_available);
-    EXPECT_EQ(result->message, "Update " + std::string(CURRENT_VERSION) + " is available.");
+    EXPECT_EQ(result->message, "Update " + std::string(kCurrentVersion) + " is available.");
     const auto size = std::filesystem::file_size(installer_);
     EXPECT_NE(result->details.find("Package size: " + std::to_string(size) + " bytes"), std::string::npos)
         << result->details;
@@ -77,9 +77,9 @@ TEST_F(ReleaseManifest, OlderVersionIsOfferedTheRelease) {
 TEST_F(ReleaseManifest, MembersInTheOrderAndFormTheCheckReads) {
     auto parsed = parse_update_manifest(manifest_text_);
     ASSERT_TRUE(parsed.ok()) << parsed.error().full_text();
-    EXPECT_EQ(parsed->version, CURRENT_VERSION);
+    EXPECT_EQ(parsed->version, kCurrentVersion);
     EXPECT_EQ(parsed->package_url, std::string(product::kMakerUrl) + "/cratewise/releases/" +
-                                       std::string(CURRENT_VERSION) + "/" + installer_.filename().string());
+                                       std::string(kCurrentVersion) + "/" + installer_.filename().string());
     EXPECT_EQ(parsed->file_size, std::filesystem::file_size(installer_));
     EXPECT_EQ(parsed->sha256.size(), 64u);
 

@@ -206,7 +206,7 @@ void apply_texts(App& app) {
     app.ui.set_selection(C::search_mode_combo, std::min(mode.value_or(0), kSearchModes.size() - 1));
 
     std::vector<std::string> languages;
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         languages.emplace_back(language.display_name);
     }
     std::string active_language;

@@ -18,13 +18,13 @@ namespace {
 using C = ControlId;
 
 // How long a folder choice must stand before its items load.
-constexpr std::chrono::milliseconds FOLDER_CHOICE_PAUSE{500};
+constexpr std::chrono::milliseconds kFolderChoicePause{500};
 
-constexpr std::string_view CRLF = "\r\n";
+constexpr std::string_view kCrlf = "\r\n";
 // The service files a release into this folder when no other is known.
-constexpr std::int64_t UNCATEGORIZED_FOLDER = 1;
+constexpr std::int64_t kUncategorizedFolder = 1;
 // Folder 0 is the service's "All" view: it lists every instance but cannot receive one.
-constexpr std::int64_t ALL_FOLDER = 0;
+constexpr std::int64_t kAllFolder = 0;
 
 std::string collection_user(App& app) {
     return text::trim(app.ui.text(C::collection_user_input));
@@ -78,7 +78,7 @@ std::string editor_text(const CollectionItem& item, const Localizer& words) {
         std::sort(lines.begin(), lines.end());
         sections.push_back(field_label + ":" + std::string(LINE_BREAK) + join_texts(lines, LINE_BREAK));
     }
-    return join_texts(sections, SECTION_BREAK);
+    return join_texts(sections, kSectionBreak);
 }
 
 std::vector<std::string> folder_labels(const std::vector<CollectionFolder>& folders) {
@@ -276,7 +276,7 @@ std::string shown_owner(App& app) {
     return state ? state->collection.owner : std::string();
 }
 
-const EditableList<CollectionPageState, CollectionItem> COLLECTION{
+const EditableList<CollectionPageState, CollectionItem> kCollection{
     .list = C::collection_items_list,
     .page = &AppState::collection,
     .entries = &CollectionPageState::items,
@@ -355,7 +355,7 @@ void on_folder_combo_changed(App& app) {
     // Arrow keys on a closed drop-down choose folder after folder; only the choice the user settles on loads.
     const std::uint64_t choice = ++app.folder_choices;
     std::weak_ptr<const bool> alive = app.alive;
-    app.ui.post_after(FOLDER_CHOICE_PAUSE, [&app, alive, choice] {
+    app.ui.post_after(kFolderChoicePause, [&app, alive, choice] {
         if (!alive.expired() && app.folder_choices == choice) {
             load_chosen_folder(app);
         }
@@ -437,7 +437,7 @@ void show_collection_field_value(App& app) {
 
 void save_collection_field(App& app) {
     change_selected_entry(
-        app, COLLECTION, "StatusSaved",
+        app, kCollection, "StatusSaved",
         [](App& app, const CollectionItem& item, const std::string& user,
            const RequestContext& context) -> std::optional<ChangeJob> {
             const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
@@ -475,7 +475,7 @@ void save_collection_field(App& app) {
 
 void save_collection_rating(App& app) {
     change_selected_entry(
-        app, COLLECTION, "StatusSaved",
+        app, kCollection, "StatusSaved",
         [](App& app, const CollectionItem& item, const std::string& user,
            const RequestContext& context) -> std::optional<ChangeJob> {
             const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
@@ -504,7 +504,7 @@ void save_collection_rating(App& app) {
 }
 
 void remove_collection_item(App& app) {
-    change_selected_entry(app, COLLECTION, "StatusRemoved",
+    change_selected_entry(app, kCollection, "StatusRemoved",
                           [](App&, const CollectionItem& item, const std::string& user,
                              const RequestContext& context) -> std::optional<ChangeJob> {
                               return ChangeJob([context, user, item] {
@@ -538,17 +538,17 @@ void add_release_to_collection(App& app) {
     // In the user's own collection: the chosen folder, unless it is the "All" view, which cannot receive a
     // release; otherwise the first real folder. The folders of another user's collection mean nothing in
     // the signed-in user's: then, as without folders, the uncategorized one.
-    std::int64_t folder_id = UNCATEGORIZED_FOLDER;
+    std::int64_t folder_id = kUncategorizedFolder;
     std::vector<CollectionFolder> folders;
     if (auto state = app.state.read(); state && text::ascii_iequals(state->collection.owner, user)) {
         folders = state->collection.folders;
     }
     if (auto chosen = valid_selection(app, C::folder_combo, folders.size());
-        chosen && folders[*chosen].id != ALL_FOLDER) {
+        chosen && folders[*chosen].id != kAllFolder) {
         folder_id = folders[*chosen].id;
     } else {
         auto real = std::find_if(folders.begin(), folders.end(),
-                                 [](const CollectionFolder& folder) { return folder.id != ALL_FOLDER; });
+                                 [](const CollectionFolder& folder) { return folder.id != kAllFolder; });
         if (real != folders.end()) {
             folder_id = real->id;
         }
@@ -603,7 +603,7 @@ std::optional<std::int64_t> item_release(App& app) {
     return item ? std::optional<std::int64_t>(item->release_id) : std::nullopt;
 }
 
-constexpr std::array ROUTES{
+constexpr std::array kRoutes{
     Route{E::button_click, C::refresh_collection_button, refresh_collection},
     Route{E::button_click, C::collection_open_details_button, open_collection_item},
     Route{E::button_click, C::remove_from_collection_button, remove_collection_item},
@@ -615,29 +615,29 @@ constexpr std::array ROUTES{
     Route{E::list_double_click, C::collection_items_list, open_collection_item},
 };
 
-constexpr std::array ENTER_ROUTES{
+constexpr std::array kEnterRoutes{
     Route{E::key_down, C::collection_user_input, refresh_collection},
     Route{E::key_down, C::folder_combo, load_chosen_folder},
 };
 
-constexpr std::array COLLECTION_MENU{
+constexpr std::array kCollectionMenu{
     MenuEntry{C::collection_open_details_item, open_collection_item, item_selected},
     MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
     MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
     MenuEntry{C::collection_load_all_item, load_all_collection},
 };
 
-constexpr std::array MENUS{
-    PageMenu{C::collection_menu, C::collection_items_list, COLLECTION_MENU},
+constexpr std::array kMenus{
+    PageMenu{C::collection_menu, C::collection_items_list, kCollectionMenu},
 };
 
 }  // namespace
 
-constexpr PageDescription COLLECTION_PAGE{
+constexpr PageDescription kCollectionPage{
     .tab = C::collection_tab,
-    .routes = ROUTES,
-    .enter_routes = ENTER_ROUTES,
-    .menus = MENUS,
+    .routes = kRoutes,
+    .enter_routes = kEnterRoutes,
+    .menus = kMenus,
     .current_link = item_page,
     .selected_release = item_release,
     .open_selection = open_collection_item,

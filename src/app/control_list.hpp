@@ -71,7 +71,7 @@
     X(results_label, label(S, {12, 308, 160, 20}, "Results"), "ResultsLabel") \
     X(results_list, list(S, {12, 332, 620, 540}), "") \
     X(selection_summary_label, label(S, {650, 132, 220, 20}, "Selection summary"), "SelectionSummaryLabel") \
-    X(selection_summary_box, text_box(S, {650, 156, 740, 430}, READ_ONLY, NO_WRAP), "") \
+    X(selection_summary_box, text_box(S, {650, 156, 740, 430}, kReadOnly, kNoWrap), "") \
     X(search_open_details_button, button(S, {650, 602, 140, 30}, "Open details"), "OpenDetailsButton") \
     X(search_add_to_collection_button, button(S, {802, 602, 160, 30}, "Add collection"), "AddToCollectionButton") \
     X(search_add_to_wantlist_button, button(S, {974, 602, 150, 30}, "Add wantlist"), "AddToWantlistButton") \
@@ -83,35 +83,35 @@
     X(details_add_to_collection_button, button(D, {184, 64, 160, 30}, "Add collection"), "AddToCollectionButton") \
     X(details_add_to_wantlist_button, button(D, {356, 64, 150, 30}, "Add wantlist"), "AddToWantlistButton") \
     X(details_copy_link_button, button(D, {518, 64, 120, 30}, "Copy link"), "CopyLinkButton") \
-    X(details_text_box, text_box(D, {12, 110, 780, 740}, READ_ONLY, NO_WRAP), "") \
+    X(details_text_box, text_box(D, {12, 110, 780, 740}, kReadOnly, kNoWrap), "") \
     X(related_label, label(D, {810, 110, 220, 20}, "Related items"), "DetailsRelatedLabel") \
     X(related_list, list(D, {810, 134, 580, 280}), "") \
     X(raw_json_label, label(D, {810, 430, 220, 20}, "Raw JSON"), "DetailsRawJsonLabel") \
-    X(raw_json_box, text_box(D, {810, 454, 580, 396}, READ_ONLY, NO_WRAP), "") \
+    X(raw_json_box, text_box(D, {810, 454, 580, 396}, kReadOnly, kNoWrap), "") \
     /* Collection page. */ \
-    X(collection_user_label, label(COL, {12, 10, 240, 20}, "Collection user"), "CollectionUserLabel") \
-    X(collection_user_input, input(COL, {12, 34, 360, 24}), "") \
-    X(refresh_collection_button, button(COL, {384, 30, 170, 30}, "Refresh collection"), "RefreshCollectionButton") \
-    X(folder_label, label(COL, {570, 10, 140, 20}, "Folder"), "FolderLabel") \
-    X(folder_combo, drop_down(COL, {570, 34, 300, 220}), "") \
-    X(collection_stats_label, label(COL, {888, 10, 180, 20}, "Stats"), "DetailsStatsLabel") \
-    X(collection_stats_box, text_box(COL, {888, 34, 360, 74}, READ_ONLY, WRAP), "") \
-    X(collection_items_label, label(COL, {12, 116, 180, 20}, "Collection items"), "CollectionItemsLabel") \
-    X(collection_items_list, list(COL, {12, 140, 650, 702}), "") \
-    X(collection_open_details_button, button(COL, {12, 852, 160, 30}, "Open details"), "OpenDetailsButton") \
-    X(remove_from_collection_button, button(COL, {184, 852, 180, 30}, "Remove collection"), "RemoveFromCollectionButton") \
-    X(collection_editor_label, label(COL, {680, 116, 220, 20}, "Collection editor"), "CollectionEditorLabel") \
-    X(collection_editor_box, text_box(COL, {680, 140, 710, 200}, READ_ONLY, NO_WRAP), "") \
-    X(collection_field_label, label(COL, {680, 356, 220, 20}, "Collection field"), "CollectionFieldLabel") \
-    X(collection_field_combo, drop_down(COL, {680, 380, 340, 220}), "") \
-    X(field_value_label, label(COL, {1036, 356, 220, 20}, "Field value"), "FieldValueLabel") \
-    X(field_value_box, text_box(COL, {1036, 380, 354, 88}, EDITABLE, WRAP), "") \
-    X(save_field_button, button(COL, {1036, 476, 160, 30}, "Save field"), "SaveFieldButton") \
-    X(collection_rating_label, label(COL, {680, 516, 120, 20}, "Rating"), "RatingLabel") \
-    X(collection_rating_combo, drop_down(COL, {680, 540, 140, 160}, "0"), "") \
-    X(move_to_folder_label, label(COL, {836, 516, 220, 20}, "Move to folder"), "MoveToFolderLabel") \
-    X(move_to_folder_combo, drop_down(COL, {836, 540, 300, 220}), "") \
-    X(save_rating_button, button(COL, {1150, 536, 240, 30}, "Save rating or move"), "SaveRatingButton") \
+    X(collection_user_label, label(kCol, {12, 10, 240, 20}, "Collection user"), "CollectionUserLabel") \
+    X(collection_user_input, input(kCol, {12, 34, 360, 24}), "") \
+    X(refresh_collection_button, button(kCol, {384, 30, 170, 30}, "Refresh collection"), "RefreshCollectionButton") \
+    X(folder_label, label(kCol, {570, 10, 140, 20}, "Folder"), "FolderLabel") \
+    X(folder_combo, drop_down(kCol, {570, 34, 300, 220}), "") \
+    X(collection_stats_label, label(kCol, {888, 10, 180, 20}, "Stats"), "DetailsStatsLabel") \
+    X(collection_stats_box, text_box(kCol, {888, 34, 360, 74}, kReadOnly, kWrap), "") \
+    X(collection_items_label, label(kCol, {12, 116, 180, 20}, "Collection items"), "CollectionItemsLabel") \
+    X(collection_items_list, list(kCol, {12, 140, 650, 702}), "") \
+    X(collection_open_details_button, button(kCol, {12, 852, 160, 30}, "Open details"), "OpenDetailsButton") \
+    X(remove_from_collection_button, button(kCol, {184, 852, 180, 30}, "Remove collection"), "RemoveFromCollectionButton") \
+    X(collection_editor_label, label(kCol, {680, 116, 220, 20}, "Collection editor"), "CollectionEditorLabel") \
+    X(collection_editor_box, text_box(kCol, {680, 140, 710, 200}, kReadOnly, kNoWrap), "") \
+    X(collection_field_label, label(kCol, {680, 356, 220, 20}, "Collection field"), "CollectionFieldLabel") \
+    X(collection_field_combo, drop_down(kCol, {680, 380, 340, 220}), "") \
+    X(field_value_label, label(kCol, {1036, 356, 220, 20}, "Field value"), "FieldValueLabel") \
+    X(field_value_box, text_box(kCol, {1036, 380, 354, 88}, kEditable, kWrap), "") \
+    X(save_field_button, button(kCol, {1036, 476, 160, 30}, "Save field"), "SaveFieldButton") \
+    X(collection_rating_label, label(kCol, {680, 516, 120, 20}, "Rating"), "RatingLabel") \
+    X(collection_rating_combo, drop_down(kCol, {680, 540, 140, 160}, "0"), "") \
+    X(move_to_folder_label, label(kCol, {836, 516, 220, 20}, "Move to folder"), "MoveToFolderLabel") \
+    X(move_to_folder_combo, drop_down(kCol, {836, 540, 300, 220}), "") \
+    X(save_rating_button, button(kCol, {1150, 536, 240, 30}, "Save rating or move"), "SaveRatingButton") \
     /* Wantlist page. */ \
     X(wantlist_user_label, label(W, {12, 10, 240, 20}, "Wantlist user"), "WantlistUserLabel") \
     X(wantlist_user_input, input(W, {12, 34, 360, 24}), "") \
@@ -122,33 +122,33 @@
     X(save_wantlist_button, button(W, {184, 852, 160, 30}, "Save wantlist"), "SaveWantlistButton") \
     X(remove_wantlist_button, button(W, {356, 852, 180, 30}, "Remove wantlist"), "RemoveWantlistButton") \
     X(wantlist_editor_label, label(W, {680, 70, 220, 20}, "Wantlist editor"), "WantlistEditorLabel") \
-    X(wantlist_editor_box, text_box(W, {680, 94, 710, 220}, READ_ONLY, NO_WRAP), "") \
+    X(wantlist_editor_box, text_box(W, {680, 94, 710, 220}, kReadOnly, kNoWrap), "") \
     X(wantlist_notes_label, label(W, {680, 330, 220, 20}, "Wantlist notes"), "WantlistNotesLabel") \
-    X(wantlist_notes_box, text_box(W, {680, 354, 710, 220}, EDITABLE, WRAP), "") \
+    X(wantlist_notes_box, text_box(W, {680, 354, 710, 220}, kEditable, kWrap), "") \
     X(wantlist_rating_label, label(W, {680, 590, 120, 20}, "Rating"), "RatingLabel") \
     X(wantlist_rating_combo, drop_down(W, {680, 614, 140, 160}, "0"), "") \
     /* Settings page. */ \
-    X(current_user_label, label(SET, {12, 10, 240, 20}, "Current user"), "CurrentUserLabel") \
-    X(signed_in_label, label(SET, {12, 34, 920, 20}, "Not signed in"), "") \
-    X(token_label, label(SET, {12, 68, 260, 20}, "Discogs token"), "SettingsTokenLabel") \
-    X(token_input, input(SET, {12, 92, 760, 24}, true), "") \
-    X(sign_in_button, button(SET, {786, 88, 120, 30}, "Sign in"), "SignInButton") \
-    X(clear_token_button, button(SET, {918, 88, 120, 30}, "Clear token"), "ClearTokenButton") \
-    X(token_help_label, label(SET, {12, 124, 1320, 20}), "") \
-    X(language_label, label(SET, {12, 158, 240, 20}, "Language"), "LanguageLabel") \
-    X(language_combo, drop_down(SET, {12, 182, 260, 220}, "English"), "") \
-    X(shortcuts_label, label(SET, {12, 224, 240, 20}, "Keyboard shortcuts"), "ShortcutSettingsLabel") \
-    X(shortcuts_help_label, label(SET, {12, 248, 420, 50}), "ShortcutSettingsHelpText") \
-    X(shortcuts_list, list(SET, {12, 304, 420, 380}), "") \
-    X(shortcut_action_label, label(SET, {450, 304, 620, 20}), "") \
-    X(shortcut_input, input(SET, {450, 328, 280, 24}), "") \
-    X(update_manifest_label, label(SET, {450, 370, 240, 20}, "Update manifest"), "UpdateManifestLabel") \
-    X(update_manifest_input, input(SET, {450, 394, 700, 24}), "") \
-    X(check_updates_button, button(SET, {1162, 390, 170, 30}, "Check updates"), "CheckUpdatesButton") \
-    X(open_download_button, button(SET, {1162, 428, 170, 30}, "Open download"), "OpenDownloadButton") \
-    X(update_status_label, label(SET, {450, 466, 240, 20}, "Update status"), "UpdateStatusLabel") \
-    X(update_status_box, text_box(SET, {450, 490, 880, 140}, READ_ONLY, NO_WRAP), "") \
-    X(submissions_label, label(SET, {450, 646, 240, 20}, "Submissions"), "SubmissionsLabel") \
-    X(submissions_box, text_box(SET, {450, 670, 880, 120}, READ_ONLY, NO_WRAP), "UnsupportedSubmissionText") \
-    X(save_settings_button, button(SET, {1170, 820, 160, 30}, "Save settings"), "SaveSettingsButton")
+    X(current_user_label, label(kSet, {12, 10, 240, 20}, "Current user"), "CurrentUserLabel") \
+    X(signed_in_label, label(kSet, {12, 34, 920, 20}, "Not signed in"), "") \
+    X(token_label, label(kSet, {12, 68, 260, 20}, "Discogs token"), "SettingsTokenLabel") \
+    X(token_input, input(kSet, {12, 92, 760, 24}, true), "") \
+    X(sign_in_button, button(kSet, {786, 88, 120, 30}, "Sign in"), "SignInButton") \
+    X(clear_token_button, button(kSet, {918, 88, 120, 30}, "Clear token"), "ClearTokenButton") \
+    X(token_help_label, label(kSet, {12, 124, 1320, 20}), "") \
+    X(language_label, label(kSet, {12, 158, 240, 20}, "Language"), "LanguageLabel") \
+    X(language_combo, drop_down(kSet, {12, 182, 260, 220}, "English"), "") \
+    X(shortcuts_label, label(kSet, {12, 224, 240, 20}, "Keyboard shortcuts"), "ShortcutSettingsLabel") \
+    X(shortcuts_help_label, label(kSet, {12, 248, 420, 50}), "ShortcutSettingsHelpText") \
+    X(shortcuts_list, list(kSet, {12, 304, 420, 380}), "") \
+    X(shortcut_action_label, label(kSet, {450, 304, 620, 20}), "") \
+    X(shortcut_input, input(kSet, {450, 328, 280, 24}), "") \
+    X(update_manifest_label, label(kSet, {450, 370, 240, 20}, "Update manifest"), "UpdateManifestLabel") \
+    X(update_manifest_input, input(kSet, {450, 394, 700, 24}), "") \
+    X(check_updates_button, button(kSet, {1162, 390, 170, 30}, "Check updates"), "CheckUpdatesButton") \
+    X(open_download_button, button(kSet, {1162, 428, 170, 30}, "Open download"), "OpenDownloadButton") \
+    X(update_status_label, label(kSet, {450, 466, 240, 20}, "Update status"), "UpdateStatusLabel") \
+    X(update_status_box, text_box(kSet, {450, 490, 880, 140}, kReadOnly, kNoWrap), "") \
+    X(submissions_label, label(kSet, {450, 646, 240, 20}, "Submissions"), "SubmissionsLabel") \
+    X(submissions_box, text_box(kSet, {450, 670, 880, 120}, kReadOnly, kNoWrap), "UnsupportedSubmissionText") \
+    X(save_settings_button, button(kSet, {1170, 820, 160, 30}, "Save settings"), "SaveSettingsButton")
 // clang-format on

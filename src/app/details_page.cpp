@@ -145,7 +145,7 @@ void show_details(App& app, OpenedEntity opened) {
 
 void present_details(App& app) {
     // The page first: selecting a page moves the focus into it.
-    app.ui.set_current_page(page_number(DETAILS_PAGE));
+    app.ui.set_current_page(page_number(kDetailsPage));
     app.ui.set_focus(C::details_text_box);
 }
 
@@ -262,7 +262,7 @@ void open_selected_related(App& app) {
     }
 }
 
-constexpr std::array ROUTES{
+constexpr std::array kRoutes{
     Route{E::button_click, C::refresh_stats_button, refresh_release_stats},
     Route{E::button_click, C::details_add_to_collection_button, add_release_to_collection},
     Route{E::button_click, C::details_add_to_wantlist_button, add_release_to_wantlist},
@@ -270,7 +270,7 @@ constexpr std::array ROUTES{
     Route{E::list_double_click, C::related_list, open_related_item},
 };
 
-constexpr std::array RELATED_MENU{
+constexpr std::array kRelatedMenu{
     MenuEntry{C::related_open_details_item, open_related_item, related_selected},
     MenuEntry{C::related_add_to_collection_item, add_release_to_collection, release_selected},
     MenuEntry{C::related_add_to_wantlist_item, add_release_to_wantlist, release_selected},
@@ -279,8 +279,8 @@ constexpr std::array RELATED_MENU{
     MenuEntry{C::related_load_more_item, load_more_related, more_related},
 };
 
-constexpr std::array MENUS{
-    PageMenu{C::related_menu, C::related_list, RELATED_MENU},
+constexpr std::array kMenus{
+    PageMenu{C::related_menu, C::related_list, kRelatedMenu},
 };
 
 }  // namespace
@@ -290,11 +290,11 @@ std::optional<std::int64_t> shown_release(App& app) {
     return state ? state->details.shown.release_id : std::nullopt;
 }
 
-constexpr PageDescription DETAILS_PAGE{
+constexpr PageDescription kDetailsPage{
     .tab = C::details_tab,
-    .routes = ROUTES,
+    .routes = kRoutes,
     .enter_routes = {},
-    .menus = MENUS,
+    .menus = kMenus,
     .current_link = details_link,
     .selected_release = details_release,
     .open_selection = open_selected_related,

@@ -9,19 +9,19 @@ namespace cw {
 namespace {
 
 // In tab order: a page's place here is its index in the tabs.
-constexpr std::array<const PageDescription*, 5> PAGES{
-    &SEARCH_PAGE, &DETAILS_PAGE, &COLLECTION_PAGE, &WANTLIST_PAGE, &SETTINGS_PAGE,
+constexpr std::array<const PageDescription*, 5> kPages{
+    &kSearchPage, &kDetailsPage, &kCollectionPage, &kWantlistPage, &kSettingsPage,
 };
 
 }  // namespace
 
 std::span<const PageDescription* const> pages() {
-    return PAGES;
+    return kPages;
 }
 
 std::size_t page_number(const PageDescription& page) {
-    for (std::size_t i = 0; i < PAGES.size(); ++i) {
-        if (PAGES[i] == &page) {
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        if (kPages[i] == &page) {
             return i;
         }
     }
@@ -30,7 +30,7 @@ std::size_t page_number(const PageDescription& page) {
 
 const PageDescription& shown_page_description(App& app) {
     const std::size_t shown = app.ui.current_page();
-    return shown < PAGES.size() ? *PAGES[shown] : SETTINGS_PAGE;
+    return shown < kPages.size() ? *kPages[shown] : kSettingsPage;
 }
 
 void show_page_menu(App& app, const PageMenu& menu) {

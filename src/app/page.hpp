@@ -63,11 +63,11 @@ struct PageDescription {
 };
 
 // The page descriptions, each in its page's file.
-extern const PageDescription SEARCH_PAGE;
-extern const PageDescription DETAILS_PAGE;
-extern const PageDescription COLLECTION_PAGE;
-extern const PageDescription WANTLIST_PAGE;
-extern const PageDescription SETTINGS_PAGE;
+extern const PageDescription kSearchPage;
+extern const PageDescription kDetailsPage;
+extern const PageDescription kCollectionPage;
+extern const PageDescription kWantlistPage;
+extern const PageDescription kSettingsPage;
 
 // The five pages in tab order (0 Search ... 4 Settings).
 std::span<const PageDescription* const> pages();

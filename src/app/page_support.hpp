@@ -163,14 +163,14 @@ inline std::string change_kept_text(App& app, std::string_view change_key, const
 
 // A reload after a change reads as many pages as were shown, up to this many (1,000 collection items or
 // wantlist entries), so that the changed entry is normally still listed and selected again.
-inline constexpr std::int64_t MAX_RELOADED_PAGES = 10;
+inline constexpr std::int64_t kMaxReloadedPages = 10;
 
 // How many pages a reload reads: one for a fresh start, else those shown (within MAX_RELOADED_PAGES).
 inline std::int64_t pages_to_reload(bool keep_place, const std::optional<Pagination>& shown) {
     if (!keep_place || !shown || shown->page < 1) {
         return 1;
     }
-    return std::min(shown->page, MAX_RELOADED_PAGES);
+    return std::min(shown->page, kMaxReloadedPages);
 }
 
 // Pages 1 to `pages` of a list, fewer when it ends sooner, joined; the pagination is the last page's. Any
@@ -292,7 +292,7 @@ inline std::int64_t chosen_rating(App& app, ControlId combo) {
 // Lines of a multi-line box end in CR LF, as a Windows edit control wants them; sections are separated by an
 // empty line.
 inline constexpr std::string_view LINE_BREAK = "\r\n";
-inline constexpr std::string_view SECTION_BREAK = "\r\n\r\n";
+inline constexpr std::string_view kSectionBreak = "\r\n\r\n";
 
 inline std::string join_texts(const std::vector<std::string>& parts, std::string_view separator) {
     std::string joined;

@@ -23,13 +23,13 @@ using C = ControlId;
 using E = EventKind;
 
 // The window's own events; each page routes the events of its controls.
-constexpr std::array WINDOW_ROUTES{
+constexpr std::array kWindowRoutes{
     Route{E::window_ready, C::main_window, on_window_ready},
     Route{E::window_close, C::main_window, on_window_close},
 };
 
 // What each shortcut action runs: the same handler as its button or menu item.
-constexpr std::array ACTIONS{
+constexpr std::array kActions{
     ActionRoute{"search", run_search},
     ActionRoute{"open-link", open_pasted_link},
     ActionRoute{"open-in-browser", open_in_browser},
@@ -55,11 +55,11 @@ constexpr std::array ACTIONS{
 
 // The same actions as the Settings list, in its order: a new action needs both its shortcut and its handler.
 constexpr bool actions_match_shortcuts() {
-    if (ACTIONS.size() != SHORTCUT_ACTIONS.size()) {
+    if (kActions.size() != kShortcutActions.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < ACTIONS.size(); ++i) {
-        if (ACTIONS[i].id != SHORTCUT_ACTIONS[i].id) {
+    for (std::size_t i = 0; i < kActions.size(); ++i) {
+        if (kActions[i].id != kShortcutActions[i].id) {
             return false;
         }
     }
@@ -84,7 +84,7 @@ bool is_plain_enter(const ToolkitEvent& event) {
 
 // Handlers that start an activity (a request, or a change that must not cross one): while an activity runs
 // they are refused with a text, never queued.
-constexpr std::array ACTIVITY_HANDLERS{
+constexpr std::array kActivityHandlers{
     run_search,
     open_pasted_link,
     open_search_result_details,
@@ -121,7 +121,7 @@ constexpr std::uint32_t VK_ESCAPE = 0x1B;
 // Runs a handler, unless it would start an activity while one runs.
 void run_handler(App& app, Handler handler) {
     const bool starts_activity =
-        std::find(ACTIVITY_HANDLERS.begin(), ACTIVITY_HANDLERS.end(), handler) != ACTIVITY_HANDLERS.end();
+        std::find(kActivityHandlers.begin(), kActivityHandlers.end(), handler) != kActivityHandlers.end();
     if (starts_activity && refuse_while_busy(app)) {
         return;
     }
@@ -131,11 +131,11 @@ void run_handler(App& app, Handler handler) {
 }  // namespace
 
 std::span<const Route> window_routes() {
-    return WINDOW_ROUTES;
+    return kWindowRoutes;
 }
 
 std::span<const ActionRoute> action_routes() {
-    return ACTIONS;
+    return kActions;
 }
 
 void route_event(App& app, const ToolkitEvent& event) {
@@ -152,7 +152,7 @@ void route_event(App& app, const ToolkitEvent& event) {
         }
         return nullptr;
     };
-    if (Handler handler = find(WINDOW_ROUTES)) {
+    if (Handler handler = find(kWindowRoutes)) {
         run_handler(app, handler);
         return;
     }
@@ -233,7 +233,7 @@ void go_to_page(App& app, std::size_t page) {
 }
 
 void run_action(App& app, std::string_view action_id) {
-    for (const ActionRoute& action : ACTIONS) {
+    for (const ActionRoute& action : kActions) {
         if (action.id == action_id) {
             run_handler(app, action.handler);
             return;

@@ -209,13 +209,13 @@ void update_selection_summary(App& app) {
     const std::string help_text = ui_text(app, "SearchHelpText");
     std::string summary;
     if (selected) {
-        const std::string blank_line(SECTION_BREAK);
+        const std::string blank_line(kSectionBreak);
         const Localizer words = ui_words(app);
         summary = selected->title + blank_line + type_word(selected->type_label, words) + blank_line +
                   summary_text(*selected, words) + blank_line + selected->uri + blank_line + help +
                   std::string(LINE_BREAK) + help_text;
     } else {
-        summary = help + std::string(SECTION_BREAK) + help_text;
+        summary = help + std::string(kSectionBreak) + help_text;
     }
     app.ui.set_text(C::selection_summary_box, summary);
 }
@@ -301,7 +301,7 @@ std::optional<std::int64_t> result_release(App& app) {
     return result && is_release(*result) ? std::optional<std::int64_t>(result->id) : std::nullopt;
 }
 
-constexpr std::array ROUTES{
+constexpr std::array kRoutes{
     Route{E::button_click, C::search_button, run_search},
     Route{E::button_click, C::open_link_button, open_pasted_link},
     Route{E::button_click, C::open_in_browser_button, open_in_browser},
@@ -314,14 +314,14 @@ constexpr std::array ROUTES{
     Route{E::list_double_click, C::results_list, open_search_result_details},
 };
 
-constexpr std::array ENTER_ROUTES{
+constexpr std::array kEnterRoutes{
     Route{E::key_down, C::search_query_input, run_search},
     Route{E::key_down, C::link_input, open_pasted_link},
 };
 
 using Order = SearchHistorySortOrder;
 
-constexpr std::array HISTORY_MENU{
+constexpr std::array kHistoryMenu{
     MenuEntry{.item = C::sort_newest_item,
               .handler = sort_by<Order::NewestFirst>,
               .checked = sorted_by<Order::NewestFirst>},
@@ -337,7 +337,7 @@ constexpr std::array HISTORY_MENU{
     MenuEntry{.item = C::clear_history_item, .handler = clear_history, .enabled = has_history},
 };
 
-constexpr std::array RESULTS_MENU{
+constexpr std::array kResultsMenu{
     MenuEntry{C::results_open_details_item, open_search_result_details, result_selected},
     MenuEntry{C::results_add_to_collection_item, add_release_to_collection, release_selected},
     MenuEntry{C::results_add_to_wantlist_item, add_release_to_wantlist, release_selected},
@@ -346,18 +346,18 @@ constexpr std::array RESULTS_MENU{
     MenuEntry{C::results_load_more_item, load_more_results, more_results},
 };
 
-constexpr std::array MENUS{
-    PageMenu{C::history_menu, C::search_history_combo, HISTORY_MENU},
-    PageMenu{C::results_menu, C::results_list, RESULTS_MENU},
+constexpr std::array kMenus{
+    PageMenu{C::history_menu, C::search_history_combo, kHistoryMenu},
+    PageMenu{C::results_menu, C::results_list, kResultsMenu},
 };
 
 }  // namespace
 
-constexpr PageDescription SEARCH_PAGE{
+constexpr PageDescription kSearchPage{
     .tab = C::search_tab,
-    .routes = ROUTES,
-    .enter_routes = ENTER_ROUTES,
-    .menus = MENUS,
+    .routes = kRoutes,
+    .enter_routes = kEnterRoutes,
+    .menus = kMenus,
     .current_link = result_link,
     .selected_release = result_release,
     .open_selection = open_search_result_details,

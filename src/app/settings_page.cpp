@@ -218,14 +218,14 @@ void save_settings(App& app) {
 void refresh_shortcut_list(App& app) {
     const auto remembered = app.ui.selection(C::shortcuts_list);
     std::vector<std::string> lines;
-    lines.reserve(SHORTCUT_ACTIONS.size());
+    lines.reserve(kShortcutActions.size());
     {
         auto state = app.state.read();
         if (!state) {
             return;
         }
         const auto& shortcuts = state->settings_store.settings().keyboard_shortcuts;
-        for (const auto& action : SHORTCUT_ACTIONS) {
+        for (const auto& action : kShortcutActions) {
             auto stored = shortcuts.find(std::string(action.id));
             const bool bound = stored != shortcuts.end() && !text::is_blank(stored->second);
             lines.push_back(state->localizer.text(action.label_key) + " | " + (bound ? stored->second : "-"));
@@ -233,16 +233,16 @@ void refresh_shortcut_list(App& app) {
     }
     app.ui.set_items(C::shortcuts_list, lines);
     app.ui.set_selection(C::shortcuts_list,
-                         remembered ? std::min(*remembered, SHORTCUT_ACTIONS.size() - 1) : 0);
+                         remembered ? std::min(*remembered, kShortcutActions.size() - 1) : 0);
     show_selected_shortcut(app);
 }
 
 void show_selected_shortcut(App& app) {
-    const auto index = valid_selection(app, C::shortcuts_list, SHORTCUT_ACTIONS.size());
+    const auto index = valid_selection(app, C::shortcuts_list, kShortcutActions.size());
     std::string label;
     std::string gesture;
     if (index) {
-        const auto& action = SHORTCUT_ACTIONS[*index];
+        const auto& action = kShortcutActions[*index];
         label = ui_text(app, action.label_key);
         if (auto state = app.state.read()) {
             const auto& shortcuts = state->settings_store.settings().keyboard_shortcuts;
@@ -262,14 +262,14 @@ void edit_selected_shortcut(App& app) {
     if (app.filling_shortcut) {
         return;
     }
-    const auto index = valid_selection(app, C::shortcuts_list, SHORTCUT_ACTIONS.size());
+    const auto index = valid_selection(app, C::shortcuts_list, kShortcutActions.size());
     if (!index) {
         return;
     }
     const std::string typed = app.ui.text(C::shortcut_input);
     if (auto state = app.state.write()) {
         auto& shortcuts = state->settings_store.settings().keyboard_shortcuts;
-        const std::string id(SHORTCUT_ACTIONS[*index].id);
+        const std::string id(kShortcutActions[*index].id);
         // Kept as typed: only saving the page checks and canonicalizes the shortcuts.
         if (text::is_blank(typed)) {
             shortcuts.erase(id);
@@ -284,7 +284,7 @@ namespace {
 
 using E = EventKind;
 
-constexpr std::array ROUTES{
+constexpr std::array kRoutes{
     Route{E::button_click, C::sign_in_button, validate_token},
     Route{E::button_click, C::clear_token_button, clear_token},
     Route{E::button_click, C::check_updates_button, check_for_updates},
@@ -294,7 +294,7 @@ constexpr std::array ROUTES{
     Route{E::input_text_change, C::shortcut_input, edit_selected_shortcut},
 };
 
-constexpr std::array ENTER_ROUTES{
+constexpr std::array kEnterRoutes{
     Route{E::key_down, C::token_input, validate_token},
     Route{E::key_down, C::update_manifest_input, check_for_updates},
 };
@@ -302,10 +302,10 @@ constexpr std::array ENTER_ROUTES{
 }  // namespace
 
 // Nothing here is a link or can be opened; the add actions act on the release shown on the Details page.
-constexpr PageDescription SETTINGS_PAGE{
+constexpr PageDescription kSettingsPage{
     .tab = C::settings_tab,
-    .routes = ROUTES,
-    .enter_routes = ENTER_ROUTES,
+    .routes = kRoutes,
+    .enter_routes = kEnterRoutes,
     .menus = {},
     .selected_release = shown_release,
 };

@@ -22,7 +22,7 @@ enum class ControlId {
 #undef CRATEWISE_CONTROL_ID
 };
 
-inline constexpr std::size_t CONTROL_ID_COUNT = 0
+inline constexpr std::size_t kControlIdCount = 0
 #define CRATEWISE_COUNT_CONTROL(id, row, text_key) +1
     CRATEWISE_CONTROLS(CRATEWISE_COUNT_CONTROL)
 #undef CRATEWISE_COUNT_CONTROL

@@ -26,7 +26,7 @@ void check_for_updates(App& app) {
     run_step(
         app,
         [checker = std::move(*checker), manifest_url, words = ui_words(app)] {
-            return checker.check_update(manifest_url, words, CURRENT_VERSION);
+            return checker.check_update(manifest_url, words, kCurrentVersion);
         },
         [](App& app, Result<UpdateCheckResult> checked) {
             if (!checked) {
@@ -43,7 +43,7 @@ void show_update_result(App& app, const UpdateCheckResult& result) {
     }
     std::string status_text = result.message;
     if (!result.details.empty()) {
-        status_text += std::string(SECTION_BREAK) + result.details;
+        status_text += std::string(kSectionBreak) + result.details;
     }
     app.ui.set_text(C::update_status_box, status_text);
     set_status(app, result.message);
@@ -52,7 +52,7 @@ void show_update_result(App& app, const UpdateCheckResult& result) {
     const std::string title = ui_text(app, "UpdateDialogTitle");
     if (result.update_available) {
         const std::string question =
-            result.message + std::string(SECTION_BREAK) + ui_text(app, "OpenUpdatePrompt");
+            result.message + std::string(kSectionBreak) + ui_text(app, "OpenUpdatePrompt");
         if (app.ui.message_box(title, question, MessageBoxButtons::yes_no) == MessageBoxAnswer::yes) {
             open_update_download(app);
         }

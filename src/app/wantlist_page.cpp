@@ -28,7 +28,7 @@ std::string editor_text(const WantlistItem& entry, const Localizer& words) {
     if (!text::is_blank(entry.resource_url)) {
         sections.push_back(entry.resource_url);
     }
-    return join_texts(sections, SECTION_BREAK);
+    return join_texts(sections, kSectionBreak);
 }
 
 std::int64_t release_of(const WantlistItem& entry) {
@@ -112,7 +112,7 @@ std::string shown_owner(App& app) {
     return state ? state->wantlist.query.user : std::string();
 }
 
-const EditableList<WantlistPageState, WantlistItem> WANTLIST{
+const EditableList<WantlistPageState, WantlistItem> kWantlist{
     .list = C::wantlist_items_list,
     .page = &AppState::wantlist,
     .entries = &WantlistPageState::items,
@@ -160,7 +160,7 @@ void show_wantlist_texts(App& app) {
 
 void save_wantlist_item(App& app) {
     change_selected_entry(
-        app, WANTLIST, "StatusSaved",
+        app, kWantlist, "StatusSaved",
         [](App& app, const WantlistItem& entry, const std::string& user,
            const RequestContext& context) -> std::optional<ChangeJob> {
             const std::string notes = app.ui.text(C::wantlist_notes_box);
@@ -191,7 +191,7 @@ void save_wantlist_item(App& app) {
 
 void remove_wantlist_item(App& app) {
     change_selected_entry(
-        app, WANTLIST, "StatusRemoved",
+        app, kWantlist, "StatusRemoved",
         [](App&, const WantlistItem& entry, const std::string& user,
            const RequestContext& context) -> std::optional<ChangeJob> {
             return ChangeJob([context, user, release = entry.release_id] {
@@ -290,7 +290,7 @@ std::optional<std::int64_t> item_release(App& app) {
     return item ? std::optional<std::int64_t>(item->release_id) : std::nullopt;
 }
 
-constexpr std::array ROUTES{
+constexpr std::array kRoutes{
     Route{E::button_click, C::refresh_wantlist_button, refresh_wantlist},
     Route{E::button_click, C::wantlist_open_details_button, open_wantlist_item},
     Route{E::button_click, C::save_wantlist_button, save_wantlist_item},
@@ -299,11 +299,11 @@ constexpr std::array ROUTES{
     Route{E::list_double_click, C::wantlist_items_list, open_wantlist_item},
 };
 
-constexpr std::array ENTER_ROUTES{
+constexpr std::array kEnterRoutes{
     Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
 };
 
-constexpr std::array WANTLIST_MENU{
+constexpr std::array kWantlistMenu{
     MenuEntry{C::wantlist_open_details_item, open_wantlist_item, item_selected},
     MenuEntry{C::wantlist_save_item, save_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
@@ -311,17 +311,17 @@ constexpr std::array WANTLIST_MENU{
     MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
 };
 
-constexpr std::array MENUS{
-    PageMenu{C::wantlist_menu, C::wantlist_items_list, WANTLIST_MENU},
+constexpr std::array kMenus{
+    PageMenu{C::wantlist_menu, C::wantlist_items_list, kWantlistMenu},
 };
 
 }  // namespace
 
-constexpr PageDescription WANTLIST_PAGE{
+constexpr PageDescription kWantlistPage{
     .tab = C::wantlist_tab,
-    .routes = ROUTES,
-    .enter_routes = ENTER_ROUTES,
-    .menus = MENUS,
+    .routes = kRoutes,
+    .enter_routes = kEnterRoutes,
+    .menus = kMenus,
     .current_link = item_page,
     .selected_release = item_release,
     .open_selection = open_wantlist_item,

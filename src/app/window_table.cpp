@@ -61,18 +61,18 @@ constexpr ControlSpec with_id(C id, std::string_view text_key, ControlSpec row) 
     return row;
 }
 
-constexpr bool READ_ONLY = true;
-constexpr bool EDITABLE = false;
-constexpr bool WRAP = true;
-constexpr bool NO_WRAP = false;
+constexpr bool kReadOnly = true;
+constexpr bool kEditable = false;
+constexpr bool kWrap = true;
+constexpr bool kNoWrap = false;
 
 constexpr C S = C::search_tab;
 constexpr C D = C::details_tab;
-constexpr C COL = C::collection_tab;
+constexpr C kCol = C::collection_tab;
 constexpr C W = C::wantlist_tab;
-constexpr C SET = C::settings_tab;
+constexpr C kSet = C::settings_tab;
 
-constexpr std::array ROWS{
+constexpr std::array kRows{
 #define CRATEWISE_ROW(id, row, text_key) with_id(C::id, text_key, row),
     CRATEWISE_CONTROLS(CRATEWISE_ROW)
 #undef CRATEWISE_ROW
@@ -81,7 +81,7 @@ constexpr std::array ROWS{
 // Pairs each tab stop with the label it is named by: the label in the row right before it on the same
 // page. Buttons speak their own caption, and the details text is named by what it shows. A help text
 // that belongs to a control is its description, not its name.
-constexpr std::array<ControlSpec, ROWS.size()> pair_labels(std::array<ControlSpec, ROWS.size()> rows) {
+constexpr std::array<ControlSpec, kRows.size()> pair_labels(std::array<ControlSpec, kRows.size()> rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         ControlSpec& row = rows[i];
         const ControlSpec& before = rows[i - 1];
@@ -123,13 +123,13 @@ constexpr std::array<ControlSpec, ROWS.size()> pair_labels(std::array<ControlSpe
     return rows;
 }
 
-constexpr std::array TABLE = pair_labels(ROWS);
+constexpr std::array kTable = pair_labels(kRows);
 
-static_assert(TABLE.size() == CONTROL_ID_COUNT, "every control has exactly one row");
+static_assert(kTable.size() == kControlIdCount, "every control has exactly one row");
 
 constexpr bool table_is_in_id_order() {
-    for (std::size_t i = 0; i < TABLE.size(); ++i) {
-        if (static_cast<std::size_t>(TABLE[i].id) != i) {
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        if (static_cast<std::size_t>(kTable[i].id) != i) {
             return false;
         }
     }
@@ -137,7 +137,7 @@ constexpr bool table_is_in_id_order() {
 }
 static_assert(table_is_in_id_order(), "rows follow the ControlId order, so a row is found by its id");
 
-constexpr std::array<std::string_view, CONTROL_ID_COUNT> NAMES{
+constexpr std::array<std::string_view, kControlIdCount> kNames{
 #define CRATEWISE_NAME(id, row, text_key) #id,
     CRATEWISE_CONTROLS(CRATEWISE_NAME)
 #undef CRATEWISE_NAME
@@ -146,25 +146,25 @@ constexpr std::array<std::string_view, CONTROL_ID_COUNT> NAMES{
 }  // namespace
 
 std::span<const ControlSpec> main_window_table() {
-    return TABLE;
+    return kTable;
 }
 
 const ControlSpec& control_spec(ControlId id) {
-    return TABLE[static_cast<std::size_t>(id)];
+    return kTable[static_cast<std::size_t>(id)];
 }
 
 std::string_view control_name(ControlId id) {
     const auto index = static_cast<std::size_t>(id);
-    return index < NAMES.size() ? NAMES[index] : std::string_view("unknown_control");
+    return index < kNames.size() ? kNames[index] : std::string_view("unknown_control");
 }
 
 bool is_help_label(ControlId label) {
-    return std::any_of(TABLE.begin(), TABLE.end(),
+    return std::any_of(kTable.begin(), kTable.end(),
                        [label](const ControlSpec& row) { return row.help == label; });
 }
 
 std::optional<ControlId> first_tab_stop(std::size_t page) {
-    for (const ControlSpec& row : TABLE) {
+    for (const ControlSpec& row : kTable) {
         if (row.tab_stop && row.parent && page_index(*row.parent) == page) {
             return row.id;
         }

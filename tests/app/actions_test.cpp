@@ -61,8 +61,8 @@ class ActionsTest : public SignedInTest {
                        : no_content();
         });
         std::string shortcuts;
-        for (std::size_t i = 0; i < SHORTCUT_ACTIONS.size(); ++i) {
-            shortcuts += (i > 0 ? ", \"" : "\"") + std::string(SHORTCUT_ACTIONS[i].id) + "\": \"F" +
+        for (std::size_t i = 0; i < kShortcutActions.size(); ++i) {
+            shortcuts += (i > 0 ? ", \"" : "\"") + std::string(kShortcutActions[i].id) + "\": \"F" +
                          std::to_string(i + 1) + "\"";
         }
         open_signed_in(R"("keyboard_shortcuts": {)" + shortcuts + "}");
@@ -70,8 +70,8 @@ class ActionsTest : public SignedInTest {
 
     // The function key bound to `action`, pressed where the focus is.
     void press(std::string_view action) {
-        for (std::size_t i = 0; i < SHORTCUT_ACTIONS.size(); ++i) {
-            if (SHORTCUT_ACTIONS[i].id == action) {
+        for (std::size_t i = 0; i < kShortcutActions.size(); ++i) {
+            if (kShortcutActions[i].id == action) {
                 ui.press_key(ui.focus().value_or(C::tabs), VK_F1 + static_cast<std::uint32_t>(i));
                 return;
             }
@@ -207,9 +207,9 @@ TEST_F(ActionsTest, EveryBindableActionHasItsOwnEffect) {
     };
 
     // The table covers every action the Settings list offers, in its order.
-    ASSERT_EQ(cases.size(), SHORTCUT_ACTIONS.size());
+    ASSERT_EQ(cases.size(), kShortcutActions.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(cases[i].action, SHORTCUT_ACTIONS[i].id);
+        EXPECT_EQ(cases[i].action, kShortcutActions[i].id);
     }
 
     for (const Case& c : cases) {

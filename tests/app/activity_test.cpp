@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t VK_ESCAPE = 0x1B;
 constexpr std::uint32_t VK_RETURN = 0x0D;
 
-constexpr std::string_view FOLDERS = R"({"folders": [
+constexpr std::string_view kFolders = R"({"folders": [
     {"id": 0, "count": 2, "name": "All"}, {"id": 1, "count": 1, "name": "Uncategorized"}]})";
 
 std::string collection_page(int total, int page = 1) {
@@ -61,7 +61,7 @@ class ActivityTest : public SignedInTest {
     ~ActivityTest() override { gate->open = true; }
 
     void SetUp() override {
-        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(FOLDERS)));
+        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(kFolders)));
         service.answer("GET", "/users/me/collection/fields", json_answer(R"({"fields": []})"));
         service.answer("GET", "/users/me/collection/value", json_answer(R"({"median": "$1.00"})"));
         service.answer("GET", "/users/me/collection/folders/0/releases", paged(120));
@@ -195,7 +195,7 @@ TEST_F(ActivityTest, EscapeCancelsAndLeavesEverythingAsItWas) {
          "StatusCancelled"},
         {"open", "GET", "/releases/100", json_answer(R"({"id": 100, "title": "Record 0"})"),
          [&] { ui.click(C::search_open_details_button); }, "StatusCancelled"},
-        {"collection refresh", "GET", "/users/me/collection/folders", json_answer(std::string(FOLDERS)),
+        {"collection refresh", "GET", "/users/me/collection/folders", json_answer(std::string(kFolders)),
          [&] { ui.click(C::refresh_collection_button); }, "StatusCancelled"},
         {"Load more", "GET", "/users/me/collection/folders/0/releases", json_answer(collection_page(120, 2)),
          [&] {
@@ -242,7 +242,7 @@ TEST_F(ActivityTest, EscapeCancelsAndLeavesEverythingAsItWas) {
 // A change that was made is said first; a reload that fails after it says so without inviting the user to
 // send the change again, and stops at its first failed request.
 TEST_F(ActivityTest, AChangeWhoseReloadFailsSaysTheChangeWasMade) {
-    CannedAnswer broken = json_answer(std::string(FOLDERS));
+    CannedAnswer broken = json_answer(std::string(kFolders));
     broken.reset_after = 0;
     const struct {
         const char* name;
@@ -304,7 +304,7 @@ TEST_F(ActivityTest, AChangeWhoseReloadFailsSaysTheChangeWasMade) {
             EXPECT_EQ(status(), ui_format(*app, change.template_key, {failure.reason}));
             // The change, then the one failed request of the reload.
             EXPECT_EQ(service.requests().size(), before + 2);
-            service.answer("GET", "/users/me/collection/folders", json_answer(std::string(FOLDERS)));
+            service.answer("GET", "/users/me/collection/folders", json_answer(std::string(kFolders)));
         }
     }
 }
@@ -312,7 +312,7 @@ TEST_F(ActivityTest, AChangeWhoseReloadFailsSaysTheChangeWasMade) {
 // A change acts on the list shown and its owner, never on a user name typed since.
 TEST_F(ActivityTest, AChangeActsOnTheListShownNotOnTheNameTypedSince) {
     service.answer("GET", "/users/bob/wants", json_answer(wants(2)));
-    service.answer("GET", "/users/bob/collection/folders", json_answer(std::string(FOLDERS)));
+    service.answer("GET", "/users/bob/collection/folders", json_answer(std::string(kFolders)));
     service.answer("GET", "/users/bob/collection/fields", json_answer(R"({"fields": []})"));
     service.answer("GET", "/users/bob/collection/value", json_answer("{}"));
     service.answer("GET", "/users/bob/collection/folders/0/releases", json_answer(collection_page(2)));

@@ -8,19 +8,19 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::string_view FOLDERS = R"({"folders": [
+constexpr std::string_view kFolders = R"({"folders": [
     {"id": 0, "count": 2, "name": "All", "resource_url": "https://api.discogs.com/users/me/collection/folders/0"},
     {"id": 1, "count": 1, "name": "Uncategorized", "resource_url": "https://api.discogs.com/users/me/collection/folders/1"},
     {"id": 7, "count": 1, "name": "Jazz", "resource_url": "https://api.discogs.com/users/me/collection/folders/7"}]})";
 
-constexpr std::string_view FIELDS = R"json({"fields": [
+constexpr std::string_view kFields = R"json({"fields": [
     {"name": "Media Condition", "options": ["Mint (M)", "Near Mint (NM or M-)"], "id": 1, "position": 1,
      "type": "dropdown", "public": true},
     {"name": "Notes", "lines": 3, "id": 3, "position": 3, "type": "textarea", "public": false}]})json";
 
-constexpr std::string_view VALUE = R"({"maximum": "$20.00", "median": "$15.00", "minimum": "$10.00"})";
+constexpr std::string_view kValue = R"({"maximum": "$20.00", "median": "$15.00", "minimum": "$10.00"})";
 
-constexpr std::string_view ITEM_A = R"({"id": 2464521, "instance_id": 11, "folder_id": 1, "rating": 3,
+constexpr std::string_view kItemA = R"({"id": 2464521, "instance_id": 11, "folder_id": 1, "rating": 3,
     "date_added": "2014-07-16T16:20:21-07:00",
     "basic_information": {"id": 2464521, "title": "Information Chase", "year": 2006,
         "resource_url": "https://api.discogs.com/releases/2464521",
@@ -30,13 +30,13 @@ constexpr std::string_view ITEM_A = R"({"id": 2464521, "instance_id": 11, "folde
         "artists": [{"id": 103906, "name": "Bit Shifter", "join": "", "anv": ""}]},
     "notes": [{"field_id": 3, "value": "bleep bloop blorp."}]})";
 
-constexpr std::string_view ITEM_B = R"({"id": 100, "instance_id": 12, "folder_id": 7, "rating": 0,
+constexpr std::string_view kItemB = R"({"id": 100, "instance_id": 12, "folder_id": 7, "rating": 0,
     "basic_information": {"id": 100, "title": "Blue Train", "resource_url": "https://api.discogs.com/releases/100",
         "labels": [{"catno": "BLP 1577", "name": "Blue Note"}], "artists": [{"name": "John Coltrane"}]}})";
 
-constexpr std::string_view LINE_A =
+constexpr std::string_view kLineA =
     "Bit Shifter - Information Chase. 8bitpeoples. 8BP059. Rating 3. Instance 11.";
-constexpr std::string_view LINE_B = "John Coltrane - Blue Train. Blue Note. BLP 1577. Rating 0. Instance 12.";
+constexpr std::string_view kLineB = "John Coltrane - Blue Train. Blue Note. BLP 1577. Rating 0. Instance 12.";
 
 std::string releases(const std::vector<std::string_view>& items) {
     std::string json = R"({"pagination": {"per_page": 100, "pages": 1, "page": 1, "items": )" +
@@ -50,13 +50,13 @@ std::string releases(const std::vector<std::string_view>& items) {
 class CollectionTest : public SignedInTest {
   protected:
     void SetUp() override {
-        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(FOLDERS)));
-        service.answer("GET", "/users/me/collection/fields", json_answer(std::string(FIELDS)));
-        service.answer("GET", "/users/me/collection/value", json_answer(std::string(VALUE)));
+        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(kFolders)));
+        service.answer("GET", "/users/me/collection/fields", json_answer(std::string(kFields)));
+        service.answer("GET", "/users/me/collection/value", json_answer(std::string(kValue)));
         service.answer("GET", "/users/me/collection/folders/0/releases",
-                       json_answer(releases({ITEM_A, ITEM_B})));
-        service.answer("GET", "/users/me/collection/folders/1/releases", json_answer(releases({ITEM_A})));
-        service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({ITEM_B})));
+                       json_answer(releases({kItemA, kItemB})));
+        service.answer("GET", "/users/me/collection/folders/1/releases", json_answer(releases({kItemA})));
+        service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({kItemB})));
     }
 
     // Signed in as "me", on the Collection page, with the collection loaded (folder All, item A selected).
@@ -111,12 +111,12 @@ TEST_F(CollectionTest, RefreshShowsFoldersItemsValueAndTheFirstItem) {
     EXPECT_EQ(ui.items_of(C::move_to_folder_combo), ui.items_of(C::folder_combo));
     EXPECT_EQ(text(C::collection_stats_box), "Minimum: $10.00\r\nMedian: $15.00\r\nMaximum: $20.00");
     EXPECT_EQ(ui.items_of(C::collection_items_list),
-              (std::vector<std::string>{std::string(LINE_A), std::string(LINE_B)}));
+              (std::vector<std::string>{std::string(kLineA), std::string(kLineB)}));
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
 
     // Item A: the field names come from the definitions, the editor names fields by the item's own notes.
     EXPECT_EQ(text(C::collection_editor_box),
-              std::string(LINE_A) +
+              std::string(kLineA) +
                   "\r\n\r\nRating: 3\r\n\r\nCDr, 1\r\n\r\nhttps://api.discogs.com/releases/2464521" +
                   "\r\n\r\n" + english("CollectionFieldLabel") + ":\r\nField 3: bleep bloop blorp.");
     EXPECT_EQ(ui.items_of(C::collection_field_combo), (std::vector<std::string>{"Media Condition", "Notes"}));
@@ -131,7 +131,7 @@ TEST_F(CollectionTest, RefreshShowsFoldersItemsValueAndTheFirstItem) {
 
     ui.user_select(C::collection_items_list, 1);
     EXPECT_EQ(text(C::collection_editor_box),
-              std::string(LINE_B) + "\r\n\r\nRating: 0\r\n\r\n" + "https://api.discogs.com/releases/100");
+              std::string(kLineB) + "\r\n\r\nRating: 0\r\n\r\n" + "https://api.discogs.com/releases/100");
     EXPECT_EQ(ui.selection_of(C::collection_rating_combo), 0u);
     EXPECT_EQ(ui.selection_of(C::move_to_folder_combo), 2u);
     EXPECT_EQ(ui.selection_of(C::collection_field_combo), 0u);
@@ -146,7 +146,7 @@ TEST_F(CollectionTest, ChoosingAFolderLoadsItWithoutALoadingText) {
 
     EXPECT_EQ(service.request_count(), 1u);
     EXPECT_EQ(service.last_request().path, "/users/me/collection/folders/7/releases");
-    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(LINE_B)});
+    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(kLineB)});
     EXPECT_EQ(statuses_since(mark), std::vector<std::string>{"Loaded 1 collection item(s)."});
 }
 
@@ -230,7 +230,7 @@ TEST_F(CollectionTest, FailedItemRequestKeepsTheItems) {
     service.answer("GET", "/users/me/collection/folders/7/releases", service_message());
     ui.user_select(C::folder_combo, 2);
 
-    EXPECT_EQ(status(), SERVICE_MESSAGE_STATUS);
+    EXPECT_EQ(status(), kServiceMessageStatus);
     Screen after = screen();
     after.folder = before.folder;  // the user's own choice in the drop-down stays
     EXPECT_EQ(after, before);
@@ -340,7 +340,7 @@ TEST_F(CollectionTest, SavingARatingSendsTheRatingAndTheChosenFolder) {
 TEST_F(CollectionTest, RemovingDeletesTheInstanceThenRefreshes) {
     open_collection();
     service.answer("DELETE", "/users/me/collection/folders/7/releases/100/instances/12", no_content());
-    service.answer("GET", "/users/me/collection/folders/0/releases", json_answer(releases({ITEM_A})));
+    service.answer("GET", "/users/me/collection/folders/0/releases", json_answer(releases({kItemA})));
     ui.user_select(C::collection_items_list, 1);
     const auto mark = status_mark();
     service.clear_requests();
@@ -353,7 +353,7 @@ TEST_F(CollectionTest, RemovingDeletesTheInstanceThenRefreshes) {
     EXPECT_EQ(statuses_since(mark),
               (std::vector<std::string>{english("StatusRemoved"), english("StatusLoading"),
                                         "Loaded 1 collection item(s)."}));
-    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(LINE_A)});
+    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(kLineA)});
 }
 
 TEST_F(CollectionTest, FailedChangesShowTheErrorAndRefreshNothing) {
@@ -452,9 +452,9 @@ TEST_F(AddToCollectionTest, TheAllFolderIsNeverTheTarget) {
         std::string expected_path;
     };
     const std::vector<Case> cases{
-        {"All chosen: the first real folder", std::string(FOLDERS), 0,
+        {"All chosen: the first real folder", std::string(kFolders), 0,
          "/users/me/collection/folders/1/releases/42"},
-        {"a real folder chosen", std::string(FOLDERS), 2, "/users/me/collection/folders/7/releases/42"},
+        {"a real folder chosen", std::string(kFolders), 2, "/users/me/collection/folders/7/releases/42"},
         {"All first, then Jazz", R"({"folders": [{"id": 0, "name": "All"}, {"id": 7, "name": "Jazz"}]})", 0,
          "/users/me/collection/folders/7/releases/42"},
         {"only All", R"({"folders": [{"id": 0, "name": "All"}]})", 0,
@@ -612,9 +612,9 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::string_view ITEM_C = R"({"id": 300, "instance_id": 13, "folder_id": 7, "rating": 1,
+constexpr std::string_view kItemC = R"({"id": 300, "instance_id": 13, "folder_id": 7, "rating": 1,
     "basic_information": {"id": 300, "title": "Mingus Ah Um", "artists": [{"name": "Charles Mingus"}]}})";
-constexpr std::string_view LINE_C = "Charles Mingus - Mingus Ah Um. . . Rating 1. Instance 13.";
+constexpr std::string_view kLineC = "Charles Mingus - Mingus Ah Um. . . Rating 1. Instance 13.";
 
 // --- Keeping the user's work and place ---
 
@@ -652,19 +652,19 @@ TEST_F(CollectionTest, ChangesKeepTheUsersPlace) {
         std::size_t expected;
     };
     const std::vector<Case> cases{
-        {"save on the first line", 0, C::save_rating_button, {ITEM_A, ITEM_B, ITEM_C}, 0},
-        {"save on the middle line", 1, C::save_field_button, {ITEM_A, ITEM_B, ITEM_C}, 1},
-        {"save on the last line", 2, C::save_rating_button, {ITEM_A, ITEM_B, ITEM_C}, 2},
-        {"the saved item is listed elsewhere now", 0, C::save_rating_button, {ITEM_B, ITEM_C, ITEM_A}, 2},
-        {"remove the first line", 0, C::remove_from_collection_button, {ITEM_B, ITEM_C}, 0},
-        {"remove the middle line", 1, C::remove_from_collection_button, {ITEM_A, ITEM_C}, 1},
-        {"remove the last line", 2, C::remove_from_collection_button, {ITEM_A, ITEM_B}, 1},
+        {"save on the first line", 0, C::save_rating_button, {kItemA, kItemB, kItemC}, 0},
+        {"save on the middle line", 1, C::save_field_button, {kItemA, kItemB, kItemC}, 1},
+        {"save on the last line", 2, C::save_rating_button, {kItemA, kItemB, kItemC}, 2},
+        {"the saved item is listed elsewhere now", 0, C::save_rating_button, {kItemB, kItemC, kItemA}, 2},
+        {"remove the first line", 0, C::remove_from_collection_button, {kItemB, kItemC}, 0},
+        {"remove the middle line", 1, C::remove_from_collection_button, {kItemA, kItemC}, 1},
+        {"remove the last line", 2, C::remove_from_collection_button, {kItemA, kItemB}, 1},
         {"the list became empty", 0, C::remove_from_collection_button, {}, 0},
     };
     open_signed_in();
     ui.set_current_page(2);
     for (const Case& c : cases) {
-        service.answer("GET", path + "0/releases", json_answer(releases({ITEM_A, ITEM_B, ITEM_C})));
+        service.answer("GET", path + "0/releases", json_answer(releases({kItemA, kItemB, kItemC})));
         ui.click(C::refresh_collection_button);
         ASSERT_EQ(ui.selection_of(C::collection_items_list), 0u) << c.name << ": a refresh starts at line 1";
         ui.user_select(C::collection_items_list, c.selected);
@@ -682,17 +682,17 @@ TEST_F(CollectionTest, ChangesKeepTheUsersPlace) {
 }
 
 TEST_F(CollectionTest, AMoveOutOfTheFolderShownSelectsTheLineThatTookItsPlace) {
-    service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({ITEM_B, ITEM_C})));
+    service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({kItemB, kItemC})));
     service.answer("POST", "/users/me/collection/folders/7/releases/100/instances/12", no_content());
     open_collection();
     ui.user_select(C::folder_combo, 2);
     ui.user_select(C::collection_items_list, 0);
     ui.user_select(C::move_to_folder_combo, 1);
-    service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({ITEM_C})));
+    service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({kItemC})));
     ui.click(C::save_rating_button);
 
     EXPECT_EQ(service.requests().back().path, "/users/me/collection/folders/7/releases");
-    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(LINE_C)});
+    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(kLineC)});
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
     EXPECT_EQ(ui.selection_of(C::folder_combo), 2u) << "the folder shown stays";
 }
@@ -724,9 +724,9 @@ TEST_F(AddToCollectionTest, WhileBrowsingAnotherUserTheirFolderIsNeverUsed) {
                    json_answer(R"({"folders": [{"id": 0, "count": 1, "name": "All"},
                                   {"id": 555, "count": 1, "name": "Their Jazz"}]})"));
     service.answer("GET", "/users/crate%20digger/collection/folders/555/releases",
-                   json_answer(releases({ITEM_B})));
+                   json_answer(releases({kItemB})));
     service.answer("GET", "/users/crate%20digger/collection/folders/0/releases",
-                   json_answer(releases({ITEM_B})));
+                   json_answer(releases({kItemB})));
     service.answer("POST", "/users/me/collection/folders/1/releases/42", no_content());
     open_signed_in();
     ui.set_current_page(2);

@@ -9,16 +9,16 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::string_view MASTER = R"json({"id": 5, "title": "Blue Train", "year": 1957,
+constexpr std::string_view kMaster = R"json({"id": 5, "title": "Blue Train", "year": 1957,
     "uri": "https://www.discogs.com/master/5-Blue-Train", "artists": [{"name": "John Coltrane"}],
     "versions_url": "https://api.discogs.com/masters/5/versions"})json";
-constexpr std::string_view VERSIONS = R"json({"pagination": {"page": 1, "pages": 1}, "versions": [
+constexpr std::string_view kVersions = R"json({"pagination": {"page": 1, "pages": 1}, "versions": [
     {"id": 11, "title": "Blue Train", "label": "Blue Note", "country": "US", "format": "LP, Album",
      "resource_url": "https://api.discogs.com/releases/11"},
     {"id": 12, "title": "Blue Train (Reissue)", "uri": "https://www.discogs.com/release/12", "resource_url": ""}]})json";
-constexpr std::string_view RELEASE_11 = R"json({"id": 11, "title": "Blue Train", "country": "US",
+constexpr std::string_view kRelease11 = R"json({"id": 11, "title": "Blue Train", "country": "US",
     "uri": "https://www.discogs.com/release/11-Blue-Train", "community": {"have": 10, "want": 20}})json";
-constexpr std::string_view ARTIST_3 =
+constexpr std::string_view kArtist3 =
     R"json({"id": 3, "name": "John Coltrane", "profile": "Saxophonist."})json";
 
 class DetailsTest : public ShellTest {
@@ -27,10 +27,10 @@ class DetailsTest : public ShellTest {
         service.answer(
             "GET", "/database/search",
             json_answer(search_answer(hit(5, "master", "Blue Train") + ", " + hit(3, "artist", "Trane"))));
-        service.answer("GET", "/masters/5", json_answer(std::string(MASTER)));
-        service.answer("GET", "/masters/5/versions", json_answer(std::string(VERSIONS)));
-        service.answer("GET", "/releases/11", json_answer(std::string(RELEASE_11)));
-        service.answer("GET", "/artists/3", json_answer(std::string(ARTIST_3)));
+        service.answer("GET", "/masters/5", json_answer(std::string(kMaster)));
+        service.answer("GET", "/masters/5/versions", json_answer(std::string(kVersions)));
+        service.answer("GET", "/releases/11", json_answer(std::string(kRelease11)));
+        service.answer("GET", "/artists/3", json_answer(std::string(kArtist3)));
         service.answer("GET", "/artists/3/releases", json_answer(R"json({"releases": []})json"));
         open_window();
         ui.user_type(C::search_query_input, "blue train");

@@ -23,11 +23,11 @@ class KeyboardTest : public ShellTest {
 TEST_F(KeyboardTest, PlainKeysInTextFieldsAreTypingNotShortcuts) {
     open_with_shortcuts(R"("copy-link": "A", "open-in-browser": "Delete")");
     ui.press_key(C::search_query_input, vk::A);
-    ui.press_key(C::field_value_box, vk::DELETE_KEY);
-    ui.press_key(C::token_input, vk::DELETE_KEY);
+    ui.press_key(C::field_value_box, vk::kDeleteKey);
+    ui.press_key(C::token_input, vk::kDeleteKey);
     EXPECT_EQ(status(), english("StatusReady"));
 
-    ui.press_key(C::collection_items_list, vk::DELETE_KEY);
+    ui.press_key(C::collection_items_list, vk::kDeleteKey);
     EXPECT_EQ(status(), english("NoLinkAvailableMessage")) << "Delete on a list runs open-in-browser";
 }
 
@@ -40,9 +40,9 @@ TEST_F(KeyboardTest, FunctionAndModifiedKeysFireEverywhere) {
     };
     const std::vector<Case> cases{
         {"F5", C::search_query_input, vk::F5, {}},
-        {"ctrl+f", C::search_query_input, vk::F, CTRL},
-        {"Control+tab", C::results_list, vk::TAB, CTRL},         // folded ASCII case
-        {"Control+6", C::details_text_box, vk::NUMPAD_6, CTRL},  // keypad digits are digits
+        {"ctrl+f", C::search_query_input, vk::F, kCtrl},
+        {"Control+tab", C::results_list, vk::kTab, kCtrl},        // folded ASCII case
+        {"Control+6", C::details_text_box, vk::kNumpad6, kCtrl},  // keypad digits are digits
         {"Ctrl+Alt+Shift+A", C::link_input, vk::A, {true, true, true}},
         {"Shift+F3", C::update_status_box, vk::F3, {false, false, true}},
     };
@@ -61,8 +61,8 @@ TEST_F(KeyboardTest, FunctionAndModifiedKeysFireEverywhere) {
 
 TEST_F(KeyboardTest, KeysThatMatchNothingDoNothing) {
     open_with_shortcuts(R"("copy-link": "Ctrl+", "open-in-browser": "Control+Q")");
-    ui.press_key(C::results_list, vk::CONTROL, CTRL);  // a modifier alone has no name
-    ui.press_key(C::results_list, vk::A, CTRL);
+    ui.press_key(C::results_list, vk::kControl, kCtrl);  // a modifier alone has no name
+    ui.press_key(C::results_list, vk::A, kCtrl);
     ui.press_key(C::results_list, vk::F3);
     EXPECT_EQ(status(), english("StatusReady"));
 }
@@ -77,7 +77,7 @@ TEST_F(KeyboardTest, TheFirstActionInTableOrderWins) {
 
 TEST_F(KeyboardTest, AltKeysArriveAsSystemKeys) {
     open_with_shortcuts(R"("copy-link": "Alt+5")");
-    ui.press_key(C::main_window, vk::KEY_5, {false, true, false});
+    ui.press_key(C::main_window, vk::kKey5, {false, true, false});
     EXPECT_TRUE(copy_link_ran());
 }
 
@@ -105,22 +105,22 @@ TEST_F(KeyboardTest, ControlWithADigitGoesToAPage) {
         ControlId focus;
     };
     const std::vector<Case> cases{
-        {C::search_query_input, vk::KEY_1 + 4, 4, C::token_input},
-        {C::token_input, vk::KEY_1 + 2, 2, C::collection_user_input},
-        {C::collection_items_list, vk::NUMPAD_1 + 1, 1, C::refresh_stats_button},
-        {C::refresh_stats_button, vk::KEY_1 + 3, 3, C::wantlist_user_input},
-        {C::wantlist_notes_box, vk::KEY_1, 0, C::search_query_input},
+        {C::search_query_input, vk::kKey1 + 4, 4, C::token_input},
+        {C::token_input, vk::kKey1 + 2, 2, C::collection_user_input},
+        {C::collection_items_list, vk::kNumpad1 + 1, 1, C::refresh_stats_button},
+        {C::refresh_stats_button, vk::kKey1 + 3, 3, C::wantlist_user_input},
+        {C::wantlist_notes_box, vk::kKey1, 0, C::search_query_input},
     };
     for (const Case& c : cases) {
-        ui.press_key(c.from, c.key, CTRL);
+        ui.press_key(c.from, c.key, kCtrl);
         EXPECT_EQ(ui.current_page(), c.page) << control_name(c.from);
         EXPECT_EQ(ui.focus(), c.focus) << control_name(c.from);
     }
     EXPECT_EQ(status(), english("StatusReady")) << "copy-link ran";
     // Other modifiers and digits keep their meaning.
-    ui.press_key(C::results_list, vk::KEY_1 + 5, CTRL);
-    ui.press_key(C::results_list, vk::KEY_1, {true, false, true});
-    ui.press_key(C::results_list, vk::KEY_1, {false, true, false});
+    ui.press_key(C::results_list, vk::kKey1 + 5, kCtrl);
+    ui.press_key(C::results_list, vk::kKey1, {true, false, true});
+    ui.press_key(C::results_list, vk::kKey1, {false, true, false});
     EXPECT_EQ(ui.current_page(), 0u);
 }
 

@@ -29,7 +29,7 @@ inline CannedAnswer refusal(int status = 403) {
 inline CannedAnswer service_message() {
     return json_answer(R"({"message": "The requested resource was not found."})");
 }
-inline constexpr std::string_view SERVICE_MESSAGE_STATUS =
+inline constexpr std::string_view kServiceMessageStatus =
     "Error: Discogs API: The requested resource was not found.";
 
 // The shell with a signed-in user "me": a stored token that the identity request accepts at startup.

@@ -22,20 +22,20 @@ using C = ControlId;
 
 constexpr std::uint32_t VK_RETURN = 0x0D;
 
-constexpr std::string_view RELEASE_1001 = R"json({"id": 1001, "title": "Quiet Harbour",
+constexpr std::string_view kRelease1001 = R"json({"id": 1001, "title": "Quiet Harbour",
     "uri": "https://www.discogs.com/release/1001-Quiet-Harbour"})json";
-constexpr std::string_view MASTER_5 = R"json({"id": 5, "title": "Blue Train",
+constexpr std::string_view kMaster5 = R"json({"id": 5, "title": "Blue Train",
     "uri": "https://www.discogs.com/master/5-Blue-Train"})json";
-constexpr std::string_view VERSIONS_5 = R"json({"versions": [{"id": 11, "title": "Blue Train (Mono)"}]})json";
-constexpr std::string_view RELEASE_11 = R"json({"id": 11, "title": "Blue Train (Mono)"})json";
-constexpr std::string_view RELEASE_2002 = R"json({"id": 2002, "title": "Information Chase"})json";
-constexpr std::string_view RELEASE_3003 = R"json({"id": 3003, "title": "Year Zero"})json";
+constexpr std::string_view kVersions5 = R"json({"versions": [{"id": 11, "title": "Blue Train (Mono)"}]})json";
+constexpr std::string_view kRelease11 = R"json({"id": 11, "title": "Blue Train (Mono)"})json";
+constexpr std::string_view kRelease2002 = R"json({"id": 2002, "title": "Information Chase"})json";
+constexpr std::string_view kRelease3003 = R"json({"id": 3003, "title": "Year Zero"})json";
 
-constexpr std::string_view FOLDERS = R"({"folders": [{"id": 0, "count": 1, "name": "All"}]})";
-constexpr std::string_view COLLECTION = R"({"pagination": {"pages": 1, "page": 1, "items": 1}, "releases": [
+constexpr std::string_view kFolders = R"({"folders": [{"id": 0, "count": 1, "name": "All"}]})";
+constexpr std::string_view kCollection = R"({"pagination": {"pages": 1, "page": 1, "items": 1}, "releases": [
     {"id": 2002, "instance_id": 7, "folder_id": 1, "rating": 0,
      "basic_information": {"id": 2002, "title": "Information Chase", "artists": [{"name": "Bit Shifter"}]}}]})";
-constexpr std::string_view WANTS = R"({"pagination": {"pages": 1, "page": 1, "items": 1}, "wants": [
+constexpr std::string_view kWants = R"({"pagination": {"pages": 1, "page": 1, "items": 1}, "wants": [
     {"id": 3003, "rating": 0, "basic_information": {"id": 3003, "title": "Year Zero",
      "artists": [{"name": "Nine Inch Nails"}]}}]})";
 
@@ -47,18 +47,18 @@ class ScreenReaderTest : public SignedInTest {
         service.answer("GET", "/database/search",
                        json_answer(search_answer(hit(1001, "release", "Gyp Heldbyg - Quiet Harbour") + ", " +
                                                  hit(5, "master", "Blue Train"))));
-        service.answer("GET", "/releases/1001", json_answer(std::string(RELEASE_1001)));
-        service.answer("GET", "/masters/5", json_answer(std::string(MASTER_5)));
-        service.answer("GET", "/masters/5/versions", json_answer(std::string(VERSIONS_5)));
-        service.answer("GET", "/releases/11", json_answer(std::string(RELEASE_11)));
-        service.answer("GET", "/releases/2002", json_answer(std::string(RELEASE_2002)));
-        service.answer("GET", "/releases/3003", json_answer(std::string(RELEASE_3003)));
-        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(FOLDERS)));
+        service.answer("GET", "/releases/1001", json_answer(std::string(kRelease1001)));
+        service.answer("GET", "/masters/5", json_answer(std::string(kMaster5)));
+        service.answer("GET", "/masters/5/versions", json_answer(std::string(kVersions5)));
+        service.answer("GET", "/releases/11", json_answer(std::string(kRelease11)));
+        service.answer("GET", "/releases/2002", json_answer(std::string(kRelease2002)));
+        service.answer("GET", "/releases/3003", json_answer(std::string(kRelease3003)));
+        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(kFolders)));
         service.answer("GET", "/users/me/collection/fields", json_answer(R"({"fields": []})"));
         service.answer("GET", "/users/me/collection/value", json_answer("{}"));
         service.answer("GET", "/users/me/collection/folders/0/releases",
-                       json_answer(std::string(COLLECTION)));
-        service.answer("GET", "/users/me/wants", json_answer(std::string(WANTS)));
+                       json_answer(std::string(kCollection)));
+        service.answer("GET", "/users/me/wants", json_answer(std::string(kWants)));
     }
 
     void open_everything() {
@@ -347,7 +347,7 @@ TEST_F(ScreenReaderTest, EachContextMenuOpensWhereItsControlsMenuBelongs) {
 // Alt with a letter reaches every label's control and every button: one access key per caption, unique on its
 // page, in each of the six languages (as the window shows them after the texts are applied).
 TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         FakePlatform platform;
         platform.write_settings(R"({"language_code": ")" + std::string(language.code) + R"("})");
         RecordingToolkit window;

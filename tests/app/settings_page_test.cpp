@@ -11,11 +11,11 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::size_t SEARCH_ACTION = 0;
-constexpr std::size_t OPEN_LINK_ACTION = 1;
-constexpr std::size_t COPY_LINK_ACTION = 6;
-constexpr std::size_t REFRESH_COLLECTION_ACTION = 8;
-constexpr std::size_t REFRESH_WANTLIST_ACTION = 12;
+constexpr std::size_t kSearchAction = 0;
+constexpr std::size_t kOpenLinkAction = 1;
+constexpr std::size_t kCopyLinkAction = 6;
+constexpr std::size_t kRefreshCollectionAction = 8;
+constexpr std::size_t kRefreshWantlistAction = 12;
 
 class SettingsTest : public SignedInTest {
   protected:
@@ -226,8 +226,8 @@ TEST_F(SettingsTest, ShortcutListShowsEveryActionAndTheSelectedOne) {
     open_window();
     const auto& lines = ui.items_of(C::shortcuts_list);
     ASSERT_EQ(lines.size(), 21u);
-    EXPECT_EQ(lines[SEARCH_ACTION], english("ShortcutSearchAction") + " | -") << "a blank text binds nothing";
-    EXPECT_EQ(lines[COPY_LINK_ACTION], english("ShortcutCopyLinkAction") + " | Control+L");
+    EXPECT_EQ(lines[kSearchAction], english("ShortcutSearchAction") + " | -") << "a blank text binds nothing";
+    EXPECT_EQ(lines[kCopyLinkAction], english("ShortcutCopyLinkAction") + " | Control+L");
     EXPECT_EQ(lines[17], english("ShortcutSaveSettingsAction") + " | -");
     EXPECT_EQ(lines[18], english("ShortcutLoadMoreAction") + " | -");
     EXPECT_EQ(lines[19], english("ShortcutLoadAllAction") + " | -");
@@ -235,7 +235,7 @@ TEST_F(SettingsTest, ShortcutListShowsEveryActionAndTheSelectedOne) {
     EXPECT_EQ(ui.selection_of(C::shortcuts_list), 0u);
     EXPECT_EQ(text(C::shortcut_action_label), english("ShortcutSearchAction"));
 
-    ui.user_select(C::shortcuts_list, COPY_LINK_ACTION);
+    ui.user_select(C::shortcuts_list, kCopyLinkAction);
     EXPECT_EQ(text(C::shortcut_action_label), english("ShortcutCopyLinkAction"));
     EXPECT_EQ(text(C::shortcut_input), "Control+L");
     {
@@ -249,11 +249,11 @@ TEST_F(SettingsTest, ShortcutListShowsEveryActionAndTheSelectedOne) {
 TEST_F(SettingsTest, EditedShortcutWorksAtOnceAndIsStoredCanonicalOnSave) {
     service.answer("GET", "/users/me/collection/folders", json_answer(R"({"folders": []})"));
     open_signed_in();
-    bind(REFRESH_COLLECTION_ACTION, "f5");
+    bind(kRefreshCollectionAction, "f5");
 
-    EXPECT_EQ(ui.items_of(C::shortcuts_list)[REFRESH_COLLECTION_ACTION],
+    EXPECT_EQ(ui.items_of(C::shortcuts_list)[kRefreshCollectionAction],
               english("ShortcutRefreshCollectionAction") + " | f5");
-    EXPECT_EQ(ui.selection_of(C::shortcuts_list), REFRESH_COLLECTION_ACTION);
+    EXPECT_EQ(ui.selection_of(C::shortcuts_list), kRefreshCollectionAction);
     EXPECT_EQ(text(C::shortcut_input), "f5");
     ui.press_key(C::collection_items_list, vk::F5);
     EXPECT_EQ(status(), "Loaded 0 collection item(s).") << "the edit binds before it is saved";
@@ -261,13 +261,13 @@ TEST_F(SettingsTest, EditedShortcutWorksAtOnceAndIsStoredCanonicalOnSave) {
     ui.click(C::save_settings_button);
     EXPECT_EQ(status(), english("StatusSettingsSaved"));
     EXPECT_EQ(saved_settings()["keyboard_shortcuts"], (nlohmann::json{{"refresh-collection", "F5"}}));
-    EXPECT_EQ(ui.items_of(C::shortcuts_list)[REFRESH_COLLECTION_ACTION],
+    EXPECT_EQ(ui.items_of(C::shortcuts_list)[kRefreshCollectionAction],
               english("ShortcutRefreshCollectionAction") + " | F5");
-    EXPECT_EQ(ui.selection_of(C::shortcuts_list), REFRESH_COLLECTION_ACTION);
+    EXPECT_EQ(ui.selection_of(C::shortcuts_list), kRefreshCollectionAction);
 
     // Emptying the input removes the entry.
-    bind(REFRESH_COLLECTION_ACTION, " ");
-    EXPECT_EQ(ui.items_of(C::shortcuts_list)[REFRESH_COLLECTION_ACTION],
+    bind(kRefreshCollectionAction, " ");
+    EXPECT_EQ(ui.items_of(C::shortcuts_list)[kRefreshCollectionAction],
               english("ShortcutRefreshCollectionAction") + " | -");
     {
         auto state = app->state.read();
@@ -282,15 +282,15 @@ TEST_F(SettingsTest, InvalidOrDuplicateShortcutsAreRefusedAndNothingIsTakenOver)
         std::string message;
     };
     const std::vector<Case> cases{
-        {{{SEARCH_ACTION, "ctrl+shift+l"}, {OPEN_LINK_ACTION, "Control+Shift+L"}},
+        {{{kSearchAction, "ctrl+shift+l"}, {kOpenLinkAction, "Control+Shift+L"}},
          "Shortcut \"Control+Shift+L\" is assigned to more than one action."},
-        {{{REFRESH_COLLECTION_ACTION, "F5"}, {REFRESH_WANTLIST_ACTION, "f5"}},
+        {{{kRefreshCollectionAction, "F5"}, {kRefreshWantlistAction, "f5"}},
          "Shortcut \"F5\" is assigned to more than one action."},
-        {{{COPY_LINK_ACTION, " Ctrl "}},
+        {{{kCopyLinkAction, " Ctrl "}},
          "Shortcut \"Ctrl\" is invalid for action \"" + english("ShortcutCopyLinkAction") + "\"."},
-        {{{SEARCH_ACTION, "L"}},
+        {{{kSearchAction, "L"}},
          "Shortcut \"L\" is invalid for action \"" + english("ShortcutSearchAction") + "\"."},
-        {{{COPY_LINK_ACTION, "ctrl+2"}},
+        {{{kCopyLinkAction, "ctrl+2"}},
          "Shortcut \"Control+2\" is reserved: Ctrl+1 to Ctrl+5 go to the pages."},
     };
     for (const Case& c : cases) {

@@ -15,21 +15,21 @@ namespace cw::test {
 
 // Windows virtual-key codes used by the tests.
 namespace vk {
-inline constexpr std::uint32_t TAB = 0x09;
-inline constexpr std::uint32_t DELETE_KEY = 0x2E;
-inline constexpr std::uint32_t KEY_1 = 0x31;
-inline constexpr std::uint32_t KEY_5 = 0x35;
+inline constexpr std::uint32_t kTab = 0x09;
+inline constexpr std::uint32_t kDeleteKey = 0x2E;
+inline constexpr std::uint32_t kKey1 = 0x31;
+inline constexpr std::uint32_t kKey5 = 0x35;
 inline constexpr std::uint32_t A = 0x41;
 inline constexpr std::uint32_t F = 0x46;
-inline constexpr std::uint32_t NUMPAD_1 = 0x61;
-inline constexpr std::uint32_t NUMPAD_5 = 0x65;
-inline constexpr std::uint32_t NUMPAD_6 = 0x66;
+inline constexpr std::uint32_t kNumpad1 = 0x61;
+inline constexpr std::uint32_t kNumpad5 = 0x65;
+inline constexpr std::uint32_t kNumpad6 = 0x66;
 inline constexpr std::uint32_t F3 = 0x72;
 inline constexpr std::uint32_t F5 = 0x74;
-inline constexpr std::uint32_t CONTROL = 0x11;
+inline constexpr std::uint32_t kControl = 0x11;
 }  // namespace vk
 
-inline constexpr KeyModifiers CTRL{true, false, false};
+inline constexpr KeyModifiers kCtrl{true, false, false};
 
 // The shell against the recording toolkit, a fake platform and the loopback fake service. A test writes
 // the settings it needs, calls open_window(), then acts as the user would and checks what the window

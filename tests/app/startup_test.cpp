@@ -188,7 +188,7 @@ TEST(MainWindow, CreationFollowsTheListOfControls) {
     ASSERT_TRUE(app);
     using K = ControlKind;
     const auto& order = toolkit.creation_order();
-    ASSERT_EQ(order.size(), CONTROL_ID_COUNT);
+    ASSERT_EQ(order.size(), kControlIdCount);
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(order[i]), i) << control_name(order[i]);
         const ControlSpec& spec = toolkit.control(order[i]).spec;
@@ -243,7 +243,7 @@ TEST(MainWindow, ControlNamesAreDistinctAndEndInTheirKind) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name occurs twice";
-    EXPECT_EQ(control_name(static_cast<ControlId>(CONTROL_ID_COUNT)), "unknown_control");
+    EXPECT_EQ(control_name(static_cast<ControlId>(kControlIdCount)), "unknown_control");
 }
 
 // Every tab stop has a name a screen reader says: its label, a button's own caption, or (the details
@@ -272,7 +272,7 @@ TEST(MainWindow, EveryTextKeyIsInEveryCatalog) {
             continue;
         }
         ++keys;
-        for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+        for (const SupportedLanguage& language : kSupportedLanguages) {
             const auto table = catalog_table(language.code);
             EXPECT_TRUE(std::any_of(table.begin(), table.end(),
                                     [&](const CatalogEntry& entry) { return entry.key == spec.text_key; }))
@@ -318,7 +318,7 @@ TEST(MainWindow, EveryRouteNamesAControlThatRaisesItsEvent) {
     };
     std::vector<std::pair<EventKind, ControlId>> routed;
     const auto check = [&](const Route& route) {
-        ASSERT_LT(static_cast<std::size_t>(route.control), CONTROL_ID_COUNT);
+        ASSERT_LT(static_cast<std::size_t>(route.control), kControlIdCount);
         EXPECT_TRUE(raises(route.kind, control_spec(route.control).kind)) << control_name(route.control);
         EXPECT_NE(route.handler, nullptr) << control_name(route.control);
         routed.emplace_back(route.kind, route.control);
@@ -361,10 +361,10 @@ TEST(MainWindow, EveryRouteNamesAControlThatRaisesItsEvent) {
                 << control_name(spec.id);
         }
     }
-    ASSERT_EQ(action_routes().size(), SHORTCUT_ACTIONS.size());
-    for (std::size_t i = 0; i < SHORTCUT_ACTIONS.size(); ++i) {
-        EXPECT_EQ(action_routes()[i].id, SHORTCUT_ACTIONS[i].id);
-        EXPECT_NE(action_routes()[i].handler, nullptr) << SHORTCUT_ACTIONS[i].id;
+    ASSERT_EQ(action_routes().size(), kShortcutActions.size());
+    for (std::size_t i = 0; i < kShortcutActions.size(); ++i) {
+        EXPECT_EQ(action_routes()[i].id, kShortcutActions[i].id);
+        EXPECT_NE(action_routes()[i].handler, nullptr) << kShortcutActions[i].id;
     }
 }
 

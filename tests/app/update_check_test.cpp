@@ -10,8 +10,8 @@ namespace {
 using C = ControlId;
 
 // The version this build is, and one past it.
-const std::string CURRENT = CRATEWISE_VERSION;
-const std::string NEWER = CURRENT + ".1";
+const std::string kCurrent = CRATEWISE_VERSION;
+const std::string kNewer = kCurrent + ".1";
 
 class UpdateCheckTest : public ShellTest {
   protected:
@@ -25,7 +25,7 @@ class UpdateCheckTest : public ShellTest {
 };
 
 TEST_F(UpdateCheckTest, CurrentVersionIsReportedInAnOkBox) {
-    serve_manifest(R"({"version": ")" + CURRENT +
+    serve_manifest(R"({"version": ")" + kCurrent +
                    R"(", "download_url": "https://cratewise.example/d", "notes": "\n Fixes.\n\n"})");
     ui.click(C::check_updates_button);
 
@@ -40,21 +40,22 @@ TEST_F(UpdateCheckTest, CurrentVersionIsReportedInAnOkBox) {
 }
 
 TEST_F(UpdateCheckTest, AnUpdateAnsweredYesOpensTheDownload) {
-    serve_manifest(R"({"version": ")" + NEWER + R"(", "download_url": "https://cratewise.example/get/new"})");
+    serve_manifest(R"({"version": ")" + kNewer +
+                   R"(", "download_url": "https://cratewise.example/get/new"})");
     ui.message_box_answers.push_back(MessageBoxAnswer::yes);
     act("check-updates");
 
     ASSERT_EQ(ui.message_boxes().size(), 1u);
     EXPECT_EQ(ui.message_boxes()[0].buttons, MessageBoxButtons::yes_no);
     EXPECT_EQ(ui.message_boxes()[0].text,
-              "Update " + NEWER + " is available.\r\n\r\n" + english("OpenUpdatePrompt"));
-    EXPECT_EQ(text(C::update_status_box), "Update " + NEWER + " is available.");
+              "Update " + kNewer + " is available.\r\n\r\n" + english("OpenUpdatePrompt"));
+    EXPECT_EQ(text(C::update_status_box), "Update " + kNewer + " is available.");
     EXPECT_EQ(platform.opened_urls, std::vector<std::string>{"https://cratewise.example/get/new"});
-    EXPECT_EQ(status(), "Update " + NEWER + " is available.");
+    EXPECT_EQ(status(), "Update " + kNewer + " is available.");
 }
 
 TEST_F(UpdateCheckTest, AnUpdateAnsweredNoIsRememberedForTheDownloadButton) {
-    serve_manifest(R"({"version": ")" + NEWER + R"(", "package_url": "https://cratewise.example/pkg"})");
+    serve_manifest(R"({"version": ")" + kNewer + R"(", "package_url": "https://cratewise.example/pkg"})");
     ui.message_box_answers.push_back(MessageBoxAnswer::no);
     ui.click(C::check_updates_button);
     EXPECT_TRUE(platform.opened_urls.empty());
@@ -75,7 +76,7 @@ TEST_F(UpdateCheckTest, NoDownloadAddressIsReported) {
     ui.click(C::open_download_button);
     EXPECT_EQ(status(), english("NoUpdateDownloadMessage"));
 
-    serve_manifest(R"({"version": ")" + CURRENT + R"(", "download_url": " ", "package_url": ""})");
+    serve_manifest(R"({"version": ")" + kCurrent + R"(", "download_url": " ", "package_url": ""})");
     ui.click(C::check_updates_button);
     ui.click(C::open_download_button);
     EXPECT_EQ(status(), english("NoUpdateDownloadMessage"));
@@ -90,7 +91,7 @@ TEST_F(UpdateCheckTest, FailedFetchShowsTheOutermostMessage) {
 }
 
 TEST_F(UpdateCheckTest, ADownloadAddressThatIsNoWebAddressIsNotOpened) {
-    serve_manifest(R"({"version": ")" + NEWER + R"(", "download_url": "C:\\Temp\\setup.exe"})");
+    serve_manifest(R"({"version": ")" + kNewer + R"(", "download_url": "C:\\Temp\\setup.exe"})");
     ui.message_box_answers.push_back(MessageBoxAnswer::yes);
     ui.click(C::check_updates_button);
     EXPECT_TRUE(platform.opened_urls.empty());

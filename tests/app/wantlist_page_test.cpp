@@ -8,20 +8,20 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::string_view WANT_A =
+constexpr std::string_view kWantA =
     R"({"rating": 4, "resource_url": "https://api.discogs.com/users/me/wants/1867708",
     "id": 1867708, "notes": "My notes",
     "basic_information": {"id": 1867708, "title": "Year Zero", "year": 2007,
         "resource_url": "https://api.discogs.com/releases/1867708",
         "artists": [{"name": "Nine Inch Nails", "id": 3857}], "formats": [{"name": "Vinyl", "qty": "2"}]}})";
 
-constexpr std::string_view WANT_B =
+constexpr std::string_view kWantB =
     R"({"rating": 9, "resource_url": "https://api.discogs.com/users/me/wants/200",
     "id": 200, "notes": "  ", "basic_information": {"id": 200, "title": "Kind of Blue",
         "artists": [{"name": "Miles Davis"}]}})";
 
-constexpr std::string_view LINE_A = "Nine Inch Nails - Year Zero. Rating 4. Notes: My notes";
-constexpr std::string_view LINE_B = "Miles Davis - Kind of Blue. Rating 9.";
+constexpr std::string_view kLineA = "Nine Inch Nails - Year Zero. Rating 4. Notes: My notes";
+constexpr std::string_view kLineB = "Miles Davis - Kind of Blue. Rating 9.";
 
 std::string wants(const std::vector<std::string_view>& entries) {
     std::string json = R"({"pagination": {"per_page": 100, "items": )" + std::to_string(entries.size()) +
@@ -34,7 +34,7 @@ std::string wants(const std::vector<std::string_view>& entries) {
 
 class WantlistTest : public SignedInTest {
   protected:
-    void SetUp() override { service.answer("GET", "/users/me/wants", json_answer(wants({WANT_A, WANT_B}))); }
+    void SetUp() override { service.answer("GET", "/users/me/wants", json_answer(wants({kWantA, kWantB}))); }
 
     void open_wantlist() {
         open_signed_in();
@@ -68,9 +68,9 @@ TEST_F(WantlistTest, RefreshShowsTheEntriesAndTheFirstOne) {
     EXPECT_EQ(request.query, "per_page=100");
     EXPECT_EQ(request.header("Authorization"), "Discogs token=tok");
     EXPECT_EQ(ui.items_of(C::wantlist_items_list),
-              (std::vector<std::string>{std::string(LINE_A), std::string(LINE_B)}));
+              (std::vector<std::string>{std::string(kLineA), std::string(kLineB)}));
     EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 0u);
-    EXPECT_EQ(text(C::wantlist_editor_box), std::string(LINE_A) + "\r\n\r\nRating: 4\r\n\r\n" +
+    EXPECT_EQ(text(C::wantlist_editor_box), std::string(kLineA) + "\r\n\r\nRating: 4\r\n\r\n" +
                                                 english("WantlistNotesLabel") + ":\r\nMy notes\r\n\r\n" +
                                                 "https://api.discogs.com/users/me/wants/1867708");
     EXPECT_EQ(text(C::wantlist_notes_box), "My notes");
@@ -80,7 +80,7 @@ TEST_F(WantlistTest, RefreshShowsTheEntriesAndTheFirstOne) {
     // Blank notes: no notes section, the notes box gets them untrimmed; rating 9 shows as 5.
     ui.user_select(C::wantlist_items_list, 1);
     EXPECT_EQ(text(C::wantlist_editor_box),
-              std::string(LINE_B) + "\r\n\r\nRating: 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
+              std::string(kLineB) + "\r\n\r\nRating: 9\r\n\r\nhttps://api.discogs.com/users/me/wants/200");
     EXPECT_EQ(text(C::wantlist_notes_box), "  ");
     EXPECT_EQ(ui.selection_of(C::wantlist_rating_combo), 5u);
 
@@ -188,7 +188,7 @@ TEST_F(WantlistTest, RemovingDeletesTheEntryThenRefreshes) {
     service.answer("DELETE", "/users/me/wants/200", no_content());
     open_wantlist();
     ui.user_select(C::wantlist_items_list, 1);
-    service.answer("GET", "/users/me/wants", json_answer(wants({WANT_A})));
+    service.answer("GET", "/users/me/wants", json_answer(wants({kWantA})));
     const auto mark = status_mark();
     service.clear_requests();
     ui.context_menu(C::wantlist_items_list);
@@ -200,7 +200,7 @@ TEST_F(WantlistTest, RemovingDeletesTheEntryThenRefreshes) {
     EXPECT_EQ(statuses_since(mark),
               (std::vector<std::string>{english("StatusRemoved"), english("StatusLoading"),
                                         "Loaded 1 wantlist item(s)."}));
-    EXPECT_EQ(ui.items_of(C::wantlist_items_list), std::vector<std::string>{std::string(LINE_A)});
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list), std::vector<std::string>{std::string(kLineA)});
 }
 
 TEST_F(WantlistTest, FailedChangesShowTheErrorAndRefreshNothing) {
@@ -209,7 +209,7 @@ TEST_F(WantlistTest, FailedChangesShowTheErrorAndRefreshNothing) {
     open_wantlist();
     const Screen before = screen();
     for (const auto& [button, expected] : std::vector<std::pair<ControlId, std::string>>{
-             {C::save_wantlist_button, std::string(SERVICE_MESSAGE_STATUS)},
+             {C::save_wantlist_button, std::string(kServiceMessageStatus)},
              {C::remove_wantlist_button, "Error: Discogs request failed: users/me/wants/1867708"}}) {
         service.clear_requests();
         ui.click(button);
@@ -353,7 +353,7 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::string_view WANT_C = R"({"rating": 2, "id": 300, "notes": "",
+constexpr std::string_view kWantC = R"({"rating": 2, "id": 300, "notes": "",
     "basic_information": {"id": 300, "title": "Mingus Ah Um", "artists": [{"name": "Charles Mingus"}]}})";
 
 TEST_F(WantlistTest, ChangesKeepTheUsersPlace) {
@@ -366,18 +366,18 @@ TEST_F(WantlistTest, ChangesKeepTheUsersPlace) {
         std::size_t expected;
     };
     const std::vector<Case> cases{
-        {"save on the first line", 0, C::save_wantlist_button, {WANT_A, WANT_B, WANT_C}, 0},
-        {"save on the middle line", 1, C::save_wantlist_button, {WANT_A, WANT_B, WANT_C}, 1},
-        {"save on the last line", 2, C::save_wantlist_button, {WANT_A, WANT_B, WANT_C}, 2},
-        {"the saved entry is listed elsewhere now", 2, C::save_wantlist_button, {WANT_C, WANT_A, WANT_B}, 0},
-        {"remove the first line", 0, C::remove_wantlist_button, {WANT_B, WANT_C}, 0},
-        {"remove the middle line", 1, C::remove_wantlist_button, {WANT_A, WANT_C}, 1},
-        {"remove the last line", 2, C::remove_wantlist_button, {WANT_A, WANT_B}, 1},
+        {"save on the first line", 0, C::save_wantlist_button, {kWantA, kWantB, kWantC}, 0},
+        {"save on the middle line", 1, C::save_wantlist_button, {kWantA, kWantB, kWantC}, 1},
+        {"save on the last line", 2, C::save_wantlist_button, {kWantA, kWantB, kWantC}, 2},
+        {"the saved entry is listed elsewhere now", 2, C::save_wantlist_button, {kWantC, kWantA, kWantB}, 0},
+        {"remove the first line", 0, C::remove_wantlist_button, {kWantB, kWantC}, 0},
+        {"remove the middle line", 1, C::remove_wantlist_button, {kWantA, kWantC}, 1},
+        {"remove the last line", 2, C::remove_wantlist_button, {kWantA, kWantB}, 1},
     };
     open_signed_in();
     ui.set_current_page(3);
     for (const Case& c : cases) {
-        service.answer("GET", "/users/me/wants", json_answer(wants({WANT_A, WANT_B, WANT_C})));
+        service.answer("GET", "/users/me/wants", json_answer(wants({kWantA, kWantB, kWantC})));
         ui.click(C::refresh_wantlist_button);
         ASSERT_EQ(ui.selection_of(C::wantlist_items_list), 0u) << c.name << ": a refresh starts at line 1";
         ui.user_select(C::wantlist_items_list, c.selected);

@@ -12,7 +12,7 @@ using C = ControlId;
 using catalogue::ListKind;
 
 constexpr int ENTRIES = 250;
-constexpr int PER_PAGE = 100;
+constexpr int kPerPage = 100;
 
 // Entry n (1 to 250) of a collection folder or a wantlist: release n, titled "Record 001" and so on.
 std::string entry(ListKind kind, int n) {
@@ -37,13 +37,13 @@ CannedAnswer page_of(ListKind kind, const RecordedRequest& request, int first = 
         page = std::stoi(asked->second);
     }
     const int count = ENTRIES - first + 1;
-    const int pages = (count + PER_PAGE - 1) / PER_PAGE;
+    const int pages = (count + kPerPage - 1) / kPerPage;
     std::string json = R"({"pagination": {"per_page": 100, "pages": )" + std::to_string(pages) +
                        R"(, "page": )" + std::to_string(page) + R"(, "items": )" + std::to_string(count) +
                        R"(, "urls": {}}, ")" + (kind == ListKind::Collection ? "releases" : "wants") +
                        R"(": [)";
-    const int from = first + (page - 1) * PER_PAGE;
-    for (int n = from; n <= std::min(ENTRIES, from + PER_PAGE - 1); ++n) {
+    const int from = first + (page - 1) * kPerPage;
+    for (int n = from; n <= std::min(ENTRIES, from + kPerPage - 1); ++n) {
         json += (n > from ? ", " : "") + entry(kind, n);
     }
     return json_answer(json + "]}");

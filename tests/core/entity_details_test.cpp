@@ -315,7 +315,7 @@ TEST(EntityRenderers, NoEnglishLabelRemainsInATranslation) {
         {"label.json", [](const Json& a, const Localizer& w) { return render_label(a, 90, w); }},
         {"user.json", [](const Json& a, const Localizer& w) { return render_user_profile(a, w); }},
     };
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         if (language.code == "en") {
             continue;
         }

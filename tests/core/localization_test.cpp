@@ -18,7 +18,7 @@ namespace {
 using Keys = std::set<std::string>;
 
 // clang-format off
-const Keys ALL_KEYS = {
+const Keys kAllKeys = {
     "LoadAllMenu", "ShortcutLoadAllAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
     "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
@@ -119,16 +119,16 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(ALL_KEYS.size(), 250u);
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
-        EXPECT_EQ(keys_of(language.code), ALL_KEYS) << language.code;
+    ASSERT_EQ(kAllKeys.size(), 250u);
+    for (const SupportedLanguage& language : kSupportedLanguages) {
+        EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.
-        EXPECT_EQ(catalog_table(language.code).size(), ALL_KEYS.size()) << language.code;
+        EXPECT_EQ(catalog_table(language.code).size(), kAllKeys.size()) << language.code;
     }
 }
 
 TEST(Catalog, TranslationsKeepThePlaceholdersOfEnglish) {
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         for (const CatalogEntry& entry : catalog_table(language.code)) {
             const std::string_view english = english_text(entry.key);
             EXPECT_EQ(placeholders(entry.text), placeholders(english)) << language.code << " " << entry.key;
@@ -203,7 +203,7 @@ TEST(Catalog, FixedTexts) {
 }
 
 TEST(Catalog, NoInternalWordsReachTheUser) {
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         for (const CatalogEntry& entry : catalog_table(language.code)) {
             EXPECT_EQ(entry.text.find("MVP"), std::string_view::npos) << language.code << " " << entry.key;
         }
@@ -214,7 +214,7 @@ TEST(Catalog, NoInternalWordsReachTheUser) {
 }
 
 TEST(Catalog, TokenHelpNamesTheProtectionOfThePlatform) {
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         const Localizer words(language.code);
         const std::string windows = words.text(token_help_key(TokenProtection::windows_user));
         const std::string keyring = words.text(token_help_key(TokenProtection::keyring_or_key_file));
@@ -249,7 +249,7 @@ TEST(Catalog, UnknownCodeSelectsEnglish) {
 }
 
 TEST(Localizer, UnknownKeysYieldTheKeyItself) {
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         const Localizer localizer(language.code);
         EXPECT_EQ(localizer.text("NoSuchKey"), "NoSuchKey") << language.code;
         EXPECT_EQ(localizer.text(""), "") << language.code;
@@ -364,7 +364,7 @@ TEST(Localizer, CaptionsMarkTheAccessKey) {
 
 // Every access key is a letter or digit of its own text, in every language.
 TEST(Catalog, AccessKeysAreLettersOfTheirTexts) {
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         const Localizer localizer(language.code);
         for (const AccessKey& entry : access_key_table(language.code)) {
             const std::string caption = localizer.caption(entry.key);
@@ -373,7 +373,7 @@ TEST(Catalog, AccessKeysAreLettersOfTheirTexts) {
             EXPECT_EQ(text::ascii_lower(caption.substr(marker + 1, 1)),
                       text::ascii_lower(std::string(1, entry.letter)))
                 << language.code << " " << entry.key;
-            EXPECT_TRUE(ALL_KEYS.contains(std::string(entry.key))) << entry.key;
+            EXPECT_TRUE(kAllKeys.contains(std::string(entry.key))) << entry.key;
         }
     }
 }
@@ -440,10 +440,10 @@ TEST(LanguageChoice, SupportedLanguagesMapToComboIndexes) {
         {"en", "English"},           {"pl", "polski (Polish)"},   {"de", "Deutsch (German)"},
         {"fr", "français (French)"}, {"es", "español (Spanish)"}, {"it", "italiano (Italian)"},
     };
-    ASSERT_EQ(SUPPORTED_LANGUAGES.size(), std::size(expected));
-    for (std::size_t i = 0; i < SUPPORTED_LANGUAGES.size(); ++i) {
-        EXPECT_EQ(SUPPORTED_LANGUAGES[i].code, expected[i].code);
-        EXPECT_EQ(SUPPORTED_LANGUAGES[i].display_name, expected[i].display_name);
+    ASSERT_EQ(kSupportedLanguages.size(), std::size(expected));
+    for (std::size_t i = 0; i < kSupportedLanguages.size(); ++i) {
+        EXPECT_EQ(kSupportedLanguages[i].code, expected[i].code);
+        EXPECT_EQ(kSupportedLanguages[i].display_name, expected[i].display_name);
         EXPECT_EQ(language_code_at(i), expected[i].code);
         EXPECT_EQ(language_index(expected[i].code), i);
         EXPECT_EQ(Localizer(expected[i].code).language_code(), expected[i].code);

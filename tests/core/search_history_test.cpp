@@ -75,7 +75,7 @@ TEST(RecordSearch, KeepsTheFiftyNewest) {
     for (int i = 1; i <= 51; ++i) {
         record_search(history, "query " + std::to_string(i), SearchMode::All, stamp(1000 + i));
     }
-    ASSERT_EQ(history.size(), SEARCH_HISTORY_LIMIT);
+    ASSERT_EQ(history.size(), kSearchHistoryLimit);
     EXPECT_EQ(history.front().query, "query 51");
     EXPECT_EQ(history.back().query, "query 2");
 }

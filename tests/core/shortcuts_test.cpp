@@ -8,16 +8,16 @@ namespace {
 using Map = std::map<std::string, std::string>;
 
 TEST(Shortcuts, ActionTable) {
-    EXPECT_EQ(SHORTCUT_ACTIONS.front().id, "search");
-    EXPECT_EQ(SHORTCUT_ACTIONS[6].id, "copy-link");
-    EXPECT_EQ(SHORTCUT_ACTIONS[7].label_key, "ShortcutRefreshStatsAction");
-    EXPECT_EQ(SHORTCUT_ACTIONS[17].id, "save-settings");
+    EXPECT_EQ(kShortcutActions.front().id, "search");
+    EXPECT_EQ(kShortcutActions[6].id, "copy-link");
+    EXPECT_EQ(kShortcutActions[7].label_key, "ShortcutRefreshStatsAction");
+    EXPECT_EQ(kShortcutActions[17].id, "save-settings");
     // Later actions go at the end, so that the earlier ones keep their places.
-    EXPECT_EQ(SHORTCUT_ACTIONS[18].id, "load-more");
-    EXPECT_EQ(SHORTCUT_ACTIONS.back().id, "repeat-last-status");
+    EXPECT_EQ(kShortcutActions[18].id, "load-more");
+    EXPECT_EQ(kShortcutActions.back().id, "repeat-last-status");
     // Every label has an English text.
     Localizer english("en");
-    for (const auto& action : SHORTCUT_ACTIONS) {
+    for (const auto& action : kShortcutActions) {
         EXPECT_NE(english.text(action.label_key), action.label_key) << action.id;
     }
 }

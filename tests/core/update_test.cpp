@@ -197,7 +197,7 @@ TEST(UpdateTexts, EveryLanguageSpeaksItsOwn) {
         EXPECT_EQ(update_check_result(manifest, "0.3.0", words).message, c.latest) << c.code;
     }
     // No English sentence or label is left in any translation.
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         if (language.code == "en") {
             continue;
         }
@@ -234,7 +234,7 @@ TEST(Version, ParseAndCompare) {
     EXPECT_EQ(parse_version("4294967295"), (V{4294967295u}));
     EXPECT_EQ(parse_version("4294967296"), std::nullopt);
     EXPECT_EQ(parse_version("99999999999999999999999"), std::nullopt);
-    EXPECT_EQ(parse_version(CURRENT_VERSION), (V{0, 2, 0}));
+    EXPECT_EQ(parse_version(kCurrentVersion), (V{0, 2, 0}));
     EXPECT_EQ(compare_versions(V{0, 2}, V{0, 2, 0}), 0);
     EXPECT_GT(compare_versions(V{0, 10}, V{0, 2, 0}), 0);
     EXPECT_LT(compare_versions(V{0, 2, 0}, V{0, 2, 0, 1}), 0);

@@ -73,7 +73,7 @@ TEST(WebAddress, EverythingElseIsRefusedWithOneMessage) {
     for (const std::string& text : refused) {
         auto checked = checked_web_address(text);
         ASSERT_FALSE(checked.ok()) << text;
-        EXPECT_EQ(checked.error().message(), NOT_WEB_ADDRESS_MESSAGE) << text;
+        EXPECT_EQ(checked.error().message(), kNotWebAddressMessage) << text;
     }
 }
 

@@ -84,7 +84,7 @@ TEST(UrlOpener, RefusedAddressStartsNothing) {
     for (const char* bad : {"/etc/passwd", "-x", "file:///etc/passwd", "https://example.com/a b"}) {
         auto opened = opener.open(bad);
         ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(opened.error().message(), NOT_WEB_ADDRESS_MESSAGE);
+        EXPECT_EQ(opened.error().message(), kNotWebAddressMessage);
     }
     // An accepted address after them: once its run has ended, any run started before it has logged itself.
     ASSERT_TRUE(opener.open("https://example.com/after").ok());

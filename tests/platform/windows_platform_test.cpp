@@ -104,7 +104,7 @@ TEST(WindowsPlatform, OpenUrlRefusesWhatIsNoWebAddress) {
     WindowsPlatform platform;
     auto opened = platform.open_url("C:\\Windows\\System32\\calc.exe");
     ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().message(), NOT_WEB_ADDRESS_MESSAGE);
+    EXPECT_EQ(opened.error().message(), kNotWebAddressMessage);
 }
 
 TEST(WindowsPlatform, ProtectsTokensThroughThePort) {

@@ -7,13 +7,13 @@
 namespace cw::test {
 namespace {
 
-constexpr std::string_view MARKER = "fake-protected:";
-constexpr char KEY = 0x5A;
+constexpr std::string_view kMarker = "fake-protected:";
+constexpr char kKey = 0x5A;
 
 std::string scramble(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        c = static_cast<char>(c ^ KEY);
+        c = static_cast<char>(c ^ kKey);
     }
     return out;
 }
@@ -24,14 +24,14 @@ Result<std::string> FakeTokenProtector::protect(std::string_view plaintext) {
     if (fail_protect) {
         return Error("protection refused");
     }
-    return std::string(MARKER) + scramble(plaintext);
+    return std::string(kMarker) + scramble(plaintext);
 }
 
 Result<std::string> FakeTokenProtector::unprotect(std::string_view blob) {
-    if (blob.substr(0, MARKER.size()) != MARKER) {
+    if (blob.substr(0, kMarker.size()) != kMarker) {
         return Error("not a blob of this user");
     }
-    return scramble(blob.substr(MARKER.size()));
+    return scramble(blob.substr(kMarker.size()));
 }
 
 FakePlatform::FakePlatform() {

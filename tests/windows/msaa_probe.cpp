@@ -356,7 +356,7 @@ class Probe {
         }
         for (HWND child : children_) {
             const int index = GetDlgCtrlID(child) - *id_base_;
-            if (index >= 0 && index < static_cast<int>(cw::CONTROL_ID_COUNT)) {
+            if (index >= 0 && index < static_cast<int>(cw::kControlIdCount)) {
                 windows_[static_cast<std::size_t>(index)] = child;
             }
         }
@@ -380,7 +380,7 @@ class Probe {
         }
         for (HWND window = info.hwndFocus; window != nullptr && window != main_; window = GetParent(window)) {
             const int index = GetDlgCtrlID(window) - id_base_.value_or(0);
-            if (index >= 0 && index < static_cast<int>(cw::CONTROL_ID_COUNT) &&
+            if (index >= 0 && index < static_cast<int>(cw::kControlIdCount) &&
                 windows_[static_cast<std::size_t>(index)] == window) {
                 return static_cast<ControlId>(index);
             }
@@ -567,7 +567,7 @@ class Probe {
         GetClientRect(page, &visible);
         MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&visible), 2);
         std::string outside;
-        for (std::size_t i = 0; i < cw::CONTROL_ID_COUNT; ++i) {
+        for (std::size_t i = 0; i < cw::kControlIdCount; ++i) {
             const HWND control = windows_[i];
             if (control == nullptr || GetParent(control) != page || !IsWindowVisible(control)) {
                 continue;
@@ -656,7 +656,7 @@ class Probe {
     std::vector<HWND> children_;
     std::optional<int> id_base_;
     mutable std::set<std::wstring> client_roles_;
-    HWND windows_[cw::CONTROL_ID_COUNT] = {};
+    HWND windows_[cw::kControlIdCount] = {};
 };
 
 // The subsystem in the program's PE header: GUI, so that no console window opens beside it.
@@ -975,8 +975,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (!options->screenshots.empty()) {
             run.test("every page of every language fits the window; a picture of each", [&] {
-                for (std::size_t language = 0; language < cw::SUPPORTED_LANGUAGES.size(); ++language) {
-                    const std::string code(cw::SUPPORTED_LANGUAGES[language].code);
+                for (std::size_t language = 0; language < cw::kSupportedLanguages.size(); ++language) {
+                    const std::string code(cw::kSupportedLanguages[language].code);
                     probe.go_to_page(4);
                     SendMessageW(probe.window(ControlId::language_combo), CB_SETCURSEL, language, 0);
                     probe.tab_to(ControlId::save_settings_button);

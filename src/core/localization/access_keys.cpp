@@ -9,7 +9,7 @@ namespace {
 // control a label names or presses the button. Unique on each page in each language (tests/app checks that
 // against the window). A key a translation lacks takes the English letter, as its text does.
 
-constexpr AccessKey ENGLISH[] = {
+constexpr AccessKey kEnglish[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'W'},
     {"CheckUpdatesButton", 'H'},
@@ -59,7 +59,7 @@ constexpr AccessKey ENGLISH[] = {
     {"WantlistUserLabel", 'U'},
 };
 
-constexpr AccessKey POLISH[] = {
+constexpr AccessKey kPolish[] = {
     {"AddToCollectionButton", 'D'},
     {"AddToWantlistButton", 'I'},
     {"CheckUpdatesButton", 'A'},
@@ -109,7 +109,7 @@ constexpr AccessKey POLISH[] = {
     {"WantlistUserLabel", 'U'},
 };
 
-constexpr AccessKey GERMAN[] = {
+constexpr AccessKey kGerman[] = {
     {"AddToCollectionButton", 'Z'},
     {"AddToWantlistButton", 'W'},
     {"CheckUpdatesButton", 'N'},
@@ -159,7 +159,7 @@ constexpr AccessKey GERMAN[] = {
     {"WantlistUserLabel", 'B'},
 };
 
-constexpr AccessKey FRENCH[] = {
+constexpr AccessKey kFrench[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'E'},
     {"CheckUpdatesButton", 'R'},
@@ -209,7 +209,7 @@ constexpr AccessKey FRENCH[] = {
     {"WantlistUserLabel", 'U'},
 };
 
-constexpr AccessKey SPANISH[] = {
+constexpr AccessKey kSpanish[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'D'},
     {"CheckUpdatesButton", 'S'},
@@ -259,7 +259,7 @@ constexpr AccessKey SPANISH[] = {
     {"WantlistUserLabel", 'U'},
 };
 
-constexpr AccessKey ITALIAN[] = {
+constexpr AccessKey kItalian[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'L'},
     {"CheckUpdatesButton", 'A'},
@@ -318,28 +318,28 @@ constexpr bool keys_ascending(std::span<const AccessKey> table) {
     return true;
 }
 
-static_assert(keys_ascending(ENGLISH) && keys_ascending(POLISH) && keys_ascending(GERMAN));
-static_assert(keys_ascending(FRENCH) && keys_ascending(SPANISH) && keys_ascending(ITALIAN));
+static_assert(keys_ascending(kEnglish) && keys_ascending(kPolish) && keys_ascending(kGerman));
+static_assert(keys_ascending(kFrench) && keys_ascending(kSpanish) && keys_ascending(kItalian));
 
 }  // namespace
 
 std::span<const AccessKey> access_key_table(std::string_view code) {
     if (code == "pl") {
-        return POLISH;
+        return kPolish;
     }
     if (code == "de") {
-        return GERMAN;
+        return kGerman;
     }
     if (code == "fr") {
-        return FRENCH;
+        return kFrench;
     }
     if (code == "es") {
-        return SPANISH;
+        return kSpanish;
     }
     if (code == "it") {
-        return ITALIAN;
+        return kItalian;
     }
-    return ENGLISH;
+    return kEnglish;
 }
 
 }  // namespace cw

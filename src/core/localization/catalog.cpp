@@ -10,7 +10,7 @@ namespace {
 // both are checked at compile time below.
 // clang-format off
 // English: every key.
-constexpr CatalogEntry ENGLISH[] = {
+constexpr CatalogEntry kEnglish[] = {
     {"AddToCollectionButton", "Add To Collection"},
     {"AddToWantlistButton", "Add To Wantlist"},
     {"AlreadyLatestVersionMessage", "You already have the latest version."},
@@ -264,7 +264,7 @@ constexpr CatalogEntry ENGLISH[] = {
 };
 
 // Polish: every key.
-constexpr CatalogEntry POLISH[] = {
+constexpr CatalogEntry kPolish[] = {
     {"AddToCollectionButton", "Dodaj do kolekcji"},
     {"AddToWantlistButton", "Dodaj do listy życzeń"},
     {"AlreadyLatestVersionMessage", "Masz już najnowszą wersję."},
@@ -518,7 +518,7 @@ constexpr CatalogEntry POLISH[] = {
 };
 
 // German: every key.
-constexpr CatalogEntry GERMAN[] = {
+constexpr CatalogEntry kGerman[] = {
     {"AddToCollectionButton", "Zur Sammlung hinzufügen"},
     {"AddToWantlistButton", "Zur Wunschliste hinzufügen"},
     {"AlreadyLatestVersionMessage", "Sie verwenden bereits die neueste Version."},
@@ -772,7 +772,7 @@ constexpr CatalogEntry GERMAN[] = {
 };
 
 // French: every key.
-constexpr CatalogEntry FRENCH[] = {
+constexpr CatalogEntry kFrench[] = {
     {"AddToCollectionButton", "Ajouter à la collection"},
     {"AddToWantlistButton", "Ajouter à la liste d’envies"},
     {"AlreadyLatestVersionMessage", "Vous disposez déjà de la dernière version."},
@@ -1026,7 +1026,7 @@ constexpr CatalogEntry FRENCH[] = {
 };
 
 // Spanish: every key.
-constexpr CatalogEntry SPANISH[] = {
+constexpr CatalogEntry kSpanish[] = {
     {"AddToCollectionButton", "Añadir a la colección"},
     {"AddToWantlistButton", "Añadir a la lista de deseos"},
     {"AlreadyLatestVersionMessage", "Ya tienes la versión más reciente."},
@@ -1280,7 +1280,7 @@ constexpr CatalogEntry SPANISH[] = {
 };
 
 // Italian: every key.
-constexpr CatalogEntry ITALIAN[] = {
+constexpr CatalogEntry kItalian[] = {
     {"AddToCollectionButton", "Aggiungi alla collezione"},
     {"AddToWantlistButton", "Aggiungi alla lista dei desideri"},
     {"AlreadyLatestVersionMessage", "Hai già la versione più recente."},
@@ -1559,32 +1559,32 @@ constexpr bool ordered_subset(std::span<const CatalogEntry> table, std::span<con
 }
 
 constexpr bool well_formed(std::span<const CatalogEntry> table) {
-    return keys_ascending(table) && ordered_subset(table, ENGLISH);
+    return keys_ascending(table) && ordered_subset(table, kEnglish);
 }
 
-static_assert(keys_ascending(ENGLISH));
-static_assert(well_formed(POLISH) && well_formed(GERMAN) && well_formed(FRENCH));
-static_assert(well_formed(SPANISH) && well_formed(ITALIAN));
+static_assert(keys_ascending(kEnglish));
+static_assert(well_formed(kPolish) && well_formed(kGerman) && well_formed(kFrench));
+static_assert(well_formed(kSpanish) && well_formed(kItalian));
 
 }  // namespace
 
 std::span<const CatalogEntry> catalog_table(std::string_view code) {
     if (code == "pl") {
-        return POLISH;
+        return kPolish;
     }
     if (code == "de") {
-        return GERMAN;
+        return kGerman;
     }
     if (code == "fr") {
-        return FRENCH;
+        return kFrench;
     }
     if (code == "es") {
-        return SPANISH;
+        return kSpanish;
     }
     if (code == "it") {
-        return ITALIAN;
+        return kItalian;
     }
-    return ENGLISH;
+    return kEnglish;
 }
 
 }  // namespace cw

@@ -52,7 +52,7 @@ std::optional<std::string_view> supported_prefix(std::string_view name) {
     if (name.size() < 2) {
         return std::nullopt;
     }
-    for (const SupportedLanguage& language : SUPPORTED_LANGUAGES) {
+    for (const SupportedLanguage& language : kSupportedLanguages) {
         if (text::ascii_iequals(name.substr(0, 2), language.code)) {
             return language.code;
         }
@@ -63,15 +63,15 @@ std::optional<std::string_view> supported_prefix(std::string_view name) {
 }  // namespace
 
 std::string_view language_code_at(std::optional<std::size_t> index) {
-    if (!index || *index >= SUPPORTED_LANGUAGES.size()) {
-        return SUPPORTED_LANGUAGES[0].code;
+    if (!index || *index >= kSupportedLanguages.size()) {
+        return kSupportedLanguages[0].code;
     }
-    return SUPPORTED_LANGUAGES[*index].code;
+    return kSupportedLanguages[*index].code;
 }
 
 std::size_t language_index(std::string_view code) {
-    for (std::size_t i = 0; i < SUPPORTED_LANGUAGES.size(); ++i) {
-        if (SUPPORTED_LANGUAGES[i].code == code) {
+    for (std::size_t i = 0; i < kSupportedLanguages.size(); ++i) {
+        if (kSupportedLanguages[i].code == code) {
             return i;
         }
     }

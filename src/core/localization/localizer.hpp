@@ -21,7 +21,7 @@ struct SupportedLanguage {
 
 // The languages in the order of the Settings tab's combo box; the position is the combo index.
 // Display names stay the same in every interface language.
-inline constexpr std::array<SupportedLanguage, 6> SUPPORTED_LANGUAGES{{
+inline constexpr std::array<SupportedLanguage, 6> kSupportedLanguages{{
     {"en", "English"},
     {"pl", "polski (Polish)"},
     {"de", "Deutsch (German)"},

@@ -63,8 +63,8 @@ void record_search(std::vector<SearchHistoryEntry>& history, std::string_view qu
                      [](const SearchHistoryEntry& a, const SearchHistoryEntry& b) {
                          return a.last_used_utc > b.last_used_utc;
                      });
-    if (history.size() > SEARCH_HISTORY_LIMIT) {
-        history.resize(SEARCH_HISTORY_LIMIT);
+    if (history.size() > kSearchHistoryLimit) {
+        history.resize(kSearchHistoryLimit);
     }
 }
 

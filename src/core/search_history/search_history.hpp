@@ -25,7 +25,7 @@ struct SearchHistoryEntry {
 // How the Search tab lists the history; the stored list itself is always newest first.
 enum class SearchHistorySortOrder { NewestFirst, OldestFirst, QueryAscending, QueryDescending };
 
-inline constexpr std::size_t SEARCH_HISTORY_LIMIT = 50;
+inline constexpr std::size_t kSearchHistoryLimit = 50;
 
 // The variant name as stored in the settings ("NewestFirst", ...).
 std::string_view search_history_sort_order_name(SearchHistorySortOrder order);

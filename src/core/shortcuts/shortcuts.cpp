@@ -252,7 +252,7 @@ Result<std::map<std::string, std::string>> validate_shortcuts(
     const std::map<std::string, std::string>& shortcuts, const Localizer& localizer) {
     std::map<std::string, std::string> result;
     std::set<std::string> used;
-    for (const auto& action : SHORTCUT_ACTIONS) {
+    for (const auto& action : kShortcutActions) {
         auto given = shortcuts.find(std::string(action.id));
         const std::string text = given == shortcuts.end() ? std::string() : given->second;
         auto canonical = normalize_shortcut(text);
@@ -343,7 +343,7 @@ std::optional<std::string> pressed_gesture(bool control, bool alt, bool shift, s
 
 std::optional<std::string_view> shortcut_action_for(const std::map<std::string, std::string>& shortcuts,
                                                     std::string_view pressed) {
-    for (const auto& action : SHORTCUT_ACTIONS) {
+    for (const auto& action : kShortcutActions) {
         auto stored = shortcuts.find(std::string(action.id));
         if (stored == shortcuts.end()) {
             continue;

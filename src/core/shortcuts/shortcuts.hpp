@@ -20,7 +20,7 @@ struct ShortcutAction {
 };
 
 // In the order of the Settings tab list, of matching key presses and of validation.
-inline constexpr std::array<ShortcutAction, 21> SHORTCUT_ACTIONS{{
+inline constexpr std::array<ShortcutAction, 21> kShortcutActions{{
     {"search", "ShortcutSearchAction"},
     {"open-link", "ShortcutOpenLinkAction"},
     {"open-in-browser", "ShortcutOpenInBrowserAction"},

@@ -14,7 +14,7 @@
 namespace cw {
 
 // The program's own version.
-inline constexpr std::string_view CURRENT_VERSION = product::kVersion;
+inline constexpr std::string_view kCurrentVersion = product::kVersion;
 
 // The update manifest document; a missing member is empty text or 0.
 struct UpdateManifest {
@@ -64,7 +64,7 @@ class UpdateClient {
     // 599), "failed to read update manifest" (body broken, not UTF-8 or over 10 MiB), "failed to parse update
     // manifest", "Invalid update manifest version.", each worded by its UpdateManifest... catalog text.
     Result<UpdateCheckResult> check_update(std::string_view manifest_url, const Localizer& words,
-                                           std::string_view current_version = CURRENT_VERSION) const;
+                                           std::string_view current_version = kCurrentVersion) const;
 
   private:
     std::string user_agent_;

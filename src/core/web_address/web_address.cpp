@@ -19,7 +19,7 @@ bool is_refused_character(char32_t code_point) {
 }  // namespace
 
 Result<std::string> checked_web_address(std::string_view text) {
-    const Error refused = Error(std::string(NOT_WEB_ADDRESS_MESSAGE)).worded("NotWebAddressMessage");
+    const Error refused = Error(std::string(kNotWebAddressMessage)).worded("NotWebAddressMessage");
     const std::string_view address = text::trim_view(text);
     std::size_t host = 0;
     if (has_scheme(address, "http://")) {

@@ -8,7 +8,7 @@
 namespace cw {
 
 // The one refusal of an address that may not go to the browser.
-inline constexpr std::string_view NOT_WEB_ADDRESS_MESSAGE =
+inline constexpr std::string_view kNotWebAddressMessage =
     "Only http and https addresses can be opened in the browser.";
 
 // The address to hand to the browser: `text` without the white space around it, when that is an absolute

@@ -48,7 +48,7 @@ int wx_id(ControlId id) {
 }
 
 std::optional<ControlId> control_of_wx_id(int id) {
-    if (id < kIdBase || id >= kIdBase + static_cast<int>(CONTROL_ID_COUNT)) {
+    if (id < kIdBase || id >= kIdBase + static_cast<int>(kControlIdCount)) {
         return std::nullopt;
     }
     return static_cast<ControlId>(id - kIdBase);

@@ -142,7 +142,7 @@ class WxToolkit final : public Toolkit {
     std::vector<char*> argv_;
     int argc_ = 0;
     std::optional<wxFont> font_;
-    std::array<Control, CONTROL_ID_COUNT> controls_{};
+    std::array<Control, kControlIdCount> controls_{};
     std::vector<ControlId> page_order_;
     // The rows of each page, in page order, as created: the layout is made from them.
     std::vector<std::vector<ControlSpec>> page_rows_;
