@@ -28,8 +28,8 @@ fi
 # The layout again on a common laptop screen.
 small_log=build/artifacts/e2e-1366x768.log
 CRATEWISE_E2E_SCREEN=1366x768 bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py --layout-only \
-    --host build/e2e/tests/cratewise_e2e_host --artifacts build/artifacts 2>&1 | tee "$small_log" || status=$?
-if ! tail -n 1 "$small_log" | grep -Eq '^[0-9]+ passed, 0 failed$'; then
+    --host build/e2e/tests/cratewise_e2e_host --version "$version" --artifacts build/artifacts 2>&1 | tee "$small_log" || status=$?
+if ! tail -n 5 "$small_log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -n 1 | grep -Eq '^[1-9][0-9]* passed, 0 failed$'; then
     status=1
 fi
 exit "$status"

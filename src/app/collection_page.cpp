@@ -20,7 +20,6 @@ using C = ControlId;
 // How long a folder choice must stand before its items load.
 constexpr std::chrono::milliseconds kFolderChoicePause{500};
 
-constexpr std::string_view kCrlf = "\r\n";
 // The service files a release into this folder when no other is known.
 constexpr std::int64_t kUncategorizedFolder = 1;
 // Folder 0 is the service's "All" view: it lists every instance but cannot receive one.
@@ -76,7 +75,7 @@ std::string editor_text(const CollectionItem& item, const Localizer& words) {
             lines.push_back(item_field_name(item, id) + ": " + value);
         }
         std::sort(lines.begin(), lines.end());
-        sections.push_back(field_label + ":" + std::string(LINE_BREAK) + join_texts(lines, LINE_BREAK));
+        sections.push_back(field_label + ":" + std::string(kLineBreak) + join_texts(lines, kLineBreak));
     }
     return join_texts(sections, kSectionBreak);
 }

@@ -14,6 +14,7 @@
 #include "app/activity.hpp"
 #include "app/app.hpp"
 #include "app/routing.hpp"
+#include "core/json/json_helpers.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
@@ -289,9 +290,8 @@ inline std::int64_t chosen_rating(App& app, ControlId combo) {
     return index && *index <= 5 ? static_cast<std::int64_t>(*index) : 0;
 }
 
-// Lines of a multi-line box end in CR LF, as a Windows edit control wants them; sections are separated by an
-// empty line.
-inline constexpr std::string_view LINE_BREAK = "\r\n";
+// Lines of a multi-line box end in CR LF (kLineBreak), as a Windows edit control wants them; sections are
+// separated by an empty line.
 inline constexpr std::string_view kSectionBreak = "\r\n\r\n";
 
 inline std::string join_texts(const std::vector<std::string>& parts, std::string_view separator) {

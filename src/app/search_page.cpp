@@ -213,7 +213,7 @@ void update_selection_summary(App& app) {
         const Localizer words = ui_words(app);
         summary = selected->title + blank_line + type_word(selected->type_label, words) + blank_line +
                   summary_text(*selected, words) + blank_line + selected->uri + blank_line + help +
-                  std::string(LINE_BREAK) + help_text;
+                  std::string(kLineBreak) + help_text;
     } else {
         summary = help + std::string(kSectionBreak) + help_text;
     }

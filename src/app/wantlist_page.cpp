@@ -23,7 +23,7 @@ std::string editor_text(const WantlistItem& entry, const Localizer& words) {
     std::vector<std::string> sections{wantlist_item_line(entry, words),
                                       words.text("RatingLabel") + ": " + std::to_string(entry.rating)};
     if (!text::is_blank(entry.notes)) {
-        sections.push_back(notes_label + ":" + std::string(LINE_BREAK) + entry.notes);
+        sections.push_back(notes_label + ":" + std::string(kLineBreak) + entry.notes);
     }
     if (!text::is_blank(entry.resource_url)) {
         sections.push_back(entry.resource_url);

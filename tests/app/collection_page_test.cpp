@@ -1,94 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/collection_page.hpp"
-#include "pages_fixture.hpp"
+#include "collection_fixture.hpp"
 
 namespace cw::test {
 namespace {
 
 using C = ControlId;
-
-constexpr std::string_view kFolders = R"({"folders": [
-    {"id": 0, "count": 2, "name": "All", "resource_url": "https://api.discogs.com/users/me/collection/folders/0"},
-    {"id": 1, "count": 1, "name": "Uncategorized", "resource_url": "https://api.discogs.com/users/me/collection/folders/1"},
-    {"id": 7, "count": 1, "name": "Jazz", "resource_url": "https://api.discogs.com/users/me/collection/folders/7"}]})";
-
-constexpr std::string_view kFields = R"json({"fields": [
-    {"name": "Media Condition", "options": ["Mint (M)", "Near Mint (NM or M-)"], "id": 1, "position": 1,
-     "type": "dropdown", "public": true},
-    {"name": "Notes", "lines": 3, "id": 3, "position": 3, "type": "textarea", "public": false}]})json";
-
-constexpr std::string_view kValue = R"({"maximum": "$20.00", "median": "$15.00", "minimum": "$10.00"})";
-
-constexpr std::string_view kItemA = R"({"id": 2464521, "instance_id": 11, "folder_id": 1, "rating": 3,
-    "date_added": "2014-07-16T16:20:21-07:00",
-    "basic_information": {"id": 2464521, "title": "Information Chase", "year": 2006,
-        "resource_url": "https://api.discogs.com/releases/2464521",
-        "formats": [{"qty": "1", "name": "CDr"}],
-        "labels": [{"resource_url": "https://api.discogs.com/labels/11647", "catno": "8BP059", "id": 11647,
-                    "name": "8bitpeoples"}],
-        "artists": [{"id": 103906, "name": "Bit Shifter", "join": "", "anv": ""}]},
-    "notes": [{"field_id": 3, "value": "bleep bloop blorp."}]})";
-
-constexpr std::string_view kItemB = R"({"id": 100, "instance_id": 12, "folder_id": 7, "rating": 0,
-    "basic_information": {"id": 100, "title": "Blue Train", "resource_url": "https://api.discogs.com/releases/100",
-        "labels": [{"catno": "BLP 1577", "name": "Blue Note"}], "artists": [{"name": "John Coltrane"}]}})";
-
-constexpr std::string_view kLineA =
-    "Bit Shifter - Information Chase. 8bitpeoples. 8BP059. Rating 3. Instance 11.";
-constexpr std::string_view kLineB = "John Coltrane - Blue Train. Blue Note. BLP 1577. Rating 0. Instance 12.";
-
-std::string releases(const std::vector<std::string_view>& items) {
-    std::string json = R"({"pagination": {"per_page": 100, "pages": 1, "page": 1, "items": )" +
-                       std::to_string(items.size()) + R"(, "urls": {}}, "releases": [)";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        json += (i > 0 ? ", " : "") + std::string(items[i]);
-    }
-    return json + "]}";
-}
-
-class CollectionTest : public SignedInTest {
-  protected:
-    void SetUp() override {
-        service.answer("GET", "/users/me/collection/folders", json_answer(std::string(kFolders)));
-        service.answer("GET", "/users/me/collection/fields", json_answer(std::string(kFields)));
-        service.answer("GET", "/users/me/collection/value", json_answer(std::string(kValue)));
-        service.answer("GET", "/users/me/collection/folders/0/releases",
-                       json_answer(releases({kItemA, kItemB})));
-        service.answer("GET", "/users/me/collection/folders/1/releases", json_answer(releases({kItemA})));
-        service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({kItemB})));
-    }
-
-    // Signed in as "me", on the Collection page, with the collection loaded (folder All, item A selected).
-    void open_collection() {
-        open_signed_in();
-        ui.set_current_page(2);
-        ui.click(C::refresh_collection_button);
-        ASSERT_EQ(status().rfind("Loaded ", 0), 0u) << status();
-    }
-
-    // The controls a failed step must leave alone.
-    struct Screen {
-        std::vector<std::string> folders, items, fields, move_targets;
-        std::optional<std::size_t> folder, item, field, rating, move_target;
-        std::string stats, editor, value;
-        bool operator==(const Screen&) const = default;
-    };
-    Screen screen() const {
-        return Screen{ui.items_of(C::folder_combo),
-                      ui.items_of(C::collection_items_list),
-                      ui.items_of(C::collection_field_combo),
-                      ui.items_of(C::move_to_folder_combo),
-                      ui.selection_of(C::folder_combo),
-                      ui.selection_of(C::collection_items_list),
-                      ui.selection_of(C::collection_field_combo),
-                      ui.selection_of(C::collection_rating_combo),
-                      ui.selection_of(C::move_to_folder_combo),
-                      text(C::collection_stats_box),
-                      text(C::collection_editor_box),
-                      text(C::field_value_box)};
-    }
-};
 
 TEST_F(CollectionTest, RefreshShowsFoldersItemsValueAndTheFirstItem) {
     open_signed_in();
@@ -165,15 +82,6 @@ TEST_F(CollectionTest, RefreshKeepsTheChosenFolderWhileItExists) {
     EXPECT_EQ(ui.items_of(C::folder_combo), (std::vector<std::string>{"All (2)", "Uncategorized (1)"}));
     EXPECT_EQ(ui.selection_of(C::folder_combo), 0u);
     EXPECT_EQ(service.last_request().path, "/users/me/collection/folders/0/releases");
-}
-
-TEST_F(CollectionTest, BlankUserIsRefusedWithoutARequest) {
-    open_signed_in();
-    service.clear_requests();
-    ui.user_type(C::collection_user_input, "   ");
-    ui.click(C::refresh_collection_button);
-    EXPECT_EQ(status(), english("CollectionUserMissingMessage"));
-    EXPECT_EQ(service.request_count(), 0u);
 }
 
 TEST_F(CollectionTest, AnotherUsersCollectionIsBrowsedByTheTrimmedName) {
@@ -337,51 +245,6 @@ TEST_F(CollectionTest, SavingARatingSendsTheRatingAndTheChosenFolder) {
     }
 }
 
-TEST_F(CollectionTest, RemovingDeletesTheInstanceThenRefreshes) {
-    open_collection();
-    service.answer("DELETE", "/users/me/collection/folders/7/releases/100/instances/12", no_content());
-    service.answer("GET", "/users/me/collection/folders/0/releases", json_answer(releases({kItemA})));
-    ui.user_select(C::collection_items_list, 1);
-    const auto mark = status_mark();
-    service.clear_requests();
-    ui.context_menu(C::collection_items_list);
-    ui.choose(C::collection_remove_item);
-
-    ASSERT_FALSE(service.requests().empty());
-    EXPECT_EQ(service.requests()[0].method, "DELETE");
-    EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/7/releases/100/instances/12");
-    EXPECT_EQ(statuses_since(mark),
-              (std::vector<std::string>{english("StatusRemoved"), english("StatusLoading"),
-                                        "Loaded 1 collection item(s)."}));
-    EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(kLineA)});
-}
-
-TEST_F(CollectionTest, FailedChangesShowTheErrorAndRefreshNothing) {
-    open_collection();
-    const std::string path = "/users/me/collection/folders/1/releases/2464521/instances/11";
-    service.answer("POST", path + "/fields/1", refusal());
-    service.answer("POST", path, json_answer("{}", 500));
-    service.answer("DELETE", path, refusal(404));
-    struct Case {
-        ControlId button;
-        std::string status;
-    };
-    const std::vector<Case> cases{
-        {C::save_field_button, "Error: Discogs request failed: " + path.substr(1) + "/fields/1"},
-        {C::save_rating_button, "Error: Discogs request failed: " + path.substr(1)},
-        {C::remove_from_collection_button, "Error: Discogs request failed: " + path.substr(1)},
-    };
-    ui.user_type(C::field_value_box, "Mint");
-    const Screen before = screen();
-    for (const Case& c : cases) {
-        service.clear_requests();
-        ui.click(c.button);
-        EXPECT_EQ(status(), c.status);
-        EXPECT_EQ(service.request_count(), 1u) << "no refresh after a failed change";
-        EXPECT_EQ(screen(), before);
-    }
-}
-
 TEST_F(CollectionTest, ChangesNeedTheSignedInUsersOwnCollection) {
     open_collection();
     service.answer("POST", "/users/me/collection/folders/1/releases/2464521/instances/11", no_content());
@@ -404,27 +267,6 @@ TEST_F(CollectionTest, ChangesNeedTheSignedInUsersOwnCollection) {
         ui.click(button);
         EXPECT_EQ(status(), english("NotSignedIn")) << control_name(button);
     }
-    EXPECT_EQ(service.request_count(), 0u);
-}
-
-TEST_F(CollectionTest, ChangesWithoutASelectionDoNothing) {
-    open_collection();
-    ui.user_select(C::collection_items_list, std::nullopt);
-    EXPECT_EQ(text(C::collection_editor_box), "");
-    EXPECT_EQ(ui.selection_of(C::collection_rating_combo), 0u);
-    EXPECT_EQ(ui.selection_of(C::move_to_folder_combo), 0u);
-    ui.set_text(C::status_label, "before");
-    service.clear_requests();
-    for (ControlId button : {C::save_field_button, C::save_rating_button, C::remove_from_collection_button,
-                             C::collection_open_details_button}) {
-        ui.click(button);
-    }
-    // An item but no field chosen: saving a field does nothing either.
-    ui.user_select(C::collection_items_list, 0);
-    ui.user_select(C::collection_field_combo, std::nullopt);
-    ui.click(C::save_field_button);
-
-    EXPECT_EQ(status(), "before");
     EXPECT_EQ(service.request_count(), 0u);
 }
 
@@ -543,42 +385,7 @@ TEST_F(AddToCollectionTest, OnTheCollectionPageTheSelectedItemIsAddedAgain) {
     EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/100");
 }
 
-// --- Opening, links ---
-
-TEST_F(CollectionTest, OpeningAnItemShowsItsReleaseOnTheDetailsPage) {
-    service.answer("GET", "/releases/2464521", json_answer(R"({"id": 2464521, "title": "Information Chase",
-                                  "uri": "https://www.discogs.com/release/2464521-Information-Chase"})"));
-    open_collection();
-    service.clear_requests();
-    ui.double_click(C::collection_items_list);
-
-    EXPECT_EQ(service.requests().at(0).path, "/releases/2464521");
-    EXPECT_EQ(ui.current_page(), 1u);
-    EXPECT_EQ(status(), english("StatusLoaded"));
-    EXPECT_EQ(text(C::details_title_label), "Information Chase");
-
-    // A failed open leaves the Details page and stays on the page shown.
-    ui.set_current_page(2);
-    ui.user_select(C::collection_items_list, 1);
-    service.answer("GET", "/releases/100", json_answer(R"({"message": "Release not found."})", 404));
-    ui.context_menu(C::collection_items_list);
-    ui.choose(C::collection_open_details_item);
-    EXPECT_EQ(status(), "Error: Discogs request failed: releases/100");
-    EXPECT_EQ(ui.current_page(), 2u);
-    EXPECT_EQ(text(C::details_title_label), "Information Chase");
-}
-
-// The item's API address is no page a browser can show: the release's web page is given instead.
-TEST_F(CollectionTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
-    open_collection();
-    ui.user_select(C::collection_items_list, 1);
-    act("copy-link");
-    EXPECT_EQ(ui.clipboard().back(), "https://www.discogs.com/release/100");
-    EXPECT_EQ(status(), english("StatusLinkCopied"));
-    act("open-in-browser");
-    ASSERT_FALSE(platform.opened_urls.empty());
-    EXPECT_EQ(platform.opened_urls.back(), "https://www.discogs.com/release/100");
-}
+// --- The context menu ---
 
 TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     open_collection();
@@ -612,8 +419,6 @@ namespace {
 
 using C = ControlId;
 
-constexpr std::string_view kItemC = R"({"id": 300, "instance_id": 13, "folder_id": 7, "rating": 1,
-    "basic_information": {"id": 300, "title": "Mingus Ah Um", "artists": [{"name": "Charles Mingus"}]}})";
 constexpr std::string_view kLineC = "Charles Mingus - Mingus Ah Um. . . Rating 1. Instance 13.";
 
 // --- Keeping the user's work and place ---
@@ -641,46 +446,6 @@ TEST_F(CollectionTest, AFailedRefreshNeverMovesToAFolderTheUserDidNotHear) {
     EXPECT_EQ(ui.items_of(C::move_to_folder_combo), ui.items_of(C::folder_combo));
 }
 
-TEST_F(CollectionTest, ChangesKeepTheUsersPlace) {
-    const std::string path = "/users/me/collection/folders/";
-    service.answer_all([](const RecordedRequest&) { return no_content(); });
-    struct Case {
-        std::string name;
-        std::size_t selected;
-        ControlId action;
-        std::vector<std::string_view> after;  // folder All as the service lists it after the change
-        std::size_t expected;
-    };
-    const std::vector<Case> cases{
-        {"save on the first line", 0, C::save_rating_button, {kItemA, kItemB, kItemC}, 0},
-        {"save on the middle line", 1, C::save_field_button, {kItemA, kItemB, kItemC}, 1},
-        {"save on the last line", 2, C::save_rating_button, {kItemA, kItemB, kItemC}, 2},
-        {"the saved item is listed elsewhere now", 0, C::save_rating_button, {kItemB, kItemC, kItemA}, 2},
-        {"remove the first line", 0, C::remove_from_collection_button, {kItemB, kItemC}, 0},
-        {"remove the middle line", 1, C::remove_from_collection_button, {kItemA, kItemC}, 1},
-        {"remove the last line", 2, C::remove_from_collection_button, {kItemA, kItemB}, 1},
-        {"the list became empty", 0, C::remove_from_collection_button, {}, 0},
-    };
-    open_signed_in();
-    ui.set_current_page(2);
-    for (const Case& c : cases) {
-        service.answer("GET", path + "0/releases", json_answer(releases({kItemA, kItemB, kItemC})));
-        ui.click(C::refresh_collection_button);
-        ASSERT_EQ(ui.selection_of(C::collection_items_list), 0u) << c.name << ": a refresh starts at line 1";
-        ui.user_select(C::collection_items_list, c.selected);
-        service.answer("GET", path + "0/releases", json_answer(releases(c.after)));
-        ui.click(c.action);
-        ASSERT_EQ(ui.items_of(C::collection_items_list).size(), c.after.size()) << c.name;
-        const auto expected = c.after.empty() ? std::nullopt : std::optional<std::size_t>(c.expected);
-        EXPECT_EQ(ui.selection_of(C::collection_items_list), expected) << c.name;
-        if (expected) {
-            EXPECT_EQ(text(C::collection_editor_box).substr(0, 20),
-                      ui.items_of(C::collection_items_list)[*expected].substr(0, 20))
-                << c.name << ": the editor shows the selected item";
-        }
-    }
-}
-
 TEST_F(CollectionTest, AMoveOutOfTheFolderShownSelectsTheLineThatTookItsPlace) {
     service.answer("GET", "/users/me/collection/folders/7/releases", json_answer(releases({kItemB, kItemC})));
     service.answer("POST", "/users/me/collection/folders/7/releases/100/instances/12", no_content());
@@ -695,28 +460,6 @@ TEST_F(CollectionTest, AMoveOutOfTheFolderShownSelectsTheLineThatTookItsPlace) {
     EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(kLineC)});
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
     EXPECT_EQ(ui.selection_of(C::folder_combo), 2u) << "the folder shown stays";
-}
-
-TEST_F(CollectionTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
-    open_collection();
-    ui.user_select(C::collection_field_combo, 1);
-    ui.user_type(C::field_value_box, "half typed");
-    ui.user_select(C::collection_rating_combo, 5);
-    ui.user_select(C::move_to_folder_combo, 2);
-    ui.set_current_page(4);
-    ui.user_select(C::language_combo, 1);
-    ui.click(C::save_settings_button);
-
-    EXPECT_EQ(status(), polish("StatusSettingsSaved"));
-    EXPECT_EQ(ui.selection_of(C::collection_field_combo), 1u);
-    EXPECT_EQ(text(C::field_value_box), "half typed");
-    EXPECT_EQ(ui.selection_of(C::collection_rating_combo), 5u);
-    EXPECT_EQ(ui.selection_of(C::move_to_folder_combo), 2u);
-    EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
-    // The editor's own texts are in the new language.
-    EXPECT_NE(text(C::collection_editor_box).find(polish("RatingLabel") + ": 3"), std::string::npos)
-        << text(C::collection_editor_box);
-    EXPECT_NE(text(C::collection_editor_box).find(polish("CollectionFieldLabel") + ":"), std::string::npos);
 }
 
 TEST_F(AddToCollectionTest, WhileBrowsingAnotherUserTheirFolderIsNeverUsed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -33,6 +34,27 @@ inline constexpr std::string_view kServiceMessageStatus =
     "Error: Discogs API: The requested resource was not found.";
 
 // The shell with a signed-in user "me": a stored token that the identity request accepts at startup.
+// A change on one line of a list, the list as the service gives it after the change, and the line then
+// selected.
+struct PlaceCase {
+    std::string name;
+    std::size_t selected;
+    ControlId action;
+    std::vector<std::string_view> after;
+    std::size_t expected;
+};
+
+struct ReleaseOfLine {
+    std::string_view id, title, web_page;
+};
+
+// A choice (`text` empty) or a text the user has entered and not saved.
+struct UnsavedEdit {
+    ControlId control;
+    std::size_t choice;
+    std::string text;
+};
+
 class SignedInTest : public ShellTest {
   protected:
     void open_signed_in(const std::string& settings_members = "") {

@@ -12,7 +12,7 @@ namespace {
 using C = ControlId;
 
 // The fake platform's clock names the kept file.
-constexpr std::string_view KEPT_NAME = "settings.unreadable-20240301-120000.json";
+constexpr std::string_view kKeptName = "settings.unreadable-20240301-120000.json";
 
 // The bytes of a regular file; empty for anything else.
 std::string file_text(const std::filesystem::path& file) {
@@ -36,7 +36,7 @@ class SettingsFileTest : public SignedInTest {
         ui.user_type(C::search_query_input, query);
         ui.click(C::search_button);
     }
-    std::filesystem::path kept_file() const { return platform.settings_folder() / KEPT_NAME; }
+    std::filesystem::path kept_file() const { return platform.settings_folder() / kKeptName; }
     // Saves fail from here on: the settings folder cannot be created, as in a folder the user cannot write.
     void make_settings_folder_unwritable() {
         std::filesystem::remove_all(platform.settings_folder());
@@ -87,7 +87,7 @@ TEST_F(SettingsFileTest, StartAndSearchNeverLoseTheFile) {
         auto started = start_app(fresh, window, endpoints());
         ASSERT_TRUE(started);
         window.run_message_loop();
-        const auto kept = fresh.settings_folder() / KEPT_NAME;
+        const auto kept = fresh.settings_folder() / kKeptName;
         if (c.kept_aside) {
             EXPECT_EQ(window.text_of(C::status_label),
                       "Your settings file could not be read. It was kept as " + kept.string() +

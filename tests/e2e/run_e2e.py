@@ -499,8 +499,9 @@ def every_control_reachable_in_a_small_window(run):
                 pump(0.2)
                 bounds = _extents(window.get(identifier))
                 if not _inside(bounds, frame):
-                    problems.append("%s at %d,%d %dx%d is outside the window" %
-                                    (identifier, bounds.x, bounds.y, bounds.width, bounds.height))
+                    problems.append("%s at %d,%d %dx%d is outside the window at %d,%d %dx%d" %
+                                    (identifier, bounds.x, bounds.y, bounds.width, bounds.height, frame.x,
+                                     frame.y, frame.width, frame.height))
         check(not problems, "; ".join(problems))
     finally:
         window.close()

@@ -10,6 +10,8 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -1002,18 +1004,77 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
 
-    run.test("the window closes and the program ends with status 0", [&] {
-        if (probe.main() != nullptr) {
-            PostMessageW(probe.main(), WM_CLOSE, 0, 0);
-        }
-        if (WaitForSingleObject(process.hProcess, 30 * kSecond) != WAIT_OBJECT_0) {
-            TerminateProcess(process.hProcess, 1);
-            check(false, "the program did not end within 30 s");
-        }
-        DWORD code = 1;
-        GetExitCodeProcess(process.hProcess, &code);
-        check(code == 0, "the program ended with status " + std::to_string(code));
-    });
+    // A search the service never answers: the window goes on answering, and closing does not wait for it.
+    bool waiting = false;
+    if (started) {
+        run.test("during a request that gets no answer a screen reader is answered at once", [&] {
+            probe.go_to_page(0);
+            probe.tab_to(ControlId::search_query_input);
+            key('A', {VK_CONTROL});
+            type_text(L"silence");
+            const std::wstring before = probe.focused_object_name();
+            key(VK_RETURN);
+            // The pages before may have left another language on.
+            const auto searching = [&] {
+                const std::string status = narrow(probe.status());
+                return std::any_of(cw::kSupportedLanguages.begin(), cw::kSupportedLanguages.end(),
+                                   [&](const auto& language) {
+                                       return cw::Localizer(language.code).text("StatusSearching") == status;
+                                   });
+            };
+            wait_until(searching, 10 * kSecond,
+                       "the search under way (the status reads \"" + narrow(probe.status()) + "\")");
+            waiting = true;
+            // The best of a few reads: the machine may be busy with other things for one of them.
+            auto best = std::chrono::steady_clock::duration::max();
+            std::wstring name;
+            for (int i = 0; i < 5; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                name = probe.focused_object_name();
+                best = std::min(best, std::chrono::steady_clock::now() - start);
+                Sleep(50);
+            }
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(best).count();
+            std::printf("     the focused object's name read in %lld ms\n", static_cast<long long>(ms));
+            check(!name.empty() && name == before, "the focused object is named \"" + narrow(name) +
+                                                       "\", before the request \"" + narrow(before) + "\"");
+            check(ms < 100, "the window took " + std::to_string(ms) + " ms to answer");
+        });
+    }
+
+    run.test(waiting ? "closing during a request that gets no answer ends the program at once, with status 0"
+                     : "the window closes and the program ends with status 0",
+             [&] {
+                 const auto start = std::chrono::steady_clock::now();
+                 const HWND main = probe.main();
+                 if (main != nullptr) {
+                     PostMessageW(main, WM_CLOSE, 0, 0);
+                 }
+                 while (main != nullptr && IsWindow(main) &&
+                        std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+                     Sleep(10);
+                 }
+                 const auto closed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count();
+                 if (WaitForSingleObject(process.hProcess, 30 * kSecond) != WAIT_OBJECT_0) {
+                     TerminateProcess(process.hProcess, 1);
+                     check(false, "the program did not end within 30 s");
+                 }
+                 const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count();
+                 std::printf("     the window went %lld ms and the program ended %lld ms after the close\n",
+                             static_cast<long long>(closed_ms), static_cast<long long>(ms));
+                 DWORD code = 1;
+                 GetExitCodeProcess(process.hProcess, &code);
+                 check(code == 0, "the program ended with status " + std::to_string(code));
+                 // Under Wine any close takes about two seconds, with or without a request; what matters is
+                 // that the close does not wait for an answer that never comes.
+                 check(!waiting || closed_ms < 5000,
+                       "the window took " + std::to_string(closed_ms) + " ms to close");
+                 check(!waiting || ms < 5000, "the program took " + std::to_string(ms) + " ms to end");
+             });
     CloseHandle(process.hProcess);
     CoUninitialize();
     return run.finish();

@@ -217,4 +217,57 @@ void set_program_icon(wxTopLevelWindow& window) {
 void set_program_icon(wxTopLevelWindow&) {}
 #endif
 
+#ifdef __WXGTK__
+namespace {
+
+using FocusCallback = std::function<void(wxWindow&)>;
+
+struct FocusWatch {
+    wxTopLevelWindow* window;
+    FocusCallback changed;
+};
+
+// The innermost wx window whose widget is, or holds, `widget`.
+wxWindow* owner_of(wxWindow& window, GtkWidget* widget) {
+    for (wxWindow* child : window.GetChildren()) {
+        GtkWidget* handle = child->GetHandle();
+        if (handle != nullptr && (handle == widget || gtk_widget_is_ancestor(widget, handle))) {
+            wxWindow* inner = owner_of(*child, widget);
+            return inner != nullptr ? inner : child;
+        }
+    }
+    return nullptr;
+}
+
+void on_set_focus(GtkWindow*, GtkWidget* widget, gpointer data) {
+    auto* watch = static_cast<FocusWatch*>(data);
+    if (widget == nullptr) {
+        return;
+    }
+    if (wxWindow* focused = owner_of(*watch->window, widget)) {
+        watch->changed(*focused);
+    }
+}
+
+void delete_watch(gpointer data, GClosure*) {
+    delete static_cast<FocusWatch*>(data);
+}
+
+}  // namespace
+
+void on_focus_change(wxTopLevelWindow& window, std::function<void(wxWindow&)> changed) {
+    g_signal_connect_data(window.GetHandle(), "set-focus", G_CALLBACK(on_set_focus),
+                          new FocusWatch{&window, std::move(changed)}, delete_watch, G_CONNECT_AFTER);
+}
+#else
+void on_focus_change(wxTopLevelWindow& window, std::function<void(wxWindow&)> changed) {
+    window.Bind(wxEVT_CHILD_FOCUS, [changed = std::move(changed)](wxChildFocusEvent& event) {
+        event.Skip();
+        if (wxWindow* focused = wxWindow::FindFocus()) {
+            changed(*focused);
+        }
+    });
+}
+#endif
+
 }  // namespace cw::wx

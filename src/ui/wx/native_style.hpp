@@ -23,6 +23,10 @@ void let_drop_down_shrink(wxWindow& drop_down);
 // the drop-down's inner button, which wx does not see, so no context-menu event would come otherwise.
 void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_right_click);
 
+// Calls `changed` with the control that took the keyboard focus within the window. On GTK this includes the
+// inner parts of a control that wx does not see (a drop-down's button): the control they belong to is given.
+void on_focus_change(wxTopLevelWindow& window, std::function<void(wxWindow& focused)> changed);
+
 // Gives the window the program's icon on Windows (the icon resource of the executable, in every size it
 // has); elsewhere the desktop takes the icon from the program's desktop entry.
 void set_program_icon(wxTopLevelWindow& window);

@@ -18,7 +18,7 @@ constexpr int kMaxGap = 24;
 // share would set the least width of its whole row.
 constexpr int kMinShare = 35;
 constexpr int kMinGrowingWidth = 48;
-constexpr int kMinBoxHeight = 80;
+constexpr int kMinBoxHeight = 60;
 constexpr int kMinLabelWidth = 60;
 
 int least_width(int table_width) {

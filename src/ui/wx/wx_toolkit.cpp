@@ -47,6 +47,47 @@ int wx_id(ControlId id) {
     return kIdBase + static_cast<int>(id);
 }
 
+// Scrolls the page that holds the focused control so that the control lies wholly in view, where it fits:
+// left or up by whole scroll units rounded down, right or down rounded up. (wx's own scrolling to the focus
+// may leave a control cut at an edge, and it never hears of the focus in a GTK drop-down.)
+void bring_into_view(wxWindow& focused) {
+    wxWindow* child = &focused;
+    while (child != nullptr && child->GetParent() != nullptr &&
+           !(dynamic_cast<wxScrolledWindow*>(child->GetParent()) != nullptr &&
+             dynamic_cast<wxNotebook*>(child->GetParent()->GetParent()) != nullptr)) {
+        child = child->GetParent();
+    }
+    if (child == nullptr || child->GetParent() == nullptr) {
+        return;
+    }
+    auto& page = *static_cast<wxScrolledWindow*>(child->GetParent());
+    const wxRect view = page.GetClientRect();
+    const wxRect rect(page.ScreenToClient(child->GetScreenPosition()), child->GetSize());
+    if (view.Contains(rect) || rect.width > view.width || rect.height > view.height) {
+        return;
+    }
+    int unit_x = 1;
+    int unit_y = 1;
+    page.GetScrollPixelsPerUnit(&unit_x, &unit_y);
+    unit_x = std::max(unit_x, 1);
+    unit_y = std::max(unit_y, 1);
+    int start_x = 0;
+    int start_y = 0;
+    page.GetViewStart(&start_x, &start_y);
+    const auto units = [](int start, int unit, int low, int high, int view_high) {
+        if (low < 0) {
+            const int pixels = start * unit + low;
+            return pixels >= 0 ? pixels / unit : 0;
+        }
+        if (high > view_high) {
+            return start + (high - view_high + unit - 1) / unit;
+        }
+        return start;
+    };
+    page.Scroll(units(start_x, unit_x, rect.x, rect.GetRight() + 1, view.GetRight() + 1),
+                units(start_y, unit_y, rect.y, rect.GetBottom() + 1, view.GetBottom() + 1));
+}
+
 std::optional<ControlId> control_of_wx_id(int id) {
     if (id < kIdBase || id >= kIdBase + static_cast<int>(kControlIdCount)) {
         return std::nullopt;
@@ -457,6 +498,14 @@ void WxToolkit::refresh_accessible_names(ControlId changed_label) {
 }
 
 void WxToolkit::bind_window_events() {
+    // Once the focus has settled, and its scrolling by wx is done.
+    on_focus_change(*frame_, [frame = frame_](wxWindow& focused) {
+        frame->CallAfter([frame, id = focused.GetId()] {
+            if (wxWindow* control = frame->FindWindow(id)) {
+                bring_into_view(*control);
+            }
+        });
+    });
     frame_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { on_command(e, EventKind::button_click); });
     frame_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { on_command(e, EventKind::list_selection); });
     frame_->Bind(wxEVT_LISTBOX_DCLICK,

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "collection_fixture.hpp"
+#include "wantlist_fixture.hpp"
+
+// The signed-in user's own lists behave alike; each list's fixture carries where they differ.
+namespace cw::test {
+namespace {
+
+template <class List>
+class OwnListTest : public List {};
+
+using OwnLists = ::testing::Types<CollectionTest, WantlistTest>;
+TYPED_TEST_SUITE(OwnListTest, OwnLists);
+
+TYPED_TEST(OwnListTest, BlankUserIsRefusedAndFailuresLeaveTheScreen) {
+    using L = TypeParam;
+    this->open_list();
+    const auto before = this->screen();
+    for (std::string_view blank : {"   ", " \t "}) {
+        this->service.clear_requests();
+        this->ui.user_type(L::kUserInput, std::string(blank));
+        this->ui.click(L::kRefresh);
+        EXPECT_EQ(this->status(), english(L::kUserMissingKey));
+        EXPECT_EQ(this->service.request_count(), 0u);
+    }
+
+    const std::string path(L::kOtherUsersPath);
+    this->service.answer("GET", path, refusal());
+    this->ui.user_type(L::kUserInput, "someone/else");
+    this->ui.click(L::kRefresh);
+    EXPECT_EQ(this->service.last_request().path, path);
+    EXPECT_EQ(this->status(), "Error: Discogs request failed: " + path.substr(1));
+    EXPECT_EQ(this->screen(), before);
+    EXPECT_EQ(this->saved_settings()[std::string(L::kBrowseUserSetting)], "me");
+}
+
+TYPED_TEST(OwnListTest, RemovingTheSelectionDeletesItThenRefreshes) {
+    using L = TypeParam;
+    this->service.answer("DELETE", std::string(L::kPathOfB), no_content());
+    this->open_list();
+    this->ui.user_select(L::kList, 1);
+    this->service.answer("GET", std::string(L::kListPath), json_answer(L::list_of({L::first_three()[0]})));
+    const auto mark = this->status_mark();
+    this->service.clear_requests();
+    this->ui.context_menu(L::kList);
+    this->ui.choose(L::kRemoveItem);
+
+    ASSERT_FALSE(this->service.requests().empty());
+    EXPECT_EQ(this->service.requests()[0].method, "DELETE");
+    EXPECT_EQ(this->service.requests()[0].path, L::kPathOfB);
+    EXPECT_EQ(this->statuses_since(mark),
+              (std::vector<std::string>{english("StatusRemoved"), english("StatusLoading"), L::loaded(1)}));
+    EXPECT_EQ(this->ui.items_of(L::kList), std::vector<std::string>{std::string(L::kLineA)});
+}
+
+TYPED_TEST(OwnListTest, FailedChangesShowTheErrorAndRefreshNothing) {
+    this->open_list();
+    const auto cases = this->failing_changes();
+    const auto before = this->screen();
+    for (const auto& [button, expected] : cases) {
+        this->service.clear_requests();
+        this->ui.click(button);
+        EXPECT_EQ(this->status(), expected);
+        EXPECT_EQ(this->service.request_count(), 1u) << "no refresh after a failed change";
+        EXPECT_EQ(this->screen(), before);
+    }
+}
+
+TYPED_TEST(OwnListTest, ChangesWithoutASelectionDoNothing) {
+    using L = TypeParam;
+    this->open_list();
+    this->ui.user_select(L::kList, std::nullopt);
+    EXPECT_EQ(this->text(L::kEditor), "");
+    for (const auto& [choice, index] : L::cleared_choices()) {
+        EXPECT_EQ(this->ui.selection_of(choice), index) << control_name(choice);
+    }
+    this->ui.set_text(ControlId::status_label, "before");
+    this->service.clear_requests();
+    for (ControlId button : L::selection_buttons()) {
+        this->ui.click(button);
+    }
+    this->change_with_a_partial_selection();
+
+    EXPECT_EQ(this->status(), "before");
+    EXPECT_EQ(this->service.request_count(), 0u);
+}
+
+TYPED_TEST(OwnListTest, ChangesKeepTheUsersPlace) {
+    using L = TypeParam;
+    this->service.answer_all([](const RecordedRequest&) { return no_content(); });
+    this->open_signed_in();
+    this->ui.set_current_page(L::kPage);
+    for (const PlaceCase& c : L::place_cases()) {
+        this->service.answer("GET", std::string(L::kListPath), json_answer(L::list_of(L::first_three())));
+        this->ui.click(L::kRefresh);
+        ASSERT_EQ(this->ui.selection_of(L::kList), 0u) << c.name << ": a refresh starts at line 1";
+        this->ui.user_select(L::kList, c.selected);
+        this->service.answer("GET", std::string(L::kListPath), json_answer(L::list_of(c.after)));
+        this->ui.click(c.action);
+        ASSERT_EQ(this->ui.items_of(L::kList).size(), c.after.size()) << c.name;
+        const auto expected = c.after.empty() ? std::nullopt : std::optional<std::size_t>(c.expected);
+        EXPECT_EQ(this->ui.selection_of(L::kList), expected) << c.name;
+        if (expected) {
+            EXPECT_EQ(this->text(L::kEditor).substr(0, 20),
+                      this->ui.items_of(L::kList)[*expected].substr(0, 20))
+                << c.name << ": the editor shows the selected line";
+        }
+    }
+}
+
+TYPED_TEST(OwnListTest, ALanguageSwitchKeepsWhatTheUserHasNotSaved) {
+    using L = TypeParam;
+    this->open_list();
+    for (const UnsavedEdit& edit : L::unsaved_edits()) {
+        if (edit.text.empty()) {
+            this->ui.user_select(edit.control, edit.choice);
+        } else {
+            this->ui.user_type(edit.control, edit.text);
+        }
+    }
+    this->ui.set_current_page(4);
+    this->ui.user_select(ControlId::language_combo, 1);
+    this->ui.click(ControlId::save_settings_button);
+
+    EXPECT_EQ(this->status(), polish("StatusSettingsSaved"));
+    for (const UnsavedEdit& edit : L::unsaved_edits()) {
+        if (edit.text.empty()) {
+            EXPECT_EQ(this->ui.selection_of(edit.control), edit.choice) << control_name(edit.control);
+        } else {
+            EXPECT_EQ(this->text(edit.control), edit.text) << control_name(edit.control);
+        }
+    }
+    this->expect_texts_in_polish();
+}
+
+// Any way of opening shows the release; a failed open leaves the Details page and stays on the page shown.
+TYPED_TEST(OwnListTest, OpeningALineShowsItsRelease) {
+    using L = TypeParam;
+    const auto release = [](const ReleaseOfLine& r) {
+        return json_answer(R"({"id": )" + std::string(r.id) + R"(, "title": ")" + std::string(r.title) +
+                           R"("})");
+    };
+    const std::string first_path = "/releases/" + std::string(L::kReleases[0].id);
+    const std::string second_path = "/releases/" + std::string(L::kReleases[1].id);
+    this->service.answer("GET", first_path, release(L::kReleases[0]));
+    this->open_list();
+    this->service.clear_requests();
+    this->ui.double_click(L::kList);
+    EXPECT_EQ(this->service.requests().at(0).path, first_path);
+    EXPECT_EQ(this->ui.current_page(), 1u);
+    EXPECT_EQ(this->status(), english("StatusLoaded"));
+    EXPECT_EQ(this->text(ControlId::details_title_label), L::kReleases[0].title);
+
+    this->ui.set_current_page(L::kPage);
+    this->ui.user_select(L::kList, 1);
+    this->service.answer("GET", second_path, json_answer(R"({"message": "Release not found."})", 404));
+    this->ui.context_menu(L::kList);
+    this->ui.choose(L::kOpenDetailsItem);
+    EXPECT_EQ(this->status(), "Error: Discogs request failed: " + second_path.substr(1));
+    EXPECT_EQ(this->ui.current_page(), L::kPage);
+    EXPECT_EQ(this->text(ControlId::details_title_label), L::kReleases[0].title);
+
+    this->service.answer("GET", second_path, release(L::kReleases[1]));
+    this->service.clear_requests();
+    this->act("open-selection");
+    EXPECT_EQ(this->service.requests().at(0).path, second_path);
+    EXPECT_EQ(this->ui.current_page(), 1u);
+    EXPECT_EQ(this->text(ControlId::details_title_label), L::kReleases[1].title);
+    EXPECT_EQ(this->status(), english("StatusLoaded"));
+}
+
+// A line's API address is no page a browser can show: the release's web page is given instead.
+TYPED_TEST(OwnListTest, CopyAndBrowserUseTheSelectedReleasesWebPage) {
+    using L = TypeParam;
+    this->open_list();
+    this->act("copy-link");
+    EXPECT_EQ(this->ui.clipboard().back(), L::kReleases[0].web_page);
+    EXPECT_EQ(this->status(), english("StatusLinkCopied"));
+    this->ui.user_select(L::kList, 1);
+    this->ui.set_text(ControlId::status_label, "");
+    this->act("copy-link");
+    EXPECT_EQ(this->ui.clipboard().back(), L::kReleases[1].web_page);
+    EXPECT_EQ(this->status(), english("StatusLinkCopied"));
+    this->act("open-in-browser");
+    ASSERT_FALSE(this->platform.opened_urls.empty());
+    EXPECT_EQ(this->platform.opened_urls.back(), L::kReleases[1].web_page);
+
+    // Without a selection the pasted link is the fallback.
+    this->ui.user_select(L::kList, std::nullopt);
+    this->ui.user_type(ControlId::link_input, "https://www.discogs.com/release/7");
+    this->act("copy-link");
+    EXPECT_EQ(this->ui.clipboard().back(), "https://www.discogs.com/release/7");
+}
+
+}  // namespace
+}  // namespace cw::test
