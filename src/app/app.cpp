@@ -6,6 +6,7 @@
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
+#include "app/list_view.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -139,8 +140,10 @@ void on_window_ready(App& app) {
     std::string manifest_url;
     std::string collection_user;
     std::string wantlist_user;
-    if (auto state = app.state.read()) {
+    if (auto state = app.state.write()) {
         const AppSettings& settings = state->settings_store.settings();
+        state->collection.view.order = stored_order(settings, catalogue::ListKind::Collection);
+        state->wantlist.view.order = stored_order(settings, catalogue::ListKind::Wantlist);
         manifest_url = settings.update_manifest_url;
         collection_user = text::is_blank(settings.collection_browse_user) ? settings.known_username
                                                                           : settings.collection_browse_user;

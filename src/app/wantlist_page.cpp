@@ -1,11 +1,13 @@
 #include "app/wantlist_page.hpp"
 
 #include "app/details_page.hpp"
+#include "app/list_view.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "app/whole_list.hpp"
+#include "core/catalogue/list_loading.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -53,17 +55,16 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
                     context.catalogue, context.client, context.token,
                     catalogue::ListKey{
                         .user = user, .kind = catalogue::ListKind::Wantlist, .folder_id = 0})) {
-                Paged<WantlistItem> whole{.items = {}, .pagination = whole_list_pagination(copy->size())};
-                for (const catalogue::CatalogueItem& item : *copy) {
-                    whole.items.push_back(catalogue::to_wantlist_item(item));
-                }
-                return Result<Paged<WantlistItem>>(std::move(whole));
+                const Pagination whole = whole_list_pagination(copy->size());
+                return Result<Paged<catalogue::CatalogueItem>>(
+                    Paged<catalogue::CatalogueItem>{.items = std::move(*copy), .pagination = whole});
             }
-            return fetch_first_pages<WantlistItem>(pages, [&](std::int64_t page) {
-                return fetch_wantlist_page(context.client, user, page, context.token);
+            return fetch_first_pages<catalogue::CatalogueItem>(pages, [&](std::int64_t page) {
+                return catalogue::fetch_wantlist_page_items(context.client, user, page,
+                                                            catalogue::PageOrder::Service, context.token);
             });
         },
-        [user, place, change_key](App& app, Result<Paged<WantlistItem>> entries) {
+        [user, place, change_key](App& app, Result<Paged<catalogue::CatalogueItem>> entries) {
             if (!entries) {
                 if (change_key) {
                     set_status(app, change_kept_text(app, *change_key, entries.error()));
@@ -73,27 +74,19 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
                 return;
             }
             const std::size_t count = entries->items.size();
-            std::vector<std::string> lines;
-            lines.reserve(count);
-            const Localizer words = ui_words(app);
-            for (const WantlistItem& entry : entries->items) {
-                lines.push_back(wantlist_item_line(entry, words));
-            }
-            const auto selection = line_to_select(entries->items, place, release_of);
             const std::optional<Pagination> pagination = entries->pagination;
             Result<void> saved = success();
             if (auto state = app.state.write()) {
-                state->wantlist.items = std::move(entries->items);
                 state->wantlist.pagination = pagination;
                 state->wantlist.query.user = user;
                 state->settings_store.settings().wantlist_browse_user = user;
                 saved = state->settings_store.save({SettingsMember::wantlist_browse_user});
             }
-            app.ui.set_items(C::wantlist_items_list, lines);
-            app.ui.set_selection(C::wantlist_items_list, selection);
-            show_wantlist_item(app);
-            set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
-                                          "StatusWantlistMoreTemplate"));
+            show_records(app, catalogue::ListKind::Wantlist, std::move(entries->items), false, place);
+            set_status(app,
+                       with_filter_count(app, catalogue::ListKind::Wantlist,
+                                         loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
+                                                       "StatusWantlistMoreTemplate")));
             // The wantlist is shown even when the browse user cannot be remembered; the failure is said after
             // it.
             if (!saved) {
@@ -209,20 +202,7 @@ void load_all_wantlist(App& app) {
 }
 
 void load_more_wantlist(App& app) {
-    load_next_page(
-        app,
-        PagedList<WantlistPageState, WantlistItem, WantlistQuery>{
-            .list = C::wantlist_items_list,
-            .page = &AppState::wantlist,
-            .entries = &WantlistPageState::items,
-            .pagination = &WantlistPageState::pagination,
-            .query = &WantlistPageState::query,
-            .fetch = [](const DiscogsClient& c, const WantlistQuery& query, std::int64_t page,
-                        const AccessToken& token) { return fetch_wantlist_page(c, query.user, page, token); },
-            .line_of = wantlist_item_line,
-            .loaded_key = "StatusWantlistLoadedTemplate",
-            .more_key = "StatusWantlistMoreTemplate",
-        });
+    load_more_records(app, catalogue::ListKind::Wantlist);
 }
 
 void open_wantlist_item(App& app) {
@@ -295,7 +275,8 @@ constexpr std::array kRoutes{
     Route{E::button_click, C::wantlist_open_details_button, open_wantlist_item},
     Route{E::button_click, C::save_wantlist_button, save_wantlist_item},
     Route{E::button_click, C::remove_wantlist_button, remove_wantlist_item},
-    Route{E::list_selection, C::wantlist_items_list, show_wantlist_item},
+    Route{E::input_text_change, C::wantlist_filter_input, on_wantlist_filter_changed},
+    Route{E::list_selection, C::wantlist_items_list, on_wantlist_line_chosen},
     Route{E::list_double_click, C::wantlist_items_list, open_wantlist_item},
 };
 
@@ -303,12 +284,42 @@ constexpr std::array kEnterRoutes{
     Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
 };
 
+using catalogue::SortDirection;
+using catalogue::SortKey;
+constexpr catalogue::ListKind kKind = catalogue::ListKind::Wantlist;
+
 constexpr std::array kWantlistMenu{
     MenuEntry{C::wantlist_open_details_item, open_wantlist_item, item_selected},
     MenuEntry{C::wantlist_save_item, save_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_items},
     MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
+    MenuEntry{.item = C::wantlist_sort_artist_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Artist)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Artist)>},
+    MenuEntry{.item = C::wantlist_sort_title_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Title)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Title)>},
+    MenuEntry{.item = C::wantlist_sort_year_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Year)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Year)>},
+    MenuEntry{.item = C::wantlist_sort_date_added_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>},
+    MenuEntry{.item = C::wantlist_sort_rating_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Rating)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Rating)>},
+    MenuEntry{.item = C::wantlist_sort_service_item,
+              .handler = sort_by_menu<kKind, kServiceOrder>,
+              .checked = sorted_by_menu<kKind, kServiceOrder>},
+    MenuEntry{.item = C::wantlist_sort_ascending_item,
+              .handler = sort_in_menu<kKind, SortDirection::Ascending>,
+              .enabled = has_order_menu<kKind>,
+              .checked = sorted_in_menu<kKind, SortDirection::Ascending>},
+    MenuEntry{.item = C::wantlist_sort_descending_item,
+              .handler = sort_in_menu<kKind, SortDirection::Descending>,
+              .enabled = has_order_menu<kKind>,
+              .checked = sorted_in_menu<kKind, SortDirection::Descending>},
 };
 
 constexpr std::array kMenus{

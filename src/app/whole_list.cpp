@@ -5,6 +5,7 @@
 
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
+#include "app/list_view.hpp"
 #include "app/page_support.hpp"
 #include "app/wantlist_page.hpp"
 #include "core/catalogue/list_loading.hpp"
@@ -23,10 +24,6 @@ struct WholeListTarget {
     std::int64_t folder_id = 0;
     std::vector<CollectionFolder> folders;
 };
-
-ControlId list_control(ListKind kind) {
-    return kind == ListKind::Collection ? C::collection_items_list : C::wantlist_items_list;
-}
 
 // The list shown, else the user typed (the collection's folder "All").
 WholeListTarget target_of(App& app, ListKind kind) {
@@ -49,52 +46,19 @@ WholeListTarget target_of(App& app, ListKind kind) {
 }
 
 // Puts `items` into the page's list (after what it holds when `append`), keeping the line selected.
-void show_entries(App& app, ListKind kind, const std::vector<CatalogueItem>& items, bool append,
+void show_entries(App& app, ListKind kind, std::vector<CatalogueItem> items, bool append,
                   const WholeListTarget& target) {
-    const ControlId list = list_control(kind);
-    const auto selection = app.ui.selection(list);
-    std::vector<std::string> lines;
     if (auto state = app.state.write()) {
         if (kind == ListKind::Collection) {
-            auto& entries = state->collection.items;
-            if (!append) {
-                entries.clear();
-            }
-            for (const CatalogueItem& item : items) {
-                entries.push_back(catalogue::to_collection_item(item));
-            }
             state->collection.pagination = std::nullopt;
             state->collection.owner = target.user;
             state->collection.query = FolderQuery{.user = target.user, .folder = target.folder_id};
-            for (const CollectionItem& entry : entries) {
-                lines.push_back(collection_item_line(entry, state->localizer));
-            }
         } else {
-            auto& entries = state->wantlist.items;
-            if (!append) {
-                entries.clear();
-            }
-            for (const CatalogueItem& item : items) {
-                entries.push_back(catalogue::to_wantlist_item(item));
-            }
             state->wantlist.pagination = std::nullopt;
             state->wantlist.query = WantlistQuery{.user = target.user};
-            for (const WantlistItem& entry : entries) {
-                lines.push_back(wantlist_item_line(entry, state->localizer));
-            }
         }
     }
-    app.ui.set_items(list, lines);
-    if (selection && *selection < lines.size()) {
-        app.ui.set_selection(list, selection);
-    } else if (!lines.empty() && !selection) {
-        app.ui.set_selection(list, std::size_t{0});
-    }
-    if (kind == ListKind::Collection) {
-        show_collection_item(app);
-    } else {
-        show_wantlist_item(app);
-    }
+    show_records(app, kind, std::move(items), append, place_in_list(app, kind));
 }
 
 // What a Load all hands back: the whole list, and whether the local copy took it.
@@ -171,9 +135,10 @@ void load_whole_list(App& app, ListKind kind) {
                 show_error(app, answer.error());
                 return;
             }
-            show_entries(app, kind, answer->items, false, target);
+            const std::size_t count = answer->items.size();
+            show_entries(app, kind, std::move(answer->items), false, target);
             // Every page read: nothing more to load, and a reload after a change reads as many pages again.
-            const Pagination whole = whole_list_pagination(answer->items.size());
+            const Pagination whole = whole_list_pagination(count);
             if (auto state = app.state.write()) {
                 (kind == ListKind::Collection ? state->collection.pagination : state->wantlist.pagination) =
                     whole;
@@ -181,11 +146,11 @@ void load_whole_list(App& app, ListKind kind) {
             std::string status = ui_format(app,
                                            kind == ListKind::Collection ? "StatusCollectionLoadedTemplate"
                                                                         : "StatusWantlistLoadedTemplate",
-                                           {std::to_string(answer->items.size())});
+                                           {std::to_string(count)});
             if (!answer->stored) {
                 status += " " + ui_text(app, "CatalogueStoreFailedMessage");
             }
-            set_status(app, status);
+            set_status(app, with_filter_count(app, kind, status));
         });
 }
 

@@ -122,6 +122,22 @@ class CollectionTest : public SignedInTest {
             {"the list became empty", 0, C::remove_from_collection_button, {}, 0},
         };
     }
+    static constexpr ControlId kFilterInput = C::collection_filter_input;
+    // Over first_three(): each field the filter reads, without regard to case or accents.
+    static std::vector<FilterCase> filter_cases() {
+        return {
+            {"bit SHIFTER", {"Information Chase"}},
+            {"Infórmatión chase", {"Information Chase"}},
+            {"blue", {"Blue Train"}},
+            {"blue note", {"Blue Train"}},
+            {"8bp059", {"Information Chase"}},
+            {"cdr", {"Information Chase"}},
+            {"2006", {"Information Chase"}},
+            {"BLEEP bloop", {"Information Chase"}},
+            {"ch", {"Information Chase", "Mingus Ah Um"}},
+            {"no such record", {}},
+        };
+    }
     static constexpr ControlId kOpenDetailsItem = C::collection_open_details_item;
     // The releases of lines 1 and 2: their ids, titles and web pages.
     static constexpr std::array<ReleaseOfLine, 2> kReleases{{

@@ -83,6 +83,19 @@ class WantlistTest : public SignedInTest {
             {"remove the last line", 2, C::remove_wantlist_button, {kWantA, kWantB}, 1},
         };
     }
+    static constexpr ControlId kFilterInput = C::wantlist_filter_input;
+    static std::vector<FilterCase> filter_cases() {
+        return {
+            {"nine INCH", {"Year Zero"}},
+            {"MÍLES davis", {"Kind of Blue"}},
+            {"year zero", {"Year Zero"}},
+            {"my notes", {"Year Zero"}},
+            {"vinyl", {"Year Zero"}},
+            {"2007", {"Year Zero"}},
+            {"in", {"Year Zero", "Kind of Blue", "Mingus Ah Um"}},
+            {"no such record", {}},
+        };
+    }
     static constexpr ControlId kOpenDetailsItem = C::wantlist_open_details_item;
     static constexpr std::array<ReleaseOfLine, 2> kReleases{{
         {"1867708", "Year Zero", "https://www.discogs.com/release/1867708"},

@@ -148,7 +148,15 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
                                                       {C::wantlist_save_item, false},
                                                       {C::wantlist_remove_item, false},
                                                       {C::wantlist_load_more_item, false},
-                                                      {C::wantlist_load_all_item, true}}));
+                                                      {C::wantlist_load_all_item, true},
+                                                      {C::wantlist_sort_artist_item, true},
+                                                      {C::wantlist_sort_title_item, true},
+                                                      {C::wantlist_sort_year_item, true},
+                                                      {C::wantlist_sort_date_added_item, true},
+                                                      {C::wantlist_sort_rating_item, true},
+                                                      {C::wantlist_sort_service_item, true},
+                                                      {C::wantlist_sort_ascending_item, false},
+                                                      {C::wantlist_sort_descending_item, false}}));
 }
 
 TEST_F(WantlistTest, AddingPutsTheReleaseAndShowsTheSignedInUsersWantlist) {

@@ -154,6 +154,32 @@ TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {
     EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 seconds"), said.end());
 }
 
+TEST_F(WholeListTest, AFilterSetBeforeLoadAllAndLoadMoreStaysApplied) {
+    service.answer("GET", "/users/me/collection/folders/0/releases",
+                   [](const RecordedRequest& r) { return page_of(ListKind::Collection, r); });
+    open_signed_in();
+    ui.set_current_page(2);
+    ui.user_type(C::collection_user_input, "me");
+    ui.user_type(C::collection_filter_input, "record 24");
+    act("load-all");
+    const auto& lines = ui.items_of(C::collection_items_list);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_NE(lines.front().find("Record 240"), std::string::npos) << lines.front();
+    EXPECT_EQ(status(), "Loaded 250 collection item(s). 10 of 250 shown.");
+
+    // Pages read one by one narrow the same way.
+    service.answer("GET", "/users/me/wants",
+                   [](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r); });
+    ui.set_current_page(3);
+    ui.user_type(C::wantlist_filter_input, "record 1");
+    ui.user_type(C::wantlist_user_input, "me");
+    ui.click(C::refresh_wantlist_button);
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 1u) << "Record 100";
+    act("load-more");
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 100u) << "Record 100 to 199";
+    EXPECT_TRUE(status().ends_with(" 100 of 200 shown.")) << status();
+}
+
 TEST_F(WholeListTest, LoadAllWithoutAUserAsksForOne) {
     open_signed_in();
     ui.set_current_page(3);
