@@ -73,7 +73,7 @@ package_contents() {
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    for pkg in libwxgtk3.2 libcurl4 libpcre2-8 libutf8proc libsodium libsecret-1 libc6; do
+    for pkg in libwxgtk3.2 libcurl4 libpcre2-8 libutf8proc libsqlite3 libsodium libsecret-1 libc6; do
         grep -q "$pkg" <<<"$depends" || { echo "Depends lacks $pkg (shlibdeps)"; return 1; }
     done
     # cmake --install lays out exactly the files of the package.

@@ -44,6 +44,7 @@ class HostPlatform : public cw::Platform {
         : system_(make_system_platform()), settings_folder_(std::move(settings_folder)) {}
 
     std::filesystem::path app_data_folder() override { return settings_folder_; }
+    std::filesystem::path local_data_folder() override { return settings_folder_ / "local"; }
     cw::TokenProtector& token_protector() override { return system_.token_protector(); }
     std::vector<std::string> preferred_ui_languages() override { return system_.preferred_ui_languages(); }
     cw::Result<void> open_url(const std::string& url) override { return system_.open_url(url); }

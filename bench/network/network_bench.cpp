@@ -2,17 +2,22 @@
 // every byte by half a round trip (and a new connection by one), for the requests behind a search, opening
 // an entity with its related list, a collection refresh and a change with its refresh. "Before" gives every
 // request a client of its own (a new connection and TLS handshake each time, as when nothing was shared);
-// "after" is one client for the whole session, as the program has it.
+// "after" is one client for the whole session, as the program has it. Then a Load all of a 2,000-item folder
+// by a paced client, against a service that refuses more than 60 requests a minute.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "answers.hpp"
+#include "core/catalogue/list_loading.hpp"
 #include "core/client/collection.hpp"
 #include "core/client/entities.hpp"
 #include "core/client/related.hpp"
@@ -138,6 +143,67 @@ std::vector<Measure> run_session(FakeService& service, cw::bench::LatencyProxy& 
     return measures;
 }
 
+// Load all of a 2,000-item folder (20 pages of 100) by a paced client. The service counts the folder's
+// requests over a moving minute as Discogs does, says so in its rate-limit headers and refuses the 61st.
+void load_all_paced(FakeService& service, cw::bench::LatencyProxy& proxy, std::chrono::milliseconds rtt) {
+    struct Window {
+        std::mutex mutex;
+        std::deque<Clock::time_point> counted;
+        int requests = 0;
+        int refused = 0;
+    };
+    auto window = std::make_shared<Window>();
+    auto page = cw::test::paged_answer("releases", 2000, [](int i) {
+        return nlohmann::json{
+            {"id", 10 + i},
+            {"instance_id", 1 + i},
+            {"folder_id", 5},
+            {"basic_information", {{"id", 10 + i}, {"title", "Record " + std::to_string(i)}}}};
+    });
+    service.answer("GET", std::string("/users/") + kUser + "/collection/folders/5/releases",
+                   [window, page](const cw::test::RecordedRequest& request) {
+                       std::lock_guard lock(window->mutex);
+                       const auto now = Clock::now();
+                       while (!window->counted.empty() && now - window->counted.front() >= 60s)
+                           window->counted.pop_front();
+                       ++window->requests;
+                       cw::test::CannedAnswer answer;
+                       if (window->counted.size() >= 60) {
+                           ++window->refused;
+                           answer =
+                               json_answer(R"({"message": "You are making requests too quickly."})", 429);
+                           answer.headers = {{"Retry-After", "5"}};
+                       } else {
+                           window->counted.push_back(now);
+                           answer = page(request);
+                       }
+                       const auto used = static_cast<int>(window->counted.size());
+                       answer.headers.push_back({"X-Discogs-Ratelimit", "60"});
+                       answer.headers.push_back({"X-Discogs-Ratelimit-Used", std::to_string(used)});
+                       answer.headers.push_back({"X-Discogs-Ratelimit-Remaining", std::to_string(60 - used)});
+                       return answer;
+                   });
+    DiscogsClient client("https://127.0.0.1:" + std::to_string(proxy.port()) + "/",
+                         cw::http::Limits{.trusted_certificates = service.certificate_file()});
+    client.pace_with(std::make_shared<cw::RatePacer>());
+    const Clock::time_point start = Clock::now();
+    auto all =
+        cw::catalogue::load_all(cw::catalogue::ListKind::Collection,
+                                [&](std::int64_t number) {
+                                    return cw::catalogue::fetch_collection_page(
+                                        client, kUser, 5, number, cw::catalogue::PageOrder::Service, kToken);
+                                },
+                                {});
+    const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!all) {
+        std::fprintf(stderr, "load all failed: %s\n", all.error().full_text().c_str());
+        std::exit(1);
+    }
+    std::printf("| %lld ms | %zu | %d | %d | %.0f | %.1f |\n", static_cast<long long>(rtt.count()),
+                all->size(), window->requests, window->refused, millis,
+                millis / static_cast<double>(rtt.count()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,5 +238,11 @@ int main(int argc, char** argv) {
             }
         }
     }
+
+    std::printf("\nLoad all of a 2,000-item folder, paced (the floor is 20 requests)\n\n");
+    std::printf(
+        "| RTT | items | requests | refused (429) | time ms | round trips |\n|---|---|---|---|---|---|\n");
+    cw::bench::LatencyProxy proxy(service.port(), 150ms);
+    load_all_paced(service, proxy, 150ms);
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows program links statically (zlib, PCRE2, utf8proc, curl with Schannel,
-# wxWidgets MSW, GoogleTest) from Debian's source packages into $CRATEWISE_MINGW_PREFIX. Each finished library
-# leaves a stamp there, so a second run only checks the stamps.
+# Cross-builds the libraries the Windows program links statically (zlib, PCRE2, utf8proc, SQLite, curl with
+# Schannel, wxWidgets MSW, GoogleTest) from Debian's source packages into $CRATEWISE_MINGW_PREFIX. Each
+# finished library leaves a stamp there, so a second run only checks the stamps.
 # Usage: scripts/windows/build-deps.sh [--no-wx]
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -28,6 +28,7 @@ declare -A pins=(
     [zlib]="1:1.2.13.dfsg-1"
     [pcre2]="10.42-1"
     [utf8proc]="2.8.0-1"
+    [sqlite3]="3.40.1-2+deb12u2 3.40.1-2+deb12u1 3.40.1-2"
     [curl]="7.88.1-10+deb12u15 7.88.1-10+deb12u12"
     [wxwidgets3.2]="3.2.2+dfsg-2"
     [cpp-httplib]="0.11.4+ds-1+deb12u1 0.11.4+ds-1"
@@ -151,6 +152,31 @@ Libs: -L\${libdir} -lutf8proc
 EOF
 }
 
+build_sqlite3() {
+    local src build=$work/build-sqlite3
+    src=$(fetch_source sqlite3)
+    rm -rf "$build" && mkdir -p "$build"
+    # Debian's source is SQLite's whole tree: its makefile, run for this machine, writes the one-file
+    # amalgamation (with tclsh), which is then compiled alone for Windows.
+    (cd "$build" && CC=gcc "$src/configure" --disable-tcl >configure.log 2>&1 && make sqlite3.c sqlite3.h \
+        >make.log 2>&1) || { tail -30 "$build/configure.log" "$build/make.log" 2>/dev/null; exit 1; }
+    "$CC" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0 -DSQLITE_OMIT_LOAD_EXTENSION -c "$build/sqlite3.c" \
+        -o "$build/sqlite3.o"
+    rm -f "$prefix/lib/libsqlite3.a"
+    "$cw_host-ar" rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
+    install -m 644 "$build/sqlite3.h" "$prefix/include/"
+    cat >"$prefix/lib/pkgconfig/sqlite3.pc" <<EOF
+prefix=$prefix
+includedir=\${prefix}/include
+libdir=\${prefix}/lib
+Name: SQLite
+Description: SQL database engine
+Version: 3.40.1
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -lsqlite3
+EOF
+}
+
 build_curl() {
     local src
     src=$(fetch_source curl)
@@ -223,7 +249,7 @@ link_host_headers() {
 
 link_host_headers
 rm -f "$work/apt-updated"
-for lib in zlib pcre2 utf8proc curl googletest httplib wx; do
+for lib in zlib pcre2 utf8proc sqlite3 curl googletest httplib wx; do
     [ "$lib" = wx ] && [ "$with_wx" = 0 ] && continue
     case $lib in
         googletest) version=$(dpkg-query -W -f='${Version}' googletest) ;;

@@ -47,6 +47,24 @@ void cancel_activity(App& app) {
     set_status(app, ui_text(app, change_sent ? "StatusCancelledAfterChange" : "StatusCancelled"));
 }
 
+WindowPoster window_poster(App& app) {
+    std::shared_ptr<JobFlags> flags = app.activity ? app.activity->flags : std::make_shared<JobFlags>();
+    std::weak_ptr<const bool> alive = app.alive;
+    App* target = &app;
+    Toolkit* ui = &app.ui;
+    return [flags, alive, target, ui](WindowTask task) {
+        ui->post([task = std::move(task), flags, alive, target] {
+            if (alive.expired() || flags->cancelled) {
+                return;
+            }
+            App& app = *target;
+            if (app.activity && app.activity->flags == flags) {
+                task(app);
+            }
+        });
+    };
+}
+
 bool keep_request_waiting() {
     return RequestWorker::keep_waiting();
 }

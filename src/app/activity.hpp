@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ bool keep_request_waiting();
 // Called on the worker right before a change goes out, so that a cancel can tell the user it may have
 // arrived.
 void note_change_sent();
+
+// A task for the window's thread, handed over by a step's job while it runs.
+using WindowTask = std::function<void(App&)>;
+// What a job calls (on the worker) to hand the window's thread a partial answer of the running activity, a
+// page as it arrives, say; each task is dropped once the activity was cancelled or ended, or the program
+// closes.
+using WindowPoster = std::function<void(WindowTask)>;
+WindowPoster window_poster(App& app);
 
 // Runs `job()` on the worker and then, on the window's thread, `finish(app, answer)` — unless the activity
 // was cancelled or the program is closing, in which case the answer is dropped. `job` captures what it needs

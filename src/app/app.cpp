@@ -6,6 +6,7 @@
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
+#include "app/list_view.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -87,6 +88,8 @@ Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, con
         .update_checker = UpdateClient(product::user_agent(), keep_waiting),
         .link_resolver = std::move(link_resolver.value()),
         .localizer = std::move(localizer),
+        .catalogue = std::make_shared<catalogue::CatalogueStore>(
+            catalogue::catalogue_file(platform.local_data_folder())),
     };
     auto app = std::make_unique<App>(toolkit, platform, endpoints, std::move(state));
     if (auto built = build_main_window(*app); !built) {
@@ -137,8 +140,10 @@ void on_window_ready(App& app) {
     std::string manifest_url;
     std::string collection_user;
     std::string wantlist_user;
-    if (auto state = app.state.read()) {
+    if (auto state = app.state.write()) {
         const AppSettings& settings = state->settings_store.settings();
+        state->collection.view.order = stored_order(settings, catalogue::ListKind::Collection);
+        state->wantlist.view.order = stored_order(settings, catalogue::ListKind::Wantlist);
         manifest_url = settings.update_manifest_url;
         collection_user = text::is_blank(settings.collection_browse_user) ? settings.known_username
                                                                           : settings.collection_browse_user;
@@ -250,7 +255,10 @@ RequestContext request_context(App& app) {
                               .token = std::nullopt,
                               .words = Localizer("en")};
     }
-    return RequestContext{.client = state->client, .token = state->session_token, .words = state->localizer};
+    return RequestContext{.client = state->client,
+                          .token = state->session_token,
+                          .words = state->localizer,
+                          .catalogue = state->catalogue};
 }
 
 std::string ui_text(App& app, std::string_view key) {

@@ -10,9 +10,12 @@
 #include "app/request_worker.hpp"
 #include "app/state_cell.hpp"
 #include "app/toolkit.hpp"
+#include "core/catalogue/catalogue_store.hpp"
+#include "core/catalogue/filter_sort.hpp"
 #include "core/client/collection.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/paging.hpp"
+#include "core/client/rate_limit.hpp"
 #include "core/client/search.hpp"
 #include "core/client/wantlist.hpp"
 #include "core/details/entity_details.hpp"
@@ -61,6 +64,31 @@ struct DetailsPageState {
     RelatedQuery related_query;
 };
 
+// An order of a list other than the service's own.
+struct ListOrder {
+    catalogue::SortKey key = catalogue::SortKey::Artist;
+    catalogue::SortDirection direction = catalogue::SortDirection::Ascending;
+    bool operator==(const ListOrder&) const = default;
+};
+
+// The whole of a collection folder or wantlist as read, and which of its entries the list control shows:
+// those that hold the filter's text, in the chosen order. The page's `items` mirror the lines shown.
+struct ListView {
+    std::vector<catalogue::CatalogueItem> records;
+    // Made from `records` when a filter or an order first needs it; dropped when they change.
+    std::shared_ptr<catalogue::ItemIndex> index;
+    // Positions in `records`, line for line.
+    std::vector<std::size_t> shown;
+    // The filter's text in effect.
+    std::string query;
+    // None: the service's order.
+    std::optional<ListOrder> order;
+    // The entry (its key) the user was on before a filter left it out, to go back to once it shows again,
+    // and the entry selected in its place meanwhile.
+    std::optional<std::int64_t> kept_entry;
+    std::optional<std::int64_t> stand_in_entry;
+};
+
 struct FolderQuery {
     std::string user;
     std::int64_t folder = 0;
@@ -74,6 +102,7 @@ struct CollectionPageState {
     // The fields of the item selected, as the field drop-down lists them.
     std::vector<CollectionField> item_fields;
     std::vector<CollectionItem> items;
+    ListView view;
     std::optional<Pagination> pagination;
     FolderQuery query;
 };
@@ -84,6 +113,7 @@ struct WantlistQuery {
 
 struct WantlistPageState {
     std::vector<WantlistItem> items;
+    ListView view;
     std::optional<Pagination> pagination;
     WantlistQuery query;
 };
@@ -100,6 +130,11 @@ struct AppState {
     UpdateClient update_checker;
     LinkResolver link_resolver;
     Localizer localizer;
+    // The local copy of the lists loaded whole. Opened on first use, and used on the worker only (one
+    // thread), so it needs no lock.
+    std::shared_ptr<catalogue::CatalogueStore> catalogue = {};
+    // Paces the requests of a whole-list load under the service's rate limit; shared by the client copies.
+    std::shared_ptr<RatePacer> pacer = std::make_shared<RatePacer>();
     // Empty when nobody is signed in.
     std::string signed_in_user = {};
     // The token in use, read back from the settings at start (off the window's thread) or taken at sign-in;
@@ -144,6 +179,10 @@ struct App {
     std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
     // Counts the folder choices; a choice loads only while it is still the last one when its pause ends.
     std::uint64_t folder_choices = 0;
+    // Count the edits of each list's filter; an edit applies only while it is still the last one when its
+    // pause ends.
+    std::uint64_t collection_filter_edits = 0;
+    std::uint64_t wantlist_filter_edits = 0;
     // Set while refresh_collection fills folder_combo.
     bool filling_folders = false;
     // Set while the program writes into shortcut_input.

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "app/details_page.hpp"
+#include "app/list_view.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "app/wantlist_page.hpp"
+#include "app/whole_list.hpp"
+#include "core/catalogue/list_loading.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -105,25 +108,18 @@ std::int64_t instance_of(const CollectionItem& item) {
     return item.instance_id;
 }
 
-// Fills the item list from the state, selects the line for `place` and says how many were loaded.
-void show_loaded_items(App& app, const std::optional<ListPlace>& place) {
-    std::vector<std::string> lines;
-    std::optional<std::size_t> selection;
+// Shows `records` as the folder's items, selecting the line for `place`, and says how many were loaded.
+void show_loaded_items(App& app, std::vector<catalogue::CatalogueItem> records,
+                       const std::optional<ListPlace>& place) {
     std::optional<Pagination> pagination;
     if (auto state = app.state.read()) {
         pagination = state->collection.pagination;
-        lines.reserve(state->collection.items.size());
-        for (const CollectionItem& item : state->collection.items) {
-            lines.push_back(collection_item_line(item, state->localizer));
-        }
-        selection = line_to_select(state->collection.items, place, instance_of);
     }
-    const std::size_t count = lines.size();
-    app.ui.set_items(C::collection_items_list, lines);
-    app.ui.set_selection(C::collection_items_list, selection);
-    show_collection_item(app);
-    set_status(app, loaded_status(app, count, pagination, "StatusCollectionLoadedTemplate",
-                                  "StatusCollectionMoreTemplate"));
+    const std::size_t count = records.size();
+    show_records(app, catalogue::ListKind::Collection, std::move(records), false, place);
+    set_status(app, with_filter_count(app, catalogue::ListKind::Collection,
+                                      loaded_status(app, count, pagination, "StatusCollectionLoadedTemplate",
+                                                    "StatusCollectionMoreTemplate")));
 }
 
 // What a collection reload reads: the folders, the field definitions, the value and the items of one folder.
@@ -133,7 +129,7 @@ struct CollectionAnswer {
     Result<std::string> value = std::string();
     std::optional<std::size_t> folder_selection;
     std::int64_t folder_id = 0;
-    Paged<CollectionItem> items;
+    Paged<catalogue::CatalogueItem> items;
 };
 
 // Whether a failed request is the service's own refusal of this one request (the field definitions of a
@@ -176,8 +172,18 @@ Result<CollectionAnswer> read_collection(const RequestContext& context, const st
     }
     if (answer.folder_selection) {
         answer.folder_id = answer.folders[*answer.folder_selection].id;
-        auto fetched = fetch_first_pages<CollectionItem>(pages, [&](std::int64_t page) {
-            return fetch_folder_page(context.client, user, answer.folder_id, page, context.token);
+        // A folder kept whole in the local copy is brought up to date instead of read again page by page.
+        if (auto copy = refreshed_copy(
+                context.catalogue, context.client, context.token,
+                catalogue::ListKey{
+                    .user = user, .kind = catalogue::ListKind::Collection, .folder_id = answer.folder_id})) {
+            answer.items.pagination = whole_list_pagination(copy->size());
+            answer.items.items = std::move(*copy);
+            return answer;
+        }
+        auto fetched = fetch_first_pages<catalogue::CatalogueItem>(pages, [&](std::int64_t page) {
+            return catalogue::fetch_collection_page(context.client, user, answer.folder_id, page,
+                                                    catalogue::PageOrder::Service, context.token);
         });
         if (!fetched) {
             return fetched.error();
@@ -199,7 +205,6 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
         state->collection.folders = std::move(answer.folders);
         state->collection.fields =
             answer.fields ? std::move(answer.fields.value()) : std::vector<CollectionField>{};
-        state->collection.items = std::move(answer.items.items);
         state->collection.pagination = answer.items.pagination;
         state->collection.query.user = user;
         state->collection.query.folder = answer.folder_id;
@@ -213,7 +218,7 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
     app.ui.set_selection(C::folder_combo, answer.folder_selection);
     app.filling_folders = false;
     app.ui.set_text(C::collection_stats_box, value);
-    show_loaded_items(app, place);
+    show_loaded_items(app, std::move(answer.items.items), place);
     // The collection is shown even when the browse user cannot be remembered; the failure is said after it.
     if (!saved) {
         show_save_error(app, saved.error());
@@ -296,39 +301,29 @@ void load_collection_folder(App& app, const std::string& user_name, std::int64_t
     run_step(
         app,
         [context = request_context(app), user_name, folder_id] {
-            return fetch_folder_page(context.client, user_name, folder_id, 1, context.token);
+            return catalogue::fetch_collection_page(context.client, user_name, folder_id, 1,
+                                                    catalogue::PageOrder::Service, context.token);
         },
-        [user_name, folder_id](App& app, Result<Paged<CollectionItem>> items) {
+        [user_name, folder_id](App& app, Result<Paged<catalogue::CatalogueItem>> items) {
             if (!items) {
                 show_error(app, items.error());
                 return;
             }
             if (auto state = app.state.write()) {
-                state->collection.items = std::move(items->items);
                 state->collection.pagination = items->pagination;
                 state->collection.query.user = user_name;
                 state->collection.query.folder = folder_id;
             }
-            show_loaded_items(app, std::nullopt);
+            show_loaded_items(app, std::move(items->items), std::nullopt);
         });
 }
 
+void load_all_collection(App& app) {
+    load_whole_list(app, catalogue::ListKind::Collection);
+}
+
 void load_more_collection(App& app) {
-    load_next_page(app, PagedList<CollectionPageState, CollectionItem, FolderQuery>{
-                            .list = C::collection_items_list,
-                            .page = &AppState::collection,
-                            .entries = &CollectionPageState::items,
-                            .pagination = &CollectionPageState::pagination,
-                            .query = &CollectionPageState::query,
-                            .fetch =
-                                [](const DiscogsClient& c, const FolderQuery& query, std::int64_t page,
-                                   const AccessToken& token) {
-                                    return fetch_folder_page(c, query.user, query.folder, page, token);
-                                },
-                            .line_of = collection_item_line,
-                            .loaded_key = "StatusCollectionLoadedTemplate",
-                            .more_key = "StatusCollectionMoreTemplate",
-                        });
+    load_more_records(app, catalogue::ListKind::Collection);
 }
 
 void on_folder_combo_changed(App& app) {
@@ -435,9 +430,23 @@ void save_collection_field(App& app) {
                 set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
                 return std::nullopt;
             }
-            return ChangeJob([context, user, item, field_id = field->id, value] {
-                return set_collection_field_value(context.client, user, item.folder_id, item.release_id,
-                                                  item.instance_id, field_id, value, context.token);
+            return ChangeJob([context, user, item, field_id = field->id, field_name = field->name, value] {
+                auto saved = set_collection_field_value(context.client, user, item.folder_id, item.release_id,
+                                                        item.instance_id, field_id, value, context.token);
+                if (saved) {
+                    update_copy(
+                        context.catalogue, user, catalogue::ListKind::Collection, item.instance_id,
+                        [&](catalogue::CatalogueItem& kept) {
+                            for (catalogue::FieldValue& field : kept.fields) {
+                                if (field.id == field_id) {
+                                    field.value = value;
+                                    return;
+                                }
+                            }
+                            kept.fields.push_back({.id = field_id, .name = field_name, .value = value});
+                        });
+                }
+                return saved;
             });
         });
 }
@@ -455,8 +464,19 @@ void save_collection_rating(App& app) {
                 new_folder = folder->id;
             }
             return ChangeJob([context, user, item, rating, new_folder] {
-                return update_collection_instance(context.client, user, item.folder_id, item.release_id,
-                                                  item.instance_id, rating, new_folder, context.token);
+                auto saved = update_collection_instance(context.client, user, item.folder_id, item.release_id,
+                                                        item.instance_id, rating, new_folder, context.token);
+                if (saved) {
+                    update_copy(context.catalogue, user, catalogue::ListKind::Collection, item.instance_id,
+                                [&](catalogue::CatalogueItem& kept) {
+                                    kept.rating = rating;
+                                    if (new_folder && *new_folder != kept.folder_id) {
+                                        kept.folder_id = *new_folder;
+                                        kept.folder_name.clear();
+                                    }
+                                });
+                }
+                return saved;
             });
         });
 }
@@ -466,9 +486,14 @@ void remove_collection_item(App& app) {
                           [](App&, const CollectionItem& item, const std::string& user,
                              const RequestContext& context) -> std::optional<ChangeJob> {
                               return ChangeJob([context, user, item] {
-                                  return remove_collection_instance(context.client, user, item.folder_id,
-                                                                    item.release_id, item.instance_id,
-                                                                    context.token);
+                                  auto removed = remove_collection_instance(context.client, user,
+                                                                            item.folder_id, item.release_id,
+                                                                            item.instance_id, context.token);
+                                  if (removed) {
+                                      update_copy(context.catalogue, user, catalogue::ListKind::Collection,
+                                                  item.instance_id, nullptr);
+                                  }
+                                  return removed;
                               });
                           });
 }
@@ -563,8 +588,9 @@ constexpr std::array kRoutes{
     Route{E::button_click, C::save_field_button, save_collection_field},
     Route{E::button_click, C::save_rating_button, save_collection_rating},
     Route{E::drop_down_change, C::folder_combo, on_folder_combo_changed},
+    Route{E::input_text_change, C::collection_filter_input, on_collection_filter_changed},
     Route{E::drop_down_change, C::collection_field_combo, show_collection_field_value},
-    Route{E::list_selection, C::collection_items_list, show_collection_item},
+    Route{E::list_selection, C::collection_items_list, on_collection_line_chosen},
     Route{E::list_double_click, C::collection_items_list, open_collection_item},
 };
 
@@ -573,10 +599,41 @@ constexpr std::array kEnterRoutes{
     Route{E::key_down, C::folder_combo, load_chosen_folder},
 };
 
+using catalogue::SortDirection;
+using catalogue::SortKey;
+constexpr catalogue::ListKind kKind = catalogue::ListKind::Collection;
+
 constexpr std::array kCollectionMenu{
     MenuEntry{C::collection_open_details_item, open_collection_item, item_selected},
     MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
     MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
+    MenuEntry{C::collection_load_all_item, load_all_collection},
+    MenuEntry{.item = C::collection_sort_artist_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Artist)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Artist)>},
+    MenuEntry{.item = C::collection_sort_title_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Title)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Title)>},
+    MenuEntry{.item = C::collection_sort_year_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Year)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Year)>},
+    MenuEntry{.item = C::collection_sort_date_added_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>},
+    MenuEntry{.item = C::collection_sort_rating_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Rating)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Rating)>},
+    MenuEntry{.item = C::collection_sort_service_item,
+              .handler = sort_by_menu<kKind, kServiceOrder>,
+              .checked = sorted_by_menu<kKind, kServiceOrder>},
+    MenuEntry{.item = C::collection_sort_ascending_item,
+              .handler = sort_in_menu<kKind, SortDirection::Ascending>,
+              .enabled = has_order_menu<kKind>,
+              .checked = sorted_in_menu<kKind, SortDirection::Ascending>},
+    MenuEntry{.item = C::collection_sort_descending_item,
+              .handler = sort_in_menu<kKind, SortDirection::Descending>,
+              .enabled = has_order_menu<kKind>,
+              .checked = sorted_in_menu<kKind, SortDirection::Descending>},
 };
 
 constexpr std::array kMenus{
@@ -594,6 +651,7 @@ constexpr PageDescription kCollectionPage{
     .selected_release = item_release,
     .open_selection = open_collection_item,
     .load_more = load_more_collection,
+    .load_all = load_all_collection,
 };
 
 }  // namespace cw

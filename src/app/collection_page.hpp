@@ -24,6 +24,8 @@ void remove_collection_item(App& app);
 void open_collection_item(App& app);
 // Appends the next page of the folder shown.
 void load_more_collection(App& app);
+// Every entry of the list shown, into the local copy (see load_whole_list).
+void load_all_collection(App& app);
 // Shared by the Search and Details pages and the add-to-collection action.
 void add_release_to_collection(App& app);
 

@@ -47,10 +47,28 @@
     X(collection_open_details_item, item(C::collection_menu, "Open details"), "OpenDetailsButton") \
     X(collection_remove_item, item(C::collection_menu, "Remove"), "RemoveFromCollectionButton") \
     X(collection_load_more_item, item(C::collection_menu, "Load more"), "LoadMoreMenu") \
+    X(collection_load_all_item, item(C::collection_menu, "Load all"), "LoadAllMenu") \
+    X(collection_sort_artist_item, item(C::collection_menu, "Sort by artist"), "SortByArtistMenu") \
+    X(collection_sort_title_item, item(C::collection_menu, "Sort by title"), "SortByTitleMenu") \
+    X(collection_sort_year_item, item(C::collection_menu, "Sort by year"), "SortByYearMenu") \
+    X(collection_sort_date_added_item, item(C::collection_menu, "Sort by date added"), "SortByDateAddedMenu") \
+    X(collection_sort_rating_item, item(C::collection_menu, "Sort by rating"), "SortByRatingMenu") \
+    X(collection_sort_service_item, item(C::collection_menu, "Discogs order"), "SortServiceOrderMenu") \
+    X(collection_sort_ascending_item, item(C::collection_menu, "Ascending"), "SortAscendingMenu") \
+    X(collection_sort_descending_item, item(C::collection_menu, "Descending"), "SortDescendingMenu") \
     X(wantlist_open_details_item, item(C::wantlist_menu, "Open details"), "OpenDetailsButton") \
     X(wantlist_save_item, item(C::wantlist_menu, "Save wantlist"), "SaveWantlistButton") \
     X(wantlist_remove_item, item(C::wantlist_menu, "Remove"), "RemoveWantlistButton") \
     X(wantlist_load_more_item, item(C::wantlist_menu, "Load more"), "LoadMoreMenu") \
+    X(wantlist_load_all_item, item(C::wantlist_menu, "Load all"), "LoadAllMenu") \
+    X(wantlist_sort_artist_item, item(C::wantlist_menu, "Sort by artist"), "SortByArtistMenu") \
+    X(wantlist_sort_title_item, item(C::wantlist_menu, "Sort by title"), "SortByTitleMenu") \
+    X(wantlist_sort_year_item, item(C::wantlist_menu, "Sort by year"), "SortByYearMenu") \
+    X(wantlist_sort_date_added_item, item(C::wantlist_menu, "Sort by date added"), "SortByDateAddedMenu") \
+    X(wantlist_sort_rating_item, item(C::wantlist_menu, "Sort by rating"), "SortByRatingMenu") \
+    X(wantlist_sort_service_item, item(C::wantlist_menu, "Discogs order"), "SortServiceOrderMenu") \
+    X(wantlist_sort_ascending_item, item(C::wantlist_menu, "Ascending"), "SortAscendingMenu") \
+    X(wantlist_sort_descending_item, item(C::wantlist_menu, "Descending"), "SortDescendingMenu") \
     /* Search page. */ \
     X(search_label, label(S, {12, 10, 120, 20}, "Search"), "SearchLabel") \
     X(search_query_input, input(S, {12, 34, 420, 24}, false, true), "") \
@@ -94,8 +112,10 @@
     X(folder_combo, drop_down(kCol, {570, 34, 300, 220}), "") \
     X(collection_stats_label, label(kCol, {888, 10, 180, 20}, "Stats"), "DetailsStatsLabel") \
     X(collection_stats_box, text_box(kCol, {888, 34, 360, 74}, kReadOnly, kWrap), "") \
-    X(collection_items_label, label(kCol, {12, 116, 180, 20}, "Collection items"), "CollectionItemsLabel") \
-    X(collection_items_list, list(kCol, {12, 140, 650, 702}), "") \
+    X(collection_filter_label, label(kCol, {12, 116, 180, 20}, "Filter"), "FilterLabel") \
+    X(collection_filter_input, input(kCol, {12, 140, 650, 24}), "") \
+    X(collection_items_label, label(kCol, {12, 172, 180, 20}, "Collection items"), "CollectionItemsLabel") \
+    X(collection_items_list, list(kCol, {12, 196, 650, 646}), "") \
     X(collection_open_details_button, button(kCol, {12, 852, 160, 30}, "Open details"), "OpenDetailsButton") \
     X(remove_from_collection_button, button(kCol, {184, 852, 180, 30}, "Remove collection"), "RemoveFromCollectionButton") \
     X(collection_editor_label, label(kCol, {680, 116, 220, 20}, "Collection editor"), "CollectionEditorLabel") \
@@ -114,8 +134,10 @@
     X(wantlist_user_label, label(W, {12, 10, 240, 20}, "Wantlist user"), "WantlistUserLabel") \
     X(wantlist_user_input, input(W, {12, 34, 360, 24}), "") \
     X(refresh_wantlist_button, button(W, {384, 30, 170, 30}, "Refresh wantlist"), "RefreshWantlistButton") \
-    X(wantlist_items_label, label(W, {12, 70, 180, 20}, "Wantlist items"), "WantlistItemsLabel") \
-    X(wantlist_items_list, list(W, {12, 94, 650, 748}), "") \
+    X(wantlist_filter_label, label(W, {12, 70, 180, 20}, "Filter"), "FilterLabel") \
+    X(wantlist_filter_input, input(W, {12, 94, 650, 24}), "") \
+    X(wantlist_items_label, label(W, {12, 126, 180, 20}, "Wantlist items"), "WantlistItemsLabel") \
+    X(wantlist_items_list, list(W, {12, 150, 650, 692}), "") \
     X(wantlist_open_details_button, button(W, {12, 852, 160, 30}, "Open details"), "OpenDetailsButton") \
     X(save_wantlist_button, button(W, {184, 852, 160, 30}, "Save wantlist"), "SaveWantlistButton") \
     X(remove_wantlist_button, button(W, {356, 852, 180, 30}, "Remove wantlist"), "RemoveWantlistButton") \

@@ -58,6 +58,8 @@ struct PageDescription {
     Handler open_selection = nullptr;
     // Action load-more; without one the user hears that there is nothing more to load.
     Handler load_more = nullptr;
+    // Action load-all; without one the user hears that there is nothing to load.
+    Handler load_all = nullptr;
 };
 
 // The page descriptions, each in its page's file.

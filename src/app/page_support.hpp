@@ -26,6 +26,8 @@ struct RequestContext {
     AccessToken token;
     // The words of the active language, for texts the core composes.
     Localizer words;
+    // The local copy, which a change the service took is applied to.
+    std::shared_ptr<catalogue::CatalogueStore> catalogue = {};
 };
 RequestContext request_context(App& app);
 

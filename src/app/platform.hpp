@@ -17,6 +17,8 @@ class Platform {
 
     // The user's roaming application-data folder ("." when the OS cannot tell).
     virtual std::filesystem::path app_data_folder() = 0;
+    // The user's local (not roaming) application-data folder, where the local copy of the lists lives.
+    virtual std::filesystem::path local_data_folder() = 0;
     virtual TokenProtector& token_protector() = 0;
     // The user's preferred UI language names, most preferred first ("pl-PL", "en-US", ...).
     virtual std::vector<std::string> preferred_ui_languages() = 0;

@@ -49,6 +49,7 @@ constexpr std::array kActions{
     ActionRoute{"check-updates", check_for_updates},
     ActionRoute{"save-settings", save_settings},
     ActionRoute{"load-more", load_more},
+    ActionRoute{"load-all", load_all},
     ActionRoute{"repeat-last-status", repeat_last_status},
 };
 
@@ -110,6 +111,9 @@ constexpr std::array kActivityHandlers{
     load_more_related,
     load_more_collection,
     load_more_wantlist,
+    load_all,
+    load_all_collection,
+    load_all_wantlist,
 };
 
 constexpr std::uint32_t VK_ESCAPE = 0x1B;
@@ -290,6 +294,15 @@ void open_selection(App& app) {
         page.open_selection(app);
     } else {
         set_status(app, ui_text(app, "NoOpenableSelectionMessage"));
+    }
+}
+
+void load_all(App& app) {
+    const PageDescription& page = shown_page_description(app);
+    if (page.load_all) {
+        page.load_all(app);
+    } else {
+        set_status(app, ui_text(app, "NoMoreToLoadMessage"));
     }
 }
 

@@ -51,6 +51,8 @@ void open_selection(App& app);
 
 // Action load-more: the next page of the list on the page shown.
 void load_more(App& app);
+// Action load-all: every entry of the list on the page shown, into the local copy.
+void load_all(App& app);
 
 // A selection index of a list or drop-down, kept only when it is below `count` (the length of the
 // state list the control mirrors).

@@ -1,10 +1,13 @@
 #include "app/wantlist_page.hpp"
 
 #include "app/details_page.hpp"
+#include "app/list_view.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
+#include "app/whole_list.hpp"
+#include "core/catalogue/list_loading.hpp"
 #include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
@@ -46,11 +49,22 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
     run_step(
         app,
         [context = request_context(app), user, pages = pages_to_reload(place.has_value(), shown)] {
-            return fetch_first_pages<WantlistItem>(pages, [&](std::int64_t page) {
-                return fetch_wantlist_page(context.client, user, page, context.token);
+            // A wantlist kept whole in the local copy is brought up to date instead of read again page by
+            // page.
+            if (auto copy = refreshed_copy(
+                    context.catalogue, context.client, context.token,
+                    catalogue::ListKey{
+                        .user = user, .kind = catalogue::ListKind::Wantlist, .folder_id = 0})) {
+                const Pagination whole = whole_list_pagination(copy->size());
+                return Result<Paged<catalogue::CatalogueItem>>(
+                    Paged<catalogue::CatalogueItem>{.items = std::move(*copy), .pagination = whole});
+            }
+            return fetch_first_pages<catalogue::CatalogueItem>(pages, [&](std::int64_t page) {
+                return catalogue::fetch_wantlist_page_items(context.client, user, page,
+                                                            catalogue::PageOrder::Service, context.token);
             });
         },
-        [user, place, change_key](App& app, Result<Paged<WantlistItem>> entries) {
+        [user, place, change_key](App& app, Result<Paged<catalogue::CatalogueItem>> entries) {
             if (!entries) {
                 if (change_key) {
                     set_status(app, change_kept_text(app, *change_key, entries.error()));
@@ -60,27 +74,19 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
                 return;
             }
             const std::size_t count = entries->items.size();
-            std::vector<std::string> lines;
-            lines.reserve(count);
-            const Localizer words = ui_words(app);
-            for (const WantlistItem& entry : entries->items) {
-                lines.push_back(wantlist_item_line(entry, words));
-            }
-            const auto selection = line_to_select(entries->items, place, release_of);
             const std::optional<Pagination> pagination = entries->pagination;
             Result<void> saved = success();
             if (auto state = app.state.write()) {
-                state->wantlist.items = std::move(entries->items);
                 state->wantlist.pagination = pagination;
                 state->wantlist.query.user = user;
                 state->settings_store.settings().wantlist_browse_user = user;
                 saved = state->settings_store.save({SettingsMember::wantlist_browse_user});
             }
-            app.ui.set_items(C::wantlist_items_list, lines);
-            app.ui.set_selection(C::wantlist_items_list, selection);
-            show_wantlist_item(app);
-            set_status(app, loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
-                                          "StatusWantlistMoreTemplate"));
+            show_records(app, catalogue::ListKind::Wantlist, std::move(entries->items), false, place);
+            set_status(app,
+                       with_filter_count(app, catalogue::ListKind::Wantlist,
+                                         loaded_status(app, count, pagination, "StatusWantlistLoadedTemplate",
+                                                       "StatusWantlistMoreTemplate")));
             // The wantlist is shown even when the browse user cannot be remembered; the failure is said after
             // it.
             if (!saved) {
@@ -160,36 +166,43 @@ void save_wantlist_item(App& app) {
                 return std::nullopt;
             }
             return ChangeJob([context, user, release = entry.release_id, notes, rating] {
-                return update_wantlist_item(context.client, user, release, notes, rating, context.token);
+                auto saved =
+                    update_wantlist_item(context.client, user, release, notes, rating, context.token);
+                if (saved) {
+                    update_copy(context.catalogue, user, catalogue::ListKind::Wantlist, release,
+                                [&](catalogue::CatalogueItem& kept) {
+                                    kept.rating = rating;
+                                    if (!text::is_blank(notes)) {
+                                        kept.notes = notes;
+                                    }
+                                });
+                }
+                return saved;
             });
         });
 }
 
 void remove_wantlist_item(App& app) {
-    change_selected_entry(app, kWantlist, "StatusRemoved",
-                          [](App&, const WantlistItem& entry, const std::string& user,
-                             const RequestContext& context) -> std::optional<ChangeJob> {
-                              return ChangeJob([context, user, release = entry.release_id] {
-                                  return remove_from_wantlist(context.client, user, release, context.token);
-                              });
-                          });
+    change_selected_entry(
+        app, kWantlist, "StatusRemoved",
+        [](App&, const WantlistItem& entry, const std::string& user,
+           const RequestContext& context) -> std::optional<ChangeJob> {
+            return ChangeJob([context, user, release = entry.release_id] {
+                auto removed = remove_from_wantlist(context.client, user, release, context.token);
+                if (removed) {
+                    update_copy(context.catalogue, user, catalogue::ListKind::Wantlist, release, nullptr);
+                }
+                return removed;
+            });
+        });
+}
+
+void load_all_wantlist(App& app) {
+    load_whole_list(app, catalogue::ListKind::Wantlist);
 }
 
 void load_more_wantlist(App& app) {
-    load_next_page(
-        app,
-        PagedList<WantlistPageState, WantlistItem, WantlistQuery>{
-            .list = C::wantlist_items_list,
-            .page = &AppState::wantlist,
-            .entries = &WantlistPageState::items,
-            .pagination = &WantlistPageState::pagination,
-            .query = &WantlistPageState::query,
-            .fetch = [](const DiscogsClient& c, const WantlistQuery& query, std::int64_t page,
-                        const AccessToken& token) { return fetch_wantlist_page(c, query.user, page, token); },
-            .line_of = wantlist_item_line,
-            .loaded_key = "StatusWantlistLoadedTemplate",
-            .more_key = "StatusWantlistMoreTemplate",
-        });
+    load_more_records(app, catalogue::ListKind::Wantlist);
 }
 
 void open_wantlist_item(App& app) {
@@ -262,7 +275,8 @@ constexpr std::array kRoutes{
     Route{E::button_click, C::wantlist_open_details_button, open_wantlist_item},
     Route{E::button_click, C::save_wantlist_button, save_wantlist_item},
     Route{E::button_click, C::remove_wantlist_button, remove_wantlist_item},
-    Route{E::list_selection, C::wantlist_items_list, show_wantlist_item},
+    Route{E::input_text_change, C::wantlist_filter_input, on_wantlist_filter_changed},
+    Route{E::list_selection, C::wantlist_items_list, on_wantlist_line_chosen},
     Route{E::list_double_click, C::wantlist_items_list, open_wantlist_item},
 };
 
@@ -270,11 +284,42 @@ constexpr std::array kEnterRoutes{
     Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
 };
 
+using catalogue::SortDirection;
+using catalogue::SortKey;
+constexpr catalogue::ListKind kKind = catalogue::ListKind::Wantlist;
+
 constexpr std::array kWantlistMenu{
     MenuEntry{C::wantlist_open_details_item, open_wantlist_item, item_selected},
     MenuEntry{C::wantlist_save_item, save_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_items},
+    MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
+    MenuEntry{.item = C::wantlist_sort_artist_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Artist)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Artist)>},
+    MenuEntry{.item = C::wantlist_sort_title_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Title)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Title)>},
+    MenuEntry{.item = C::wantlist_sort_year_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Year)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Year)>},
+    MenuEntry{.item = C::wantlist_sort_date_added_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>},
+    MenuEntry{.item = C::wantlist_sort_rating_item,
+              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Rating)>,
+              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Rating)>},
+    MenuEntry{.item = C::wantlist_sort_service_item,
+              .handler = sort_by_menu<kKind, kServiceOrder>,
+              .checked = sorted_by_menu<kKind, kServiceOrder>},
+    MenuEntry{.item = C::wantlist_sort_ascending_item,
+              .handler = sort_in_menu<kKind, SortDirection::Ascending>,
+              .enabled = has_order_menu<kKind>,
+              .checked = sorted_in_menu<kKind, SortDirection::Ascending>},
+    MenuEntry{.item = C::wantlist_sort_descending_item,
+              .handler = sort_in_menu<kKind, SortDirection::Descending>,
+              .enabled = has_order_menu<kKind>,
+              .checked = sorted_in_menu<kKind, SortDirection::Descending>},
 };
 
 constexpr std::array kMenus{
@@ -292,6 +337,7 @@ constexpr PageDescription kWantlistPage{
     .selected_release = item_release,
     .open_selection = open_wantlist_item,
     .load_more = load_more_wantlist,
+    .load_all = load_all_wantlist,
 };
 
 }  // namespace cw

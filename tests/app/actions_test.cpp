@@ -197,6 +197,7 @@ TEST_F(ActionsTest, EveryBindableActionHasItsOwnEffect) {
         {"check-updates", [&] { ui.set_current_page(4); }, "GET /cratewise/latest.json"},
         {"save-settings", [&] { ui.set_current_page(4); }, "status " + english("StatusSettingsSaved")},
         {"load-more", [&] { searched(); }, "GET /database/search?page=2&per_page=50&q=quiet"},
+        {"load-all", [&] { collection_shown(); }, "GET /users/me/collection/folders/0/releases?per_page=100"},
         {"repeat-last-status",
          [&] {
              ui.set_current_page(4);

@@ -122,6 +122,22 @@ class CollectionTest : public SignedInTest {
             {"the list became empty", 0, C::remove_from_collection_button, {}, 0},
         };
     }
+    static constexpr ControlId kFilterInput = C::collection_filter_input;
+    // Over first_three(): each field the filter reads, without regard to case or accents.
+    static std::vector<FilterCase> filter_cases() {
+        return {
+            {"bit SHIFTER", {"Information Chase"}},
+            {"Infórmatión chase", {"Information Chase"}},
+            {"blue", {"Blue Train"}},
+            {"blue note", {"Blue Train"}},
+            {"8bp059", {"Information Chase"}},
+            {"cdr", {"Information Chase"}},
+            {"2006", {"Information Chase"}},
+            {"BLEEP bloop", {"Information Chase"}},
+            {"ch", {"Information Chase", "Mingus Ah Um"}},
+            {"no such record", {}},
+        };
+    }
     static constexpr ControlId kOpenDetailsItem = C::collection_open_details_item;
     // The releases of lines 1 and 2: their ids, titles and web pages.
     static constexpr std::array<ReleaseOfLine, 2> kReleases{{
@@ -163,9 +179,12 @@ class CollectionTest : public SignedInTest {
         return {"save-collection-field", "save-collection-rating", "remove-collection-item"};
     }
     static std::vector<std::pair<ControlId, bool>> menu_of_another_owners_list() {
-        return {{C::collection_open_details_item, true},
-                {C::collection_remove_item, false},
-                {C::collection_load_more_item, false}};
+        return {{C::collection_open_details_item, true},    {C::collection_remove_item, false},
+                {C::collection_load_more_item, false},      {C::collection_load_all_item, true},
+                {C::collection_sort_artist_item, true},     {C::collection_sort_title_item, true},
+                {C::collection_sort_year_item, true},       {C::collection_sort_date_added_item, true},
+                {C::collection_sort_rating_item, true},     {C::collection_sort_service_item, true},
+                {C::collection_sort_ascending_item, false}, {C::collection_sort_descending_item, false}};
     }
     // An empty list as the service may send it, and the full one again.
     static constexpr std::string_view kEmptyingPath = "/users/me/collection/folders";

@@ -337,13 +337,25 @@ TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     const auto& menus = ui.shown_menus();
     ASSERT_EQ(menus.size(), 3u);
     using Items = std::vector<std::pair<ControlId, bool>>;
-    EXPECT_EQ(menus[0].enabled, (Items{{C::collection_open_details_item, true},
-                                       {C::collection_remove_item, true},
-                                       {C::collection_load_more_item, false}}));
+    // Sort by is offered for any list; a direction once an order is chosen.
+    const Items sort_items{
+        {C::collection_sort_artist_item, true},     {C::collection_sort_title_item, true},
+        {C::collection_sort_year_item, true},       {C::collection_sort_date_added_item, true},
+        {C::collection_sort_rating_item, true},     {C::collection_sort_service_item, true},
+        {C::collection_sort_ascending_item, false}, {C::collection_sort_descending_item, false}};
+    Items own{{C::collection_open_details_item, true},
+              {C::collection_remove_item, true},
+              {C::collection_load_more_item, false},
+              {C::collection_load_all_item, true}};
+    own.insert(own.end(), sort_items.begin(), sort_items.end());
+    EXPECT_EQ(menus[0].enabled, own);
     EXPECT_EQ(menus[1].enabled, menus[0].enabled);
-    EXPECT_EQ(menus[2].enabled, (Items{{C::collection_open_details_item, true},
-                                       {C::collection_remove_item, false},
-                                       {C::collection_load_more_item, false}}));
+    Items others{{C::collection_open_details_item, true},
+                 {C::collection_remove_item, false},
+                 {C::collection_load_more_item, false},
+                 {C::collection_load_all_item, true}};
+    others.insert(others.end(), sort_items.begin(), sort_items.end());
+    EXPECT_EQ(menus[2].enabled, others);
 }
 
 }  // namespace

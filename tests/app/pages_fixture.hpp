@@ -44,6 +44,12 @@ struct PlaceCase {
     std::size_t expected;
 };
 
+// A filter's text and the titles of the lines it leaves, in order.
+struct FilterCase {
+    std::string query;
+    std::vector<std::string> titles;
+};
+
 struct ReleaseOfLine {
     std::string_view id, title, web_page;
 };

@@ -225,12 +225,13 @@ TEST_F(SettingsTest, ShortcutListShowsEveryActionAndTheSelectedOne) {
     platform.write_settings(R"({"keyboard_shortcuts": {"copy-link": "Control+L", "search": "  "}})");
     open_window();
     const auto& lines = ui.items_of(C::shortcuts_list);
-    ASSERT_EQ(lines.size(), 20u);
+    ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(lines[kSearchAction], english("ShortcutSearchAction") + " | -") << "a blank text binds nothing";
     EXPECT_EQ(lines[kCopyLinkAction], english("ShortcutCopyLinkAction") + " | Control+L");
     EXPECT_EQ(lines[17], english("ShortcutSaveSettingsAction") + " | -");
     EXPECT_EQ(lines[18], english("ShortcutLoadMoreAction") + " | -");
-    EXPECT_EQ(lines[19], english("ShortcutRepeatStatusAction") + " | -");
+    EXPECT_EQ(lines[19], english("ShortcutLoadAllAction") + " | -");
+    EXPECT_EQ(lines[20], english("ShortcutRepeatStatusAction") + " | -");
     EXPECT_EQ(ui.selection_of(C::shortcuts_list), 0u);
     EXPECT_EQ(text(C::shortcut_action_label), english("ShortcutSearchAction"));
 

@@ -83,6 +83,19 @@ class WantlistTest : public SignedInTest {
             {"remove the last line", 2, C::remove_wantlist_button, {kWantA, kWantB}, 1},
         };
     }
+    static constexpr ControlId kFilterInput = C::wantlist_filter_input;
+    static std::vector<FilterCase> filter_cases() {
+        return {
+            {"nine INCH", {"Year Zero"}},
+            {"MÍLES davis", {"Kind of Blue"}},
+            {"year zero", {"Year Zero"}},
+            {"my notes", {"Year Zero"}},
+            {"vinyl", {"Year Zero"}},
+            {"2007", {"Year Zero"}},
+            {"in", {"Year Zero", "Kind of Blue", "Mingus Ah Um"}},
+            {"no such record", {}},
+        };
+    }
     static constexpr ControlId kOpenDetailsItem = C::wantlist_open_details_item;
     static constexpr std::array<ReleaseOfLine, 2> kReleases{{
         {"1867708", "Year Zero", "https://www.discogs.com/release/1867708"},
@@ -122,10 +135,13 @@ class WantlistTest : public SignedInTest {
         return {"save-wantlist", "remove-wantlist-item"};
     }
     static std::vector<std::pair<ControlId, bool>> menu_of_another_owners_list() {
-        return {{C::wantlist_open_details_item, true},
-                {C::wantlist_save_item, false},
-                {C::wantlist_remove_item, false},
-                {C::wantlist_load_more_item, false}};
+        return {{C::wantlist_open_details_item, true},    {C::wantlist_save_item, false},
+                {C::wantlist_remove_item, false},         {C::wantlist_load_more_item, false},
+                {C::wantlist_load_all_item, true},        {C::wantlist_sort_artist_item, true},
+                {C::wantlist_sort_title_item, true},      {C::wantlist_sort_year_item, true},
+                {C::wantlist_sort_date_added_item, true}, {C::wantlist_sort_rating_item, true},
+                {C::wantlist_sort_service_item, true},    {C::wantlist_sort_ascending_item, false},
+                {C::wantlist_sort_descending_item, false}};
     }
     static constexpr std::string_view kEmptyingPath = "/users/me/wants";
     static constexpr std::string_view kEmptyAnswer = R"({"wants": {}})";

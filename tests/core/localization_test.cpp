@@ -19,6 +19,9 @@ using Keys = std::set<std::string>;
 
 // clang-format off
 const Keys kAllKeys = {
+    "LoadAllMenu", "ShortcutLoadAllAction", "FilterLabel", "SortByArtistMenu", "SortByTitleMenu",
+    "SortByYearMenu", "SortByDateAddedMenu", "SortByRatingMenu", "SortServiceOrderMenu", "SortAscendingMenu",
+    "SortDescendingMenu",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
     "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
     "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
@@ -44,6 +47,10 @@ const Keys kAllKeys = {
     "StatusResultsMoreTemplate", "StatusWantlistMoreTemplate",
     "ShortcutRepeatStatusAction", "ShortcutReservedTemplate",
     "EmptiedTextKeptMessage", "SettingsNotSavedTemplate", "SettingsUnreadableTemplate",
+    "CatalogueStoreFailedMessage", "ExportFailedTemplate", "OwnedInCollectionOneTemplate",
+    "OwnedInCollectionTemplate", "OwnedInWantlist", "OwnedVersionOfMaster", "StatusExportedTemplate",
+    "StatusFilterShownTemplate", "StatusLoadingCollectionPageTemplate", "StatusLoadingWantlistPageTemplate",
+    "StatusRateLimitWaitTemplate",
     "AddToCollectionButton", "AddToWantlistButton", "AlreadyLatestVersionMessage", "AppDescription",
     "AppTitle", "CheckUpdatesButton", "ClearTokenButton", "CollectionEditorLabel", "CollectionFieldLabel",
     "CollectionItemsLabel", "CollectionTab", "CollectionUserLabel", "CollectionUserMissingMessage",
@@ -114,7 +121,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(kAllKeys.size(), 237u);
+    ASSERT_EQ(kAllKeys.size(), 259u);
     for (const SupportedLanguage& language : kSupportedLanguages) {
         EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.

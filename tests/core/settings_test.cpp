@@ -76,6 +76,8 @@ AppSettings sample_settings() {
     s.search_history = {{"Blue Train", SearchMode::Release, "00000000001700000002"},
                         {"Ärzte", SearchMode::Artist, "00000000001700000001"}};
     s.search_history_sort_order = SearchHistorySortOrder::QueryDescending;
+    s.collection_sort_key = "Year";
+    s.collection_sort_direction = "Descending";
     return s;
 }
 
@@ -124,7 +126,11 @@ TEST_F(SettingsFile, SaveWritesTheExactDocument) {
               "      \"last_used_utc\": \"00000000001700000001\"\n"
               "    }\n"
               "  ],\n"
-              "  \"search_history_sort_order\": \"QueryDescending\"\n"
+              "  \"search_history_sort_order\": \"QueryDescending\",\n"
+              "  \"collection_sort_key\": \"Year\",\n"
+              "  \"collection_sort_direction\": \"Descending\",\n"
+              "  \"wantlist_sort_key\": \"\",\n"
+              "  \"wantlist_sort_direction\": \"\"\n"
               "}");
     EXPECT_EQ(load().settings(), sample_settings());
     EXPECT_TRUE(strays().empty());
@@ -139,7 +145,9 @@ TEST_F(SettingsFile, FirstSaveWritesEmptyValuesExplicitly) {
         "  \"known_username\": \"\",\n  \"collection_browse_user\": \"\",\n  \"wantlist_browse_user\": "
         "\"\",\n"
         "  \"keyboard_shortcuts\": {},\n  \"search_history\": [],\n"
-        "  \"search_history_sort_order\": \"NewestFirst\"\n}");
+        "  \"search_history_sort_order\": \"NewestFirst\",\n"
+        "  \"collection_sort_key\": \"\",\n  \"collection_sort_direction\": \"\",\n"
+        "  \"wantlist_sort_key\": \"\",\n  \"wantlist_sort_direction\": \"\"\n}");
     // ...so the built-in manifest address does not come back on the next start.
     EXPECT_EQ(load().settings().update_manifest_url, "");
 }
@@ -369,7 +377,7 @@ TEST_F(SettingsFile, TolerantReading) {
     std::string saved = read_file(file());
     EXPECT_EQ(saved.find("theme"), std::string::npos);
     EXPECT_EQ(saved.find("pinned"), std::string::npos);
-    EXPECT_NE(saved.find("\"search_history_sort_order\": \"OldestFirst\"\n}"), std::string::npos);
+    EXPECT_NE(saved.find("\"search_history_sort_order\": \"OldestFirst\",\n"), std::string::npos);
     EXPECT_NE(saved.find("\"mode\": \"Release\""), std::string::npos);
 }
 

@@ -175,6 +175,29 @@ def search_answer(params):
             "results": results}
 
 
+# A collector's folder of 250 records, "Record 001" to "Record 250", in pages of up to 100.
+CRATE_SIZE = 250
+
+
+def crate_page(params):
+    try:
+        page = max(1, int((params.get("page") or ["1"])[0]))
+        per_page = max(1, min(100, int((params.get("per_page") or ["50"])[0])))
+    except ValueError:
+        page, per_page = 1, 50
+    numbers = list(range(1, CRATE_SIZE + 1))
+    if params.get("sort") == ["added"] and params.get("sort_order") == ["desc"]:
+        numbers.reverse()
+    chosen = numbers[(page - 1) * per_page:page * per_page]
+    pages = (CRATE_SIZE + per_page - 1) // per_page
+    return {"pagination": {"per_page": per_page, "items": CRATE_SIZE, "page": page, "pages": pages},
+            "releases": [{"id": 7000 + n, "instance_id": 8000 + n, "folder_id": 1, "rating": 0,
+                          "date_added": "2020-01-01T00:00:%02d-00:00" % (n % 60),
+                          "basic_information": {"id": 7000 + n, "title": "Record %03d" % n, "year": 1999,
+                                                "artists": [{"name": "Crate Band"}]}}
+                         for n in chosen]}
+
+
 ROUTES = {
     "/releases/1001": lambda params: RELEASE,
     "/releases/3003": lambda params: COLLECTION_RELEASE,
@@ -190,6 +213,10 @@ ROUTES = {
     "/users/me/collection/value": lambda params: {"minimum": "$1.00", "median": "$2.00", "maximum": "$3.00"},
     "/users/me/collection/folders/0/releases": lambda params: COLLECTION_ITEMS,
     "/users/me/wants": lambda params: WANTS,
+    "/users/digger/collection/folders": lambda params: {"folders": [{"id": 0, "count": CRATE_SIZE, "name": "All"}]},
+    "/users/digger/collection/fields": lambda params: {"fields": []},
+    "/users/digger/collection/value": lambda params: {"minimum": "$1.00", "median": "$2.00", "maximum": "$3.00"},
+    "/users/digger/collection/folders/0/releases": crate_page,
 }
 
 # Changes the service accepts with 204 and no body.

@@ -83,16 +83,16 @@ class Run:
         self.service.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None):
+    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None, again=False):
         """`settings_members`: a settings file to start from (members of its object), or `settings_text`: its
         bytes as given; `ready`: the status text that says the window is ready, in the language of those
-        settings (a text or a predicate)."""
+        settings (a text or a predicate); `again`: a restart on the folders an earlier window of `name` left."""
         settings = os.path.join(self.workdir, name, "settings")
         data = os.path.join(self.workdir, name, "data")
         tools = os.path.join(self.workdir, name, "bin")
-        os.makedirs(settings)
-        os.makedirs(data)
-        os.makedirs(tools)
+        os.makedirs(settings, exist_ok=again)
+        os.makedirs(data, exist_ok=again)
+        os.makedirs(tools, exist_ok=again)
         settings_file = os.path.join(settings, "CratewiseClient", "settings.json")
         if settings_members is not None:
             os.makedirs(os.path.dirname(settings_file))
@@ -668,6 +668,50 @@ def load_more_from_keyboard(run):
         window.close()
 
 
+def whole_collection_filtered(run):
+    """A 250-record folder: Load all reads it whole, the Filter input narrows it as one types and the count is
+    said; after a restart a refresh of the unchanged folder costs at most one page request."""
+    releases = "/users/digger/collection/folders/0/releases"
+    window = run.start_window("catalogue", {"collection_browse_user": "digger"})
+    try:
+        go_to_page(window, "Collection")
+        window.tab_to("collection_user_input")
+        key("Return")
+        wait_until(lambda: window.status().startswith("Loaded 100 of 250 collection"), 10,
+                   "the first page loaded (the status reads %r)" % window.status())
+        window.tab_to("collection_items_list")
+        key("Menu")
+        wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
+        _move_in_menu_to(window, "Load all")
+        key("Return")
+        window.wait_status("Loaded 250 collection item(s).", timeout=30)
+        rows = window.rows("collection_items_list")
+        check(len(rows) == 250, "%d rows after Load all" % len(rows))
+
+        window.tab_to("collection_filter_input", backwards=True)
+        type_text("Record 24")
+        window.wait_status("10 of 250 shown.")
+        rows = window.rows("collection_items_list")
+        check(len(rows) == 10 and all("Record 24" in row for row in rows), "filtered rows %r" % rows)
+        check(window.status_shown.count("10 of 250 shown.") == 1,
+              "the count said %d times" % window.status_shown.count("10 of 250 shown."))
+    finally:
+        window.close()
+
+    window = run.start_window("catalogue", again=True)
+    try:
+        before = run.service.count(releases)
+        go_to_page(window, "Collection")
+        window.tab_to("collection_user_input")
+        key("Return")
+        window.wait_status("Loaded 250 collection item(s).")
+        check(run.service.count(releases) - before <= 1,
+              "the refresh asked for %d pages" % (run.service.count(releases) - before))
+        check(len(window.rows("collection_items_list")) == 250, "the folder is not shown whole after the restart")
+    finally:
+        window.close()
+
+
 def bind_and_use_shortcut(window, service):
     go_to_page(window, "Settings")
     window.tab_to("shortcuts_list")
@@ -1199,6 +1243,8 @@ def main():
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
             run.test("Repeat last status shows the status again", repeat_last_status, run)
+            run.test("Load all reads a 250-record folder; Filter narrows it; a refresh after a restart is one request",
+                     whole_collection_filtered, run)
             run.test("every control of every page on screen with its whole text, in six languages (%dx%d)" %
                      _screen_size(), layout_fits_the_screen, run)
             run.test("in a window made 1024x700 every control is brought into view", every_control_reachable_in_a_small_window,

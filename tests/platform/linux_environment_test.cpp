@@ -34,6 +34,9 @@ TEST(LinuxFolders, SettingsGoUnderConfigAndKeyElsewhere) {
     options.use_keyring = false;
     LinuxPlatform platform(options);
     EXPECT_EQ(platform.app_data_folder(), std::filesystem::path("/home/ann/.config"));
+    EXPECT_EQ(platform.local_data_folder(), std::filesystem::path("/home/ann/.local/share"));
+    options.environment = fake_environment({{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}});
+    EXPECT_EQ(LinuxPlatform(options).local_data_folder(), std::filesystem::path("/data"));
 }
 
 TEST(LinuxFolders, WithoutHomeTheAccountDatabaseAnswers) {

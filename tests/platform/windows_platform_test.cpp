@@ -65,6 +65,13 @@ TEST(RoamingAppDataFolder, IsAnExistingAbsoluteFolder) {
     EXPECT_EQ(folder.filename(), "Roaming");
 }
 
+TEST(LocalAppDataFolder, IsAnExistingAbsoluteFolderApartFromTheRoamingOne) {
+    const std::filesystem::path folder = WindowsPlatform().local_data_folder();
+    EXPECT_TRUE(folder.is_absolute()) << folder.string();
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder.string();
+    EXPECT_EQ(folder.filename(), "Local");
+}
+
 TEST(SplitLanguageNames, KeepsValidNamesInOrder) {
     struct Case {
         std::wstring buffer;

@@ -32,6 +32,7 @@ class FakePlatform : public Platform {
     FakePlatform& operator=(const FakePlatform&) = delete;
 
     std::filesystem::path app_data_folder() override { return app_data_; }
+    std::filesystem::path local_data_folder() override { return app_data_ / "local"; }
     TokenProtector& token_protector() override { return protector; }
     std::vector<std::string> preferred_ui_languages() override { return ui_languages; }
     Result<void> open_url(const std::string& url) override;

@@ -150,6 +150,15 @@ bool RecordingToolkit::run_next_timer() {
     return true;
 }
 
+std::optional<std::chrono::milliseconds> RecordingToolkit::next_timer_due() const {
+    if (timers_.empty()) {
+        return std::nullopt;
+    }
+    auto next = std::min_element(timers_.begin(), timers_.end(),
+                                 [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    return next->due - clock_;
+}
+
 void RecordingToolkit::run_timers() {
     while (run_next_timer()) {
     }

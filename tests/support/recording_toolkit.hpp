@@ -138,6 +138,8 @@ class RecordingToolkit : public Toolkit {
     bool wait_for_posted(std::chrono::milliseconds wait);
     // Timers that have not run yet, and running them all now (in the order they are due).
     std::size_t pending_timers() const { return timers_.size(); }
+    // How long after now the next timer is due; none without one.
+    std::optional<std::chrono::milliseconds> next_timer_due() const;
     void run_timers();
 
     // Raises an event as the toolkit would: every bound handler whose filter takes it, in binding order.

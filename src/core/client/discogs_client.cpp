@@ -1,5 +1,6 @@
 #include "core/client/discogs_client.hpp"
 
+#include <thread>
 #include <variant>
 
 #include "core/client/product.hpp"
@@ -143,6 +144,55 @@ Result<Json> parse_answer(std::string_view body) {
     return value;
 }
 
+bool DiscogsClient::wait_for(std::chrono::milliseconds wait) const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + wait;
+    const http::WhileWaiting& keep_waiting = session_->while_waiting();
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        if (keep_waiting && !keep_waiting())
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, http::kWaitSlice));
+    }
+    return !keep_waiting || keep_waiting();
+}
+
+http::Outcome DiscogsClient::send_paced(const http::Request& request, bool signed_in) const {
+    // Pacing waits shorter than this pass unannounced: a screen reader would only be interrupted. A refusal's
+    // wait is always told.
+    constexpr std::chrono::seconds kNoticeableWait{2};
+    const bool read = request.method == "GET" || request.method == "HEAD";
+    auto wait = [&](std::chrono::milliseconds pause, bool refused) {
+        if ((refused || pause >= kNoticeableWait) && wait_reporter_)
+            wait_reporter_(std::chrono::ceil<std::chrono::seconds>(pause));
+        return wait_for(pause);
+    };
+    auto cancelled = [] {
+        return http::Failure{http::Stage::Send, Error(std::string(http::kCancelledCause))};
+    };
+    for (int refusals = 0;; ++refusals) {
+        if (!wait(pacer_->wait_before_request(RatePacer::Clock::now(), signed_in), false))
+            return cancelled();
+        http::Outcome outcome = session_->send(request);
+        const http::Headers* headers = nullptr;
+        long status = 0;
+        if (auto* response = std::get_if<http::Response>(&outcome)) {
+            headers = &response->headers;
+            status = response->status;
+        } else if (auto* failure = std::get_if<http::Failure>(&outcome); failure->status != 0) {
+            headers = &failure->headers;
+            status = failure->status;
+        }
+        if (headers == nullptr)
+            return outcome;
+        const auto answered = RatePacer::Clock::now();
+        pacer_->note_answer(answered, read_rate_limit(*headers), signed_in);
+        if (status != 429 || !read || refusals >= kMaxRefusals)
+            return outcome;
+        if (!wait(pacer_->wait_after_refusal(answered, read_retry_after(*headers)), true))
+            return cancelled();
+    }
+}
+
 Result<Json> DiscogsClient::request_json(std::string_view method, std::string_view path,
                                          const QueryParams& query, const AccessToken& token) const {
     return request(method, path, query, token, false);
@@ -166,7 +216,8 @@ Result<Json> DiscogsClient::request(std::string_view method, std::string_view pa
         request.headers.emplace_back("Authorization", "Discogs token=" + text::trim(*token));
     }
 
-    http::Outcome outcome = session_->send(request);
+    const bool signed_in = token && !text::is_blank(*token);
+    http::Outcome outcome = pacer_ ? send_paced(request, signed_in) : session_->send(request);
     if (auto* failure = std::get_if<http::Failure>(&outcome)) {
         if (failure->change_unconfirmed) {
             return Error::wrap(std::string(kChangeUnconfirmedPrefix) + std::string(path), failure->cause);

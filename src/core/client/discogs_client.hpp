@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/client/rate_limit.hpp"
 #include "core/error/error.hpp"
 #include "core/http/transport.hpp"
 #include "core/json/json_helpers.hpp"
@@ -63,6 +64,18 @@ class DiscogsClient {
     const std::string& base_url() const { return base_url_; }
     const http::Limits& limits() const { return session_->limits(); }
 
+    // From now on every request of this client and of its later copies waits first as `pacer` says, and a
+    // read the service refuses for coming too fast (429) waits and goes again, up to kMaxRefusals times; a
+    // change is never sent again. Waiting stops, as the transfer does, when the wait callback says so.
+    void pace_with(std::shared_ptr<RatePacer> pacer) { pacer_ = std::move(pacer); }
+    // A copy that tells `reporter` of each wait long enough to be noticed (a job's own progress line).
+    DiscogsClient reporting_waits(WaitReporter reporter) const {
+        DiscogsClient copy = *this;
+        copy.wait_reporter_ = std::move(reporter);
+        return copy;
+    }
+    static constexpr int kMaxRefusals = 5;
+
     // One request, no body; every parameter travels in the query string. Returns the parsed JSON value
     // or an error chain whose outermost message names the failing stage (see the messages above).
     Result<Json> request_json(std::string_view method, std::string_view path, const QueryParams& query = {},
@@ -77,8 +90,14 @@ class DiscogsClient {
     Result<Json> request(std::string_view method, std::string_view path, const QueryParams& query,
                          const AccessToken& token, bool empty_body_ok) const;
 
+    http::Outcome send_paced(const http::Request& request, bool signed_in) const;
+    // Waits `wait`, a slice at a time; false when the wait callback ended it.
+    bool wait_for(std::chrono::milliseconds wait) const;
+
     std::string base_url_;
     std::shared_ptr<http::Session> session_;
+    std::shared_ptr<RatePacer> pacer_;
+    WaitReporter wait_reporter_;
 };
 
 }  // namespace cw

@@ -93,6 +93,8 @@ struct Transfer {
     // The headers of the answer that is read (not a redirect or an interim answer) have all arrived.
     bool final_headers = false;
     bool block_has_location = false;
+    // The header lines of the block being read; the last block's when the call ends.
+    Headers headers;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -114,8 +116,17 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     std::string_view line(data, n);
     if (line.substr(0, 5) == "HTTP/") {
         transfer->block_has_location = false;
-    } else if (line.size() >= 9 && text::ascii_iequals(line.substr(0, 9), "location:")) {
-        transfer->block_has_location = true;
+        transfer->headers.clear();
+    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+        if (text::ascii_iequals(line.substr(0, colon), "location"))
+            transfer->block_has_location = true;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() &&
+               (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        transfer->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     } else if (line == "\r\n" || line == "\n") {
         long code = 0;
         curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &code);
@@ -262,6 +273,14 @@ struct Session::Shared {
     }
 };
 
+std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
+    for (const auto& [header, value] : headers) {
+        if (text::ascii_iequals(header, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
 Session::Session(Limits limits, WhileWaiting while_waiting)
     : limits_(std::move(limits)), while_waiting_(std::move(while_waiting)) {}
 
@@ -398,6 +417,7 @@ Outcome Session::send(const Request& request) {
         // A kept connection the server had closed before the request reached it (curl does not always see
         // that in time, on Windows least of all): a read goes again, once, on a new connection.
         transfer.body.clear();
+        transfer.headers.clear();
         transfer.last_byte = Clock::now();
         error_text[0] = '\0';
         curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
@@ -424,7 +444,10 @@ Outcome Session::send(const Request& request) {
         case CURLE_OK:
             break;
         case CURLE_HTTP_RETURNED_ERROR:
-            return Failure{Stage::Send, Error("HTTP status " + std::to_string(status)), status};
+            return Failure{.stage = Stage::Send,
+                           .cause = Error("HTTP status " + std::to_string(status)),
+                           .status = status,
+                           .headers = std::move(transfer.headers)};
         case CURLE_WRITE_ERROR:
             if (transfer.too_large) {
                 return Failure{Stage::Read,
@@ -441,12 +464,16 @@ Outcome Session::send(const Request& request) {
         }
     }
     if (status >= 400) {
-        return Failure{Stage::Send, Error("HTTP status " + std::to_string(status)), status};
+        return Failure{.stage = Stage::Send,
+                       .cause = Error("HTTP status " + std::to_string(status)),
+                       .status = status,
+                       .headers = std::move(transfer.headers)};
     }
     if (!text::is_valid_utf8(transfer.body)) {
         return Failure{Stage::Read, Error("response body is not valid UTF-8")};
     }
-    return Response{status, std::move(transfer.body)};
+    return Response{
+        .status = status, .body = std::move(transfer.body), .headers = std::move(transfer.headers)};
 }
 
 }  // namespace cw::http

@@ -30,9 +30,16 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> headers;  // sent as given, in order
 };
 
+// An answer's header lines as (name, value), in the order they came, without the line ends.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The value of the first header `name` (compared without regard to case); none when absent.
+std::optional<std::string> find_header(const Headers& headers, std::string_view name);
+
 struct Response {
     long status = 0;
-    std::string body;  // well-formed UTF-8, at most kMaxBodyBytes (may be empty, e.g. for 204)
+    std::string body;      // well-formed UTF-8, at most kMaxBodyBytes (may be empty, e.g. for 204)
+    Headers headers = {};  // of the answer read, not of a redirect or an interim answer
 };
 
 // Where an exchange failed, so that callers can put their own message outermost.
@@ -48,6 +55,8 @@ struct Failure {
     long status = 0;  // the answer's status for a status failure, else 0
     // A change (any method but GET and HEAD) that went out but got no answer: it may have been carried out.
     bool change_unconfirmed = false;
+    // The headers of a refused answer (status failure), e.g. Retry-After; empty otherwise.
+    Headers headers = {};
 };
 
 using Outcome = std::variant<Response, Failure>;
@@ -80,6 +89,7 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     const Limits& limits() const { return limits_; }
+    const WhileWaiting& while_waiting() const { return while_waiting_; }
 
     // Sends `request` and reads the whole answer. Blocks the calling thread.
     Outcome send(const Request& request);

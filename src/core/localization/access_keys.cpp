@@ -9,6 +9,8 @@ namespace {
 // control a label names or presses the button. Unique on each page in each language (tests/app checks that
 // against the window). A key a translation lacks takes the English letter, as its text does.
 
+// One entry a line, whatever the count.
+// clang-format off
 constexpr AccessKey kEnglish[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'W'},
@@ -23,6 +25,7 @@ constexpr AccessKey kEnglish[] = {
     {"DetailsRelatedLabel", 'R'},
     {"DetailsStatsLabel", 'A'},
     {"FieldValueLabel", 'V'},
+    {"FilterLabel", 'L'},
     {"FolderLabel", 'F'},
     {"LanguageLabel", 'L'},
     {"LoadLinkButton", 'L'},
@@ -73,6 +76,7 @@ constexpr AccessKey kPolish[] = {
     {"DetailsRelatedLabel", 'P'},
     {"DetailsStatsLabel", 'S'},
     {"FieldValueLabel", 'W'},
+    {"FilterLabel", 'T'},
     {"FolderLabel", 'F'},
     {"LanguageLabel", 'J'},
     {"LoadLinkButton", 'N'},
@@ -123,6 +127,7 @@ constexpr AccessKey kGerman[] = {
     {"DetailsRelatedLabel", 'V'},
     {"DetailsStatsLabel", 'S'},
     {"FieldValueLabel", 'F'},
+    {"FilterLabel", 'H'},
     {"FolderLabel", 'O'},
     {"LanguageLabel", 'S'},
     {"LoadLinkButton", 'L'},
@@ -173,6 +178,7 @@ constexpr AccessKey kFrench[] = {
     {"DetailsRelatedLabel", 'O'},
     {"DetailsStatsLabel", 'S'},
     {"FieldValueLabel", 'V'},
+    {"FilterLabel", 'F'},
     {"FolderLabel", 'D'},
     {"LanguageLabel", 'L'},
     {"LoadLinkButton", 'V'},
@@ -223,6 +229,7 @@ constexpr AccessKey kSpanish[] = {
     {"DetailsRelatedLabel", 'R'},
     {"DetailsStatsLabel", 'E'},
     {"FieldValueLabel", 'V'},
+    {"FilterLabel", 'F'},
     {"FolderLabel", 'P'},
     {"LanguageLabel", 'I'},
     {"LoadLinkButton", 'E'},
@@ -273,6 +280,7 @@ constexpr AccessKey kItalian[] = {
     {"DetailsRelatedLabel", 'U'},
     {"DetailsStatsLabel", 'S'},
     {"FieldValueLabel", 'V'},
+    {"FilterLabel", 'F'},
     {"FolderLabel", 'C'},
     {"LanguageLabel", 'L'},
     {"LoadLinkButton", 'K'},
@@ -308,6 +316,7 @@ constexpr AccessKey kItalian[] = {
     {"WantlistNotesLabel", 'N'},
     {"WantlistUserLabel", 'U'},
 };
+// clang-format on
 
 constexpr bool keys_ascending(std::span<const AccessKey> table) {
     for (std::size_t i = 1; i < table.size(); ++i) {

@@ -21,7 +21,7 @@ struct MemberName {
     std::string_view name;
 };
 
-constexpr std::array<MemberName, 9> kMembers = {{
+constexpr std::array<MemberName, 13> kMembers = {{
     {SettingsMember::language_code, "language_code"},
     {SettingsMember::update_manifest_url, "update_manifest_url"},
     {SettingsMember::encrypted_token, "encrypted_token"},
@@ -31,6 +31,10 @@ constexpr std::array<MemberName, 9> kMembers = {{
     {SettingsMember::keyboard_shortcuts, "keyboard_shortcuts"},
     {SettingsMember::search_history, "search_history"},
     {SettingsMember::search_history_sort_order, "search_history_sort_order"},
+    {SettingsMember::collection_sort_key, "collection_sort_key"},
+    {SettingsMember::collection_sort_direction, "collection_sort_direction"},
+    {SettingsMember::wantlist_sort_key, "wantlist_sort_key"},
+    {SettingsMember::wantlist_sort_direction, "wantlist_sort_direction"},
 }};
 
 std::optional<SettingsMember> member_named(std::string_view name) {
@@ -52,7 +56,7 @@ std::string path_text(const std::filesystem::path& path) {
     return std::string(utf8.begin(), utf8.end());
 }
 
-// The text field of a member; none for the three others.
+// The text field of a member; none for the shortcuts, the history and its order.
 std::string AppSettings::*text_field(SettingsMember member) {
     switch (member) {
         case SettingsMember::language_code:
@@ -67,6 +71,14 @@ std::string AppSettings::*text_field(SettingsMember member) {
             return &AppSettings::collection_browse_user;
         case SettingsMember::wantlist_browse_user:
             return &AppSettings::wantlist_browse_user;
+        case SettingsMember::collection_sort_key:
+            return &AppSettings::collection_sort_key;
+        case SettingsMember::collection_sort_direction:
+            return &AppSettings::collection_sort_direction;
+        case SettingsMember::wantlist_sort_key:
+            return &AppSettings::wantlist_sort_key;
+        case SettingsMember::wantlist_sort_direction:
+            return &AppSettings::wantlist_sort_direction;
         default:
             return nullptr;
     }

@@ -27,6 +27,11 @@ struct AppSettings {
     std::map<std::string, std::string> keyboard_shortcuts;  // action id -> gesture text, byte order of the id
     std::vector<SearchHistoryEntry> search_history;         // newest first, at most SEARCH_HISTORY_LIMIT
     SearchHistorySortOrder search_history_sort_order = SearchHistorySortOrder::NewestFirst;
+    // How each list is sorted, by the names of the sort keys and directions; empty: the service's order.
+    std::string collection_sort_key;
+    std::string collection_sort_direction;
+    std::string wantlist_sort_key;
+    std::string wantlist_sort_direction;
 
     bool operator==(const AppSettings&) const = default;
 };
@@ -42,6 +47,10 @@ enum class SettingsMember {
     keyboard_shortcuts,
     search_history,
     search_history_sort_order,
+    collection_sort_key,
+    collection_sort_direction,
+    wantlist_sort_key,
+    wantlist_sort_direction,
 };
 
 // Some members of AppSettings: those one action changed.

@@ -20,7 +20,7 @@ struct ShortcutAction {
 };
 
 // In the order of the Settings tab list, of matching key presses and of validation.
-inline constexpr std::array<ShortcutAction, 20> kShortcutActions{{
+inline constexpr std::array<ShortcutAction, 21> kShortcutActions{{
     {"search", "ShortcutSearchAction"},
     {"open-link", "ShortcutOpenLinkAction"},
     {"open-in-browser", "ShortcutOpenInBrowserAction"},
@@ -40,6 +40,7 @@ inline constexpr std::array<ShortcutAction, 20> kShortcutActions{{
     {"check-updates", "ShortcutCheckUpdatesAction"},
     {"save-settings", "ShortcutSaveSettingsAction"},
     {"load-more", "ShortcutLoadMoreAction"},
+    {"load-all", "ShortcutLoadAllAction"},
     {"repeat-last-status", "ShortcutRepeatStatusAction"},
 }};
 

@@ -39,6 +39,11 @@ std::filesystem::path LinuxPlatform::app_data_folder() {
     return folder ? *folder : std::filesystem::path(".");
 }
 
+std::filesystem::path LinuxPlatform::local_data_folder() {
+    auto folder = xdg_data_home(environment_);
+    return folder ? *folder : std::filesystem::path(".");
+}
+
 TokenProtector& LinuxPlatform::token_protector() {
     return *protector_;
 }

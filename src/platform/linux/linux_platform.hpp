@@ -27,6 +27,8 @@ class LinuxPlatform : public Platform {
 
     // $XDG_CONFIG_HOME or ~/.config; "." when neither is known.
     std::filesystem::path app_data_folder() override;
+    // $XDG_DATA_HOME or ~/.local/share, where the local copy of the lists goes; "." when neither is known.
+    std::filesystem::path local_data_folder() override;
     TokenProtector& token_protector() override;
     std::vector<std::string> preferred_ui_languages() override;
     // Refuses anything but an absolute http:// or https:// address; see checked_web_address.

@@ -10,6 +10,10 @@ std::filesystem::path WindowsPlatform::app_data_folder() {
     return roaming_app_data_folder();
 }
 
+std::filesystem::path WindowsPlatform::local_data_folder() {
+    return local_app_data_folder();
+}
+
 TokenProtector& WindowsPlatform::token_protector() {
     return protector_;
 }

@@ -11,6 +11,9 @@ class WindowsPlatform : public Platform {
   public:
     // SHGetKnownFolderPath(FOLDERID_RoamingAppData); "." when Windows cannot tell.
     std::filesystem::path app_data_folder() override;
+    // SHGetKnownFolderPath(FOLDERID_LocalAppData), where the local copy of the lists goes; "." when Windows
+    // cannot tell.
+    std::filesystem::path local_data_folder() override;
     TokenProtector& token_protector() override;
     std::vector<std::string> preferred_ui_languages() override;
     // Refuses anything but an absolute http:// or https:// address; see checked_web_address.

@@ -1,0 +1,126 @@
+#include "core/catalogue/list_loading.hpp"
+
+#include <unordered_set>
+#include <utility>
+
+namespace cw::catalogue {
+namespace {
+
+QueryParams page_params(std::int64_t page, PageOrder order) {
+    QueryParams params{{"per_page", std::to_string(kLoadPageSize)}};
+    add_page_param(params, page);
+    if (order == PageOrder::NewestFirst) {
+        params["sort"] = "added";
+        params["sort_order"] = "desc";
+    }
+    return params;
+}
+
+template <class Read>
+Result<Paged<CatalogueItem>> fetch_page(const DiscogsClient& client, const std::string& path,
+                                        const QueryParams& params, const AccessToken& token,
+                                        std::string_view member, Read read) {
+    auto answer = client.request_json("GET", path, params, token);
+    if (!answer)
+        return answer.error();
+    return Paged<CatalogueItem>{read_json_array(json_member(*answer, member), read),
+                                pagination_from_answer(*answer)};
+}
+
+}  // namespace
+
+Result<Paged<CatalogueItem>> fetch_collection_page(const DiscogsClient& client, std::string_view user,
+                                                   std::int64_t folder_id, std::int64_t page, PageOrder order,
+                                                   const AccessToken& token) {
+    const std::string path =
+        "users/" + percent_encode(user) + "/collection/folders/" + std::to_string(folder_id) + "/releases";
+    return fetch_page(client, path, page_params(page, order), token, "releases",
+                      catalogue_item_from_instance);
+}
+
+Result<Paged<CatalogueItem>> fetch_wantlist_page_items(const DiscogsClient& client, std::string_view user,
+                                                       std::int64_t page, PageOrder order,
+                                                       const AccessToken& token) {
+    const std::string path = "users/" + percent_encode(user) + "/wants";
+    return fetch_page(client, path, page_params(page, order), token, "wants", catalogue_item_from_want);
+}
+
+Result<std::vector<CatalogueItem>> load_all(ListKind kind, const PageFetcher& fetch, const PageReport& report,
+                                            std::vector<CatalogueItem> already, std::int64_t first_page) {
+    std::vector<CatalogueItem> items = std::move(already);
+    std::unordered_set<std::int64_t> seen;
+    for (const CatalogueItem& item : items)
+        seen.insert(item_key(kind, item));
+    for (std::int64_t page = std::max<std::int64_t>(first_page, 1);; ++page) {
+        auto read = fetch(page);
+        if (!read)
+            return read.error();
+        std::vector<CatalogueItem> fresh;
+        for (CatalogueItem& item : read->items) {
+            if (seen.insert(item_key(kind, item)).second)
+                fresh.push_back(std::move(item));
+        }
+        const std::int64_t pages = read->pagination ? std::max(read->pagination->pages, page) : page;
+        if (report)
+            report(page, pages, fresh);
+        items.insert(items.end(), std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
+        if (!has_more_pages(read->pagination))
+            break;
+    }
+    return items;
+}
+
+Result<RefreshOutcome> refresh(ListKind kind, const std::vector<CatalogueItem>& known,
+                               const PageFetcher& fetch_newest) {
+    std::vector<std::int64_t> keys;
+    keys.reserve(known.size());
+    for (const CatalogueItem& item : known)
+        keys.push_back(item_key(kind, item));
+    return refresh(kind, keys, fetch_newest);
+}
+
+Result<RefreshOutcome> refresh(ListKind kind, const std::vector<std::int64_t>& known_keys,
+                               const PageFetcher& fetch_newest) {
+    std::unordered_set<std::int64_t> keys(known_keys.begin(), known_keys.end());
+    const std::size_t known_count = keys.size();
+    RefreshOutcome outcome;
+    bool counted = false;
+    for (std::int64_t page = 1;; ++page) {
+        auto read = fetch_newest(page);
+        ++outcome.requests;
+        if (!read)
+            return read.error();
+        if (read->pagination) {
+            outcome.service_count = read->pagination->items;
+            counted = true;
+        }
+        bool reached_copy = false;
+        for (CatalogueItem& item : read->items) {
+            const std::int64_t key = item_key(kind, item);
+            if (keys.contains(key)) {
+                reached_copy = true;
+                break;
+            }
+            keys.insert(key);
+            outcome.added.push_back(std::move(item));
+        }
+        if (reached_copy || !has_more_pages(read->pagination))
+            break;
+    }
+    outcome.whole =
+        counted && static_cast<std::int64_t>(known_count + outcome.added.size()) == outcome.service_count;
+    return outcome;
+}
+
+std::string load_progress_text(ListKind kind, std::int64_t page, std::int64_t pages, const Localizer& words) {
+    return words.format(kind == ListKind::Collection ? "StatusLoadingCollectionPageTemplate"
+                                                     : "StatusLoadingWantlistPageTemplate",
+                        {std::to_string(page), std::to_string(pages)});
+}
+
+std::string rate_limit_wait_text(std::int64_t seconds, const Localizer& words) {
+    return words.format("StatusRateLimitWaitTemplate", {std::to_string(seconds)});
+}
+
+}  // namespace cw::catalogue

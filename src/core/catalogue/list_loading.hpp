@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue/catalogue_item.hpp"
+#include "core/client/discogs_client.hpp"
+#include "core/client/paging.hpp"
+#include "core/error/error.hpp"
+#include "core/localization/localizer.hpp"
+
+namespace cw::catalogue {
+
+// Pages of a whole list are read 100 entries at a time, the most the service gives.
+inline constexpr std::int64_t kLoadPageSize = 100;
+
+// In which order the service is asked to list the entries.
+enum class PageOrder {
+    Service,      // the service's own order, as the pages show a list
+    NewestFirst,  // by date added, newest first, for a refresh
+};
+
+// One page of a collection folder or of a wantlist as entries of the copy. Failures are request_json's.
+Result<Paged<CatalogueItem>> fetch_collection_page(const DiscogsClient& client, std::string_view user,
+                                                   std::int64_t folder_id, std::int64_t page, PageOrder order,
+                                                   const AccessToken& token);
+Result<Paged<CatalogueItem>> fetch_wantlist_page_items(const DiscogsClient& client, std::string_view user,
+                                                       std::int64_t page, PageOrder order,
+                                                       const AccessToken& token);
+
+// Reads page `page` (from 1) of the list being loaded.
+using PageFetcher = std::function<Result<Paged<CatalogueItem>>(std::int64_t page)>;
+// Told after each page: its number, the number of pages and its entries (those not read before).
+using PageReport =
+    std::function<void(std::int64_t page, std::int64_t pages, const std::vector<CatalogueItem>& items)>;
+
+// Load all: reads every page from `first_page` to the last and returns `already` (the entries of the pages
+// before it) followed by what was read. An entry added elsewhere meanwhile moves the later pages by one,
+// so an entry that comes again is kept once. A failed page (a cancel included) fails the whole load.
+Result<std::vector<CatalogueItem>> load_all(ListKind kind, const PageFetcher& fetch, const PageReport& report,
+                                            std::vector<CatalogueItem> already = {},
+                                            std::int64_t first_page = 1);
+
+struct RefreshOutcome {
+    std::vector<CatalogueItem> added = {};  // entries new since the copy was made, newest first
+    std::int64_t requests = 0;
+    std::int64_t service_count = 0;  // the entries the service says the list holds
+    // The copy and the new entries make up the whole list; false when entries went elsewhere (removed on the
+    // service's web site, say) or the service's count is unknown: then only a Load all makes the copy right.
+    bool whole = false;
+};
+
+// Incremental refresh of a stored list: reads `fetch_newest` (newest first) from page 1 until the first
+// entry the copy holds.
+Result<RefreshOutcome> refresh(ListKind kind, const std::vector<CatalogueItem>& known,
+                               const PageFetcher& fetch_newest);
+// The same from the keys of the copy's entries alone (CatalogueStore::read_keys), which is all it needs.
+Result<RefreshOutcome> refresh(ListKind kind, const std::vector<std::int64_t>& known_keys,
+                               const PageFetcher& fetch_newest);
+
+// "Loading collection: page 12 of 40" (or wantlist) in the language of `words`.
+std::string load_progress_text(ListKind kind, std::int64_t page, std::int64_t pages, const Localizer& words);
+// "Discogs asks to wait; going on in 30 seconds" in the language of `words`.
+std::string rate_limit_wait_text(std::int64_t seconds, const Localizer& words);
+
+}  // namespace cw::catalogue

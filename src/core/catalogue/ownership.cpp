@@ -1,0 +1,61 @@
+#include "core/catalogue/ownership.hpp"
+
+namespace cw::catalogue {
+
+OwnershipIndex::OwnershipIndex(const std::vector<CatalogueItem>& collection,
+                               const std::vector<CatalogueItem>& wantlist) {
+    for (const CatalogueItem& item : collection) {
+        if (item.release_id == 0)
+            continue;
+        copies_[item.release_id].push_back(item.folder_name);
+        if (item.master_id != 0)
+            masters_.insert(item.master_id);
+    }
+    for (const CatalogueItem& item : wantlist) {
+        if (item.release_id != 0)
+            wanted_.insert(item.release_id);
+    }
+}
+
+Ownership OwnershipIndex::release(std::int64_t release_id) const {
+    Ownership ownership;
+    if (auto found = copies_.find(release_id); found != copies_.end())
+        ownership.copy_folders = found->second;
+    ownership.wanted = wanted_.contains(release_id);
+    return ownership;
+}
+
+bool OwnershipIndex::owns_version_of(std::int64_t master_id) const {
+    return master_id != 0 && masters_.contains(master_id);
+}
+
+std::string release_ownership_text(const OwnershipIndex& index, std::int64_t release_id,
+                                   const Localizer& words) {
+    const Ownership ownership = index.release(release_id);
+    std::string text;
+    const auto& folders = ownership.copy_folders;
+    if (folders.size() == 1) {
+        text = words.format("OwnedInCollectionOneTemplate", {folders.front()});
+    } else if (folders.size() > 1) {
+        std::string names;
+        for (const std::string& folder : folders) {
+            if (!names.empty())
+                names += ", ";
+            names += folder;
+        }
+        text = words.format("OwnedInCollectionTemplate", {std::to_string(folders.size()), names});
+    }
+    if (ownership.wanted) {
+        if (!text.empty())
+            text += ' ';
+        text += words.text("OwnedInWantlist");
+    }
+    return text;
+}
+
+std::string master_ownership_text(const OwnershipIndex& index, std::int64_t master_id,
+                                  const Localizer& words) {
+    return index.owns_version_of(master_id) ? words.text("OwnedVersionOfMaster") : std::string();
+}
+
+}  // namespace cw::catalogue

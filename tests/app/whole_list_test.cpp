@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/catalogue/catalogue_store.hpp"
+#include "pages_fixture.hpp"
+
+namespace cw::test {
+namespace {
+
+using C = ControlId;
+using catalogue::ListKind;
+
+constexpr int ENTRIES = 250;
+constexpr int kPerPage = 100;
+
+// Entry n (1 to 250) of a collection folder or a wantlist: release n, titled "Record 001" and so on.
+std::string entry(ListKind kind, int n) {
+    char title[16];
+    std::snprintf(title, sizeof title, "Record %03d", n);
+    const std::string release = std::to_string(n);
+    const std::string basic =
+        R"({"id": )" + release + R"(, "title": ")" + title +
+        R"(", "year": 1999, "artists": [{"name": "Band"}], "labels": [{"name": "L", "catno": "C)" + release +
+        R"("}], "formats": [{"name": "Vinyl", "qty": "1"}]})";
+    if (kind == ListKind::Collection) {
+        return R"({"id": )" + release + R"(, "instance_id": )" + std::to_string(1000 + n) +
+               R"(, "folder_id": 1, "rating": 0, "basic_information": )" + basic + "}";
+    }
+    return R"({"id": )" + release + R"(, "rating": 0, "notes": "", "basic_information": )" + basic + "}";
+}
+
+// The page the request asks for, of entries `first` to 250 in pages of 100.
+CannedAnswer page_of(ListKind kind, const RecordedRequest& request, int first = 1) {
+    int page = 1;
+    if (auto asked = request.params.find("page"); asked != request.params.end()) {
+        page = std::stoi(asked->second);
+    }
+    const int count = ENTRIES - first + 1;
+    const int pages = (count + kPerPage - 1) / kPerPage;
+    std::string json = R"({"pagination": {"per_page": 100, "pages": )" + std::to_string(pages) +
+                       R"(, "page": )" + std::to_string(page) + R"(, "items": )" + std::to_string(count) +
+                       R"(, "urls": {}}, ")" + (kind == ListKind::Collection ? "releases" : "wants") +
+                       R"(": [)";
+    const int from = first + (page - 1) * kPerPage;
+    for (int n = from; n <= std::min(ENTRIES, from + kPerPage - 1); ++n) {
+        json += (n > from ? ", " : "") + entry(kind, n);
+    }
+    return json_answer(json + "]}");
+}
+
+class WholeListTest : public SignedInTest {};
+
+TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
+    const struct {
+        ListKind kind;
+        int page;
+        std::string path;
+        ControlId user_input, list, load_all_item;
+        std::string progress, done;
+    } cases[] = {
+        {ListKind::Collection, 2, "/users/me/collection/folders/0/releases", C::collection_user_input,
+         C::collection_items_list, C::collection_load_all_item, "Loading collection: page 2 of 3",
+         "Loaded 250 collection item(s)."},
+        {ListKind::Wantlist, 3, "/users/me/wants", C::wantlist_user_input, C::wantlist_items_list,
+         C::wantlist_load_all_item, "Loading wantlist: page 2 of 3", "Loaded 250 wantlist item(s)."},
+    };
+    service.answer("GET", cases[0].path,
+                   [](const RecordedRequest& r) { return page_of(ListKind::Collection, r); });
+    service.answer("GET", cases[1].path,
+                   [](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r); });
+    open_signed_in();
+    for (const auto& c : cases) {
+        ui.set_current_page(static_cast<std::size_t>(c.page));
+        ui.user_type(c.user_input, "me");
+        const std::size_t requests_before = service.requests().size();
+        ui.context_menu(c.list);
+        ui.choose(c.load_all_item);
+
+        EXPECT_EQ(service.requests().size() - requests_before, 3u);
+        const auto& lines = ui.items_of(c.list);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(ENTRIES));
+        EXPECT_NE(lines.front().find("Record 001"), std::string::npos) << lines.front();
+        EXPECT_NE(lines.back().find("Record 250"), std::string::npos) << lines.back();
+        const auto& said = ui.text_history_of(C::status_label);
+        EXPECT_NE(std::find(said.begin(), said.end(), c.progress), said.end()) << c.progress;
+        EXPECT_EQ(status(), c.done);
+
+        catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
+        auto kept = store.read_list(catalogue::ListKey{.user = "me", .kind = c.kind, .folder_id = 0});
+        ASSERT_TRUE(kept);
+        ASSERT_TRUE(kept->has_value());
+        EXPECT_EQ((*kept)->items.size(), static_cast<std::size_t>(ENTRIES));
+    }
+}
+
+TEST_F(WholeListTest, OwnChangesReachTheCopy) {
+    // Once release 1 is removed, the service lists it no more.
+    int first = 1;
+    service.answer("GET", "/users/me/wants",
+                   [&](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r, first); });
+    service.answer("DELETE", "/users/me/wants/1", [&](const RecordedRequest&) {
+        first = 2;
+        return no_content();
+    });
+    service.answer("POST", "/users/me/wants/2", no_content());
+    open_signed_in();
+    ui.set_current_page(3);
+    act("load-all");
+    ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES));
+
+    ui.user_select(C::wantlist_items_list, 1);
+    ui.user_type(C::wantlist_notes_box, "Sealed");
+    ui.user_select(C::wantlist_rating_combo, 4);
+    ui.click(C::save_wantlist_button);
+    ui.user_select(C::wantlist_items_list, 0);
+    ui.click(C::remove_wantlist_button);
+
+    catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
+    auto kept = store.read_list(catalogue::ListKey{.user = "me", .kind = ListKind::Wantlist, .folder_id = 0});
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->has_value());
+    const auto& items = (*kept)->items;
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(ENTRIES - 1));
+    EXPECT_EQ(items[0].release_id, 2);
+    EXPECT_EQ(items[0].notes, "Sealed");
+    EXPECT_EQ(items[0].rating, 4);
+
+    // A refresh brings the kept wantlist up to date with one request.
+    const std::size_t before = service.requests().size();
+    ui.click(C::refresh_wantlist_button);
+    EXPECT_EQ(service.requests().size() - before, 1u);
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES - 1));
+}
+
+TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {
+    int answers = 0;
+    service.answer("GET", "/users/me/wants", [&](const RecordedRequest& r) {
+        if (++answers == 2) {
+            CannedAnswer refused = json_answer(R"({"message": "You are making requests too quickly."})", 429);
+            refused.headers.push_back({"Retry-After", "1"});
+            return refused;
+        }
+        return page_of(ListKind::Wantlist, r);
+    });
+    open_signed_in();
+    ui.set_current_page(3);
+    ui.user_type(C::wantlist_user_input, "me");
+    act("load-all");
+
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES));
+    EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
+    const auto& said = ui.text_history_of(C::status_label);
+    EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 seconds"), said.end());
+}
+
+TEST_F(WholeListTest, AFilterSetBeforeLoadAllAndLoadMoreStaysApplied) {
+    service.answer("GET", "/users/me/collection/folders/0/releases",
+                   [](const RecordedRequest& r) { return page_of(ListKind::Collection, r); });
+    open_signed_in();
+    ui.set_current_page(2);
+    ui.user_type(C::collection_user_input, "me");
+    ui.user_type(C::collection_filter_input, "record 24");
+    act("load-all");
+    const auto& lines = ui.items_of(C::collection_items_list);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_NE(lines.front().find("Record 240"), std::string::npos) << lines.front();
+    EXPECT_EQ(status(), "Loaded 250 collection item(s). 10 of 250 shown.");
+
+    // Pages read one by one narrow the same way.
+    service.answer("GET", "/users/me/wants",
+                   [](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r); });
+    ui.set_current_page(3);
+    ui.user_type(C::wantlist_filter_input, "record 1");
+    ui.user_type(C::wantlist_user_input, "me");
+    ui.click(C::refresh_wantlist_button);
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 1u) << "Record 100";
+    act("load-more");
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 100u) << "Record 100 to 199";
+    EXPECT_TRUE(status().ends_with(" 100 of 200 shown.")) << status();
+}
+
+TEST_F(WholeListTest, LoadAllWithoutAUserAsksForOne) {
+    open_signed_in();
+    ui.set_current_page(3);
+    ui.user_type(C::wantlist_user_input, " ");
+    const std::size_t requests_before = service.requests().size();
+    act("load-all");
+    EXPECT_EQ(status(), english("WantlistUserMissingMessage"));
+    EXPECT_EQ(service.requests().size(), requests_before);
+}
+
+}  // namespace
+}  // namespace cw::test
