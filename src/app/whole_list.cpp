@@ -5,6 +5,7 @@
 
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
+#include "app/owned_lines.hpp"
 #include "app/page_support.hpp"
 #include "app/wantlist_page.hpp"
 #include "core/catalogue/list_loading.hpp"
@@ -101,6 +102,8 @@ void show_entries(App& app, ListKind kind, const std::vector<CatalogueItem>& ite
 struct WholeListAnswer {
     std::vector<CatalogueItem> items;
     Result<void> stored = success();
+    // Read again so that search hits and related lines say what the user now owns.
+    OwnershipSnapshot ownership = {};
 };
 
 }  // namespace
@@ -164,6 +167,7 @@ void load_whole_list(App& app, ListKind kind) {
                     catalogue::ListKey{.user = target.user, .kind = kind, .folder_id = target.folder_id},
                     answer.items, now_seconds);
             }
+            answer.ownership = read_ownership(context);
             return Result<WholeListAnswer>(std::move(answer));
         },
         [kind, target](App& app, Result<WholeListAnswer> answer) {
@@ -177,7 +181,9 @@ void load_whole_list(App& app, ListKind kind) {
             if (auto state = app.state.write()) {
                 (kind == ListKind::Collection ? state->collection.pagination : state->wantlist.pagination) =
                     whole;
+                state->ownership = std::move(answer->ownership);
             }
+            reword_owned_lines(app);
             std::string status = ui_format(app,
                                            kind == ListKind::Collection ? "StatusCollectionLoadedTemplate"
                                                                         : "StatusWantlistLoadedTemplate",
