@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/details_page.hpp"
+#include "app/list_export.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
@@ -624,6 +625,7 @@ constexpr std::array kCollectionMenu{
     MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
     MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
     MenuEntry{C::collection_load_all_item, load_all_collection},
+    MenuEntry{C::collection_export_item, export_collection},
 };
 
 constexpr std::array kMenus{

@@ -48,11 +48,13 @@
     X(collection_remove_item, item(C::collection_menu, "Remove"), "RemoveFromCollectionButton") \
     X(collection_load_more_item, item(C::collection_menu, "Load more"), "LoadMoreMenu") \
     X(collection_load_all_item, item(C::collection_menu, "Load all"), "LoadAllMenu") \
+    X(collection_export_item, item(C::collection_menu, "Export collection..."), "ExportCollectionMenu") \
     X(wantlist_open_details_item, item(C::wantlist_menu, "Open details"), "OpenDetailsButton") \
     X(wantlist_save_item, item(C::wantlist_menu, "Save wantlist"), "SaveWantlistButton") \
     X(wantlist_remove_item, item(C::wantlist_menu, "Remove"), "RemoveWantlistButton") \
     X(wantlist_load_more_item, item(C::wantlist_menu, "Load more"), "LoadMoreMenu") \
     X(wantlist_load_all_item, item(C::wantlist_menu, "Load all"), "LoadAllMenu") \
+    X(wantlist_export_item, item(C::wantlist_menu, "Export wantlist..."), "ExportWantlistMenu") \
     /* Search page. */ \
     X(search_label, label(S, {12, 10, 120, 20}, "Search"), "SearchLabel") \
     X(search_query_input, input(S, {12, 34, 420, 24}, false, true), "") \

@@ -18,35 +18,8 @@ using C = ControlId;
 using catalogue::CatalogueItem;
 using catalogue::ListKind;
 
-// Whose list and which folder a Load all reads.
-struct WholeListTarget {
-    std::string user;
-    std::int64_t folder_id = 0;
-    std::vector<CollectionFolder> folders;
-};
-
 ControlId list_control(ListKind kind) {
     return kind == ListKind::Collection ? C::collection_items_list : C::wantlist_items_list;
-}
-
-// The list shown, else the user typed (the collection's folder "All").
-WholeListTarget target_of(App& app, ListKind kind) {
-    WholeListTarget target;
-    if (auto state = app.state.read()) {
-        if (kind == ListKind::Collection) {
-            target.user = state->collection.owner;
-            target.folder_id = state->collection.query.folder;
-            target.folders = state->collection.folders;
-        } else {
-            target.user = state->wantlist.query.user;
-        }
-    }
-    if (text::is_blank(target.user)) {
-        target.user = text::trim(
-            app.ui.text(kind == ListKind::Collection ? C::collection_user_input : C::wantlist_user_input));
-        target.folder_id = 0;
-    }
-    return target;
 }
 
 // Puts `items` into the page's list (after what it holds when `append`), keeping the line selected.
@@ -108,8 +81,27 @@ struct WholeListAnswer {
 
 }  // namespace
 
+WholeListTarget whole_list_target(App& app, ListKind kind) {
+    WholeListTarget target;
+    if (auto state = app.state.read()) {
+        if (kind == ListKind::Collection) {
+            target.user = state->collection.owner;
+            target.folder_id = state->collection.query.folder;
+            target.folders = state->collection.folders;
+        } else {
+            target.user = state->wantlist.query.user;
+        }
+    }
+    if (text::is_blank(target.user)) {
+        target.user = text::trim(
+            app.ui.text(kind == ListKind::Collection ? C::collection_user_input : C::wantlist_user_input));
+        target.folder_id = 0;
+    }
+    return target;
+}
+
 void load_whole_list(App& app, ListKind kind) {
-    const WholeListTarget target = target_of(app, kind);
+    const WholeListTarget target = whole_list_target(app, kind);
     if (text::is_blank(target.user)) {
         set_status(app, ui_text(app, kind == ListKind::Collection ? "CollectionUserMissingMessage"
                                                                   : "WantlistUserMissingMessage"));

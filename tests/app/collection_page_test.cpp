@@ -403,12 +403,14 @@ TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     EXPECT_EQ(menus[0].enabled, (Items{{C::collection_open_details_item, true},
                                        {C::collection_remove_item, true},
                                        {C::collection_load_more_item, false},
-                                       {C::collection_load_all_item, true}}));
+                                       {C::collection_load_all_item, true},
+                                       {C::collection_export_item, true}}));
     EXPECT_EQ(menus[1].enabled, menus[0].enabled);
     EXPECT_EQ(menus[2].enabled, (Items{{C::collection_open_details_item, true},
                                        {C::collection_remove_item, false},
                                        {C::collection_load_more_item, false},
-                                       {C::collection_load_all_item, true}}));
+                                       {C::collection_load_all_item, true},
+                                       {C::collection_export_item, true}}));
 }
 
 }  // namespace

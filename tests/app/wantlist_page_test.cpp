@@ -148,7 +148,8 @@ TEST_F(WantlistTest, ChangesNeedTheSignedInUsersOwnWantlist) {
                                                       {C::wantlist_save_item, false},
                                                       {C::wantlist_remove_item, false},
                                                       {C::wantlist_load_more_item, false},
-                                                      {C::wantlist_load_all_item, true}}));
+                                                      {C::wantlist_load_all_item, true},
+                                                      {C::wantlist_export_item, true}}));
 }
 
 TEST_F(WantlistTest, AddingPutsTheReleaseAndShowsTheSignedInUsersWantlist) {

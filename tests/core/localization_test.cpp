@@ -20,6 +20,8 @@ using Keys = std::set<std::string>;
 // clang-format off
 const Keys kAllKeys = {
     "LoadAllMenu", "ShortcutLoadAllAction",
+    "ExportCollectionMenu", "ExportWantlistMenu", "ExportFileType", "ShortcutExportCollectionAction",
+    "ShortcutExportWantlistAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
     "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
     "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
@@ -119,7 +121,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(kAllKeys.size(), 250u);
+    ASSERT_EQ(kAllKeys.size(), 255u);
     for (const SupportedLanguage& language : kSupportedLanguages) {
         EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.
