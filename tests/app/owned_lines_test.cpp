@@ -156,5 +156,32 @@ TEST_F(OwnedLinesTest, RelatedLinesAndDetailsOfAMasterAndItsVersionSayItToo) {
     EXPECT_TRUE(text(C::details_text_box).ends_with(owned_sentences("pl")[0])) << text(C::details_text_box);
 }
 
+TEST_F(OwnedLinesTest, ALoadAllRewordsTheHitsShown) {
+    service.answer("GET", "/database/search", json_answer(search_answer(kHits)));
+    service.answer("GET", "/users/me/collection/folders",
+                   json_answer(R"({"folders": [{"id": 0, "count": 1, "name": "All"},
+                                               {"id": 1, "count": 1, "name": "Jazz"}]})"));
+    service.answer("GET", "/users/me/collection/fields", json_answer(R"({"fields": []})"));
+    service.answer("GET", "/users/me/collection/value", json_answer(R"({"median": "$2.00"})"));
+    service.answer(
+        "GET", "/users/me/collection/folders/0/releases",
+        json_answer(R"({"pagination": {"page": 1, "pages": 1, "per_page": 100, "items": 1, "urls": {}},
+                       "releases": [{"id": 15, "instance_id": 9, "folder_id": 1,
+                                     "basic_information": {"id": 15, "title": "Not owned"}}]})"));
+    open_signed_in();
+    search();
+    ASSERT_EQ(ui.items_of(C::results_list), kPlainLines);
+
+    ui.set_current_page(2);
+    ui.user_type(C::collection_user_input, "me");
+    ui.click(C::refresh_collection_button);
+    ui.context_menu(C::collection_items_list);
+    ui.choose(C::collection_load_all_item);
+
+    std::vector<std::string> lines = kPlainLines;
+    lines[5] += ". " + Localizer("en").format("OwnedInCollectionOneTemplate", {"Jazz"});
+    EXPECT_EQ(ui.items_of(C::results_list), lines);
+}
+
 }  // namespace
 }  // namespace cw::test
