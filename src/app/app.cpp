@@ -7,6 +7,7 @@
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
 #include "app/list_view.hpp"
+#include "app/owned_lines.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
@@ -30,10 +31,10 @@ void reword_lists(App& app) {
     if (auto state = app.state.read()) {
         const Localizer& words = state->localizer;
         for (const SearchResult& result : state->search.results) {
-            results.push_back(result_line(result, words));
+            results.push_back(owned_line(result, *state));
         }
         for (const SearchResult& item : state->details.related) {
-            related.push_back(result_line(item, words));
+            related.push_back(owned_line(item, *state));
         }
         for (const CollectionItem& item : state->collection.items) {
             collection.push_back(collection_item_line(item, words));
@@ -229,7 +230,7 @@ void apply_texts(App& app) {
     reword_lists(app);
     std::string details_text;
     if (auto state = app.state.read()) {
-        details_text = compose_details_text(state->details.shown, state->localizer);
+        details_text = shown_details_text(*state);
     }
     app.ui.set_text(C::details_text_box, details_text);
     name_details_text(app);
@@ -258,7 +259,8 @@ RequestContext request_context(App& app) {
     return RequestContext{.client = state->client,
                           .token = state->session_token,
                           .words = state->localizer,
-                          .catalogue = state->catalogue};
+                          .catalogue = state->catalogue,
+                          .user = state->signed_in_user};
 }
 
 std::string ui_text(App& app, std::string_view key) {

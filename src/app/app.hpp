@@ -12,6 +12,7 @@
 #include "app/toolkit.hpp"
 #include "core/catalogue/catalogue_store.hpp"
 #include "core/catalogue/filter_sort.hpp"
+#include "core/catalogue/ownership.hpp"
 #include "core/client/collection.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/paging.hpp"
@@ -123,6 +124,13 @@ struct SettingsPageState {
     std::string update_download_url;
 };
 
+// What a user's local copy said they own when a search or an entity was last read (on the worker, so the
+// window never waits for the copy); the lines ask it only while that user is signed in.
+struct OwnershipSnapshot {
+    std::string user = {};
+    std::shared_ptr<const catalogue::OwnershipIndex> index = {};
+};
+
 // Everything the handlers share, and each page's slice. Lives from startup to the end of the message loop.
 struct AppState {
     SettingsStore settings_store;
@@ -140,6 +148,7 @@ struct AppState {
     // The token in use, read back from the settings at start (off the window's thread) or taken at sign-in;
     // none without one. Kept in memory only.
     std::optional<std::string> session_token = {};
+    OwnershipSnapshot ownership = {};
     SearchPageState search = {};
     DetailsPageState details = {};
     CollectionPageState collection = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/details_page.hpp"
+#include "app/list_export.hpp"
 #include "app/list_view.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
@@ -608,6 +609,7 @@ constexpr std::array kCollectionMenu{
     MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
     MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
     MenuEntry{C::collection_load_all_item, load_all_collection},
+    MenuEntry{C::collection_export_item, export_collection},
     MenuEntry{.item = C::collection_sort_artist_item,
               .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Artist)>,
               .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Artist)>},

@@ -48,6 +48,7 @@
     X(collection_remove_item, item(C::collection_menu, "Remove"), "RemoveFromCollectionButton") \
     X(collection_load_more_item, item(C::collection_menu, "Load more"), "LoadMoreMenu") \
     X(collection_load_all_item, item(C::collection_menu, "Load all"), "LoadAllMenu") \
+    X(collection_export_item, item(C::collection_menu, "Export collection..."), "ExportCollectionMenu") \
     X(collection_sort_artist_item, item(C::collection_menu, "Sort by artist"), "SortByArtistMenu") \
     X(collection_sort_title_item, item(C::collection_menu, "Sort by title"), "SortByTitleMenu") \
     X(collection_sort_year_item, item(C::collection_menu, "Sort by year"), "SortByYearMenu") \
@@ -61,6 +62,7 @@
     X(wantlist_remove_item, item(C::wantlist_menu, "Remove"), "RemoveWantlistButton") \
     X(wantlist_load_more_item, item(C::wantlist_menu, "Load more"), "LoadMoreMenu") \
     X(wantlist_load_all_item, item(C::wantlist_menu, "Load all"), "LoadAllMenu") \
+    X(wantlist_export_item, item(C::wantlist_menu, "Export wantlist..."), "ExportWantlistMenu") \
     X(wantlist_sort_artist_item, item(C::wantlist_menu, "Sort by artist"), "SortByArtistMenu") \
     X(wantlist_sort_title_item, item(C::wantlist_menu, "Sort by title"), "SortByTitleMenu") \
     X(wantlist_sort_year_item, item(C::wantlist_menu, "Sort by year"), "SortByYearMenu") \

@@ -2,6 +2,7 @@
 
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
+#include "app/owned_lines.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
@@ -21,7 +22,7 @@ std::string details_text(App& app) {
     if (!state) {
         return {};
     }
-    return compose_details_text(state->details.shown, state->localizer);
+    return shown_details_text(*state);
 }
 
 // Opens the entity of a search hit or related line.
@@ -53,6 +54,7 @@ OpenedEntity with_related(const RequestContext& context, EntityDetails entity) {
         }
     }
     opened.entity = std::move(entity);
+    opened.ownership = read_ownership(context);
     return opened;
 }
 
@@ -120,13 +122,14 @@ void show_details(App& app, OpenedEntity opened) {
     std::vector<std::string> lines;
     lines.reserve(related.items.size());
     if (auto state = app.state.write()) {
-        for (const SearchResult& item : related.items) {
-            lines.push_back(result_line(item, state->localizer));
-        }
+        state->ownership = std::move(opened.ownership);
         state->details.related_pagination = related.pagination;
         state->details.related_query.path = entity.related_path;
         state->details.shown = std::move(entity);
         state->details.related = std::move(related.items);
+        for (const SearchResult& item : state->details.related) {
+            lines.push_back(owned_line(item, *state));
+        }
     }
 
     app.ui.set_text(C::details_title_label, title);

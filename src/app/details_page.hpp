@@ -14,8 +14,10 @@ void open_pasted_link(App& app);
 struct OpenedEntity {
     EntityDetails entity;
     Paged<SearchResult> related;
+    OwnershipSnapshot ownership = {};
 };
 // Reads the first page of the entity's related list (on the worker); a list that cannot be read stays empty.
+// What the user owns is read from the local copy too.
 OpenedEntity with_related(const RequestContext& context, EntityDetails entity);
 // Starts an activity that reads an entity with `fetch` (on the worker) and its related list, then shows it
 // on the Details page; `announce` says "Loading data..." at the start.

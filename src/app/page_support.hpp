@@ -28,6 +28,8 @@ struct RequestContext {
     Localizer words;
     // The local copy, which a change the service took is applied to.
     std::shared_ptr<catalogue::CatalogueStore> catalogue = {};
+    // The signed-in user's name; empty when nobody is signed in.
+    std::string user = {};
 };
 RequestContext request_context(App& app);
 
@@ -226,6 +228,8 @@ struct PagedList {
     std::string (*line_of)(const T&, const Localizer&);
     std::string_view loaded_key;
     std::string_view more_key;
+    // When set, the line instead, for lines that say more than the words of an entry (what the user owns).
+    std::string (*line_in)(const T&, const AppState&) = nullptr;
 };
 
 // Fetches the next page of a list and appends its lines and records; the selection, the focus and what the
@@ -266,7 +270,8 @@ void load_next_page(App& app, const PagedList<Page, T, Query>& list) {
                 slice.*(list.pagination) = page->pagination;
                 lines.reserve(entries.size());
                 for (const T& entry : entries) {
-                    lines.push_back(list.line_of(entry, state->localizer));
+                    lines.push_back(list.line_in ? list.line_in(entry, *state)
+                                                 : list.line_of(entry, state->localizer));
                 }
             }
             app.ui.set_items(list.list, lines);

@@ -6,6 +6,7 @@
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
+#include "app/list_export.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/search_page.hpp"
@@ -50,6 +51,8 @@ constexpr std::array kActions{
     ActionRoute{"save-settings", save_settings},
     ActionRoute{"load-more", load_more},
     ActionRoute{"load-all", load_all},
+    ActionRoute{"export-collection", export_collection},
+    ActionRoute{"export-wantlist", export_wantlist},
     ActionRoute{"repeat-last-status", repeat_last_status},
 };
 
@@ -114,6 +117,8 @@ constexpr std::array kActivityHandlers{
     load_all,
     load_all_collection,
     load_all_wantlist,
+    export_collection,
+    export_wantlist,
 };
 
 constexpr std::uint32_t VK_ESCAPE = 0x1B;

@@ -3,6 +3,7 @@
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
+#include "app/owned_lines.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
@@ -52,12 +53,21 @@ void run_search(App& app) {
     }
     const auto mode_index = app.ui.selection(C::search_mode_combo);
     const SearchMode mode = search_mode_from_index(mode_index ? static_cast<int>(*mode_index) : -1);
+    struct Found {
+        Result<Paged<SearchResult>> page;
+        OwnershipSnapshot ownership = {};
+    };
     run_step(
         app,
         [context = request_context(app), query, mode] {
-            return search_results_page(context.client, query, mode, 1, context.token);
+            Found found{.page = search_results_page(context.client, query, mode, 1, context.token)};
+            if (found.page) {
+                found.ownership = read_ownership(context);
+            }
+            return found;
         },
-        [query, mode](App& app, Result<Paged<SearchResult>> found) {
+        [query, mode](App& app, Found answer) {
+            Result<Paged<SearchResult>>& found = answer.page;
             if (!found) {
                 show_error(app, found.error());
                 return;
@@ -65,19 +75,19 @@ void run_search(App& app) {
             const std::size_t count = found->items.size();
             std::vector<std::string> lines;
             lines.reserve(count);
-            const Localizer words = ui_words(app);
-            for (const SearchResult& result : found->items) {
-                lines.push_back(result_line(result, words));
-            }
             Result<void> saved = success();
             if (auto state = app.state.write()) {
                 AppSettings& settings = state->settings_store.settings();
                 record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
                 saved = state->settings_store.save({SettingsMember::search_history});
+                state->ownership = std::move(answer.ownership);
                 state->search.results = std::move(found->items);
                 state->search.pagination = found->pagination;
                 state->search.query.text = query;
                 state->search.query.mode = mode;
+                for (const SearchResult& result : state->search.results) {
+                    lines.push_back(owned_line(result, *state));
+                }
             }
             refresh_history_combo(app);
             app.ui.set_items(C::results_list, lines);
@@ -107,6 +117,7 @@ void load_more_results(App& app) {
                             .line_of = result_line,
                             .loaded_key = "StatusResultsLoadedTemplate",
                             .more_key = "StatusResultsMoreTemplate",
+                            .line_in = owned_line,
                         });
 }
 
@@ -124,6 +135,7 @@ void load_more_related(App& app) {
             .line_of = result_line,
             .loaded_key = "StatusRelatedLoadedTemplate",
             .more_key = "StatusRelatedMoreTemplate",
+            .line_in = owned_line,
         });
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/activity.hpp"
 #include "app/details_page.hpp"
+#include "app/owned_lines.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
@@ -143,6 +144,7 @@ void finish_sign_in(App& app, const Identity& identity, bool new_token) {
         app.ui.set_text(C::wantlist_user_input, username);
     }
     refresh_signed_in_label(app);
+    reword_owned_lines(app);
     set_status(app, ui_format(app, "SignedInAsTemplate", {identity.display_name}));
 }
 
@@ -171,6 +173,7 @@ void clear_token(App& app) {
     }
     app.ui.set_text(C::token_input, "");
     refresh_signed_in_label(app);
+    reword_owned_lines(app);
     set_status(app, ui_text(app, "StatusTokenCleared"));
 }
 

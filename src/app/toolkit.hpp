@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -172,6 +173,14 @@ enum class EventFilter {
 enum class MessageBoxButtons { ok, yes_no };
 enum class MessageBoxAnswer { ok, yes, no };
 
+// What the standard save dialog offers: its title, the file name it proposes and the one file type it lists.
+struct SaveFileRequest {
+    std::string title;
+    std::string default_name;  // "collection.csv"
+    std::string type_name;     // "CSV files (*.csv)"
+    std::string extension;     // "csv", without the dot
+};
+
 // The operations of a GUI toolkit over native controls that the shell needs, and nothing else.
 // All calls happen on the one UI thread. Texts are UTF-8; multi-line texts use CR LF line breaks in both
 // directions (an adapter whose native controls use LF converts on set and on get).
@@ -246,6 +255,9 @@ class Toolkit {
     // `yes_no`, returns yes or no (closing the box counts as no).
     virtual MessageBoxAnswer message_box(std::string_view title, std::string_view text,
                                          MessageBoxButtons buttons) = 0;
+    // The platform's modal save dialog, owned by main_window; it asks before replacing a file that exists.
+    // The file chosen, none when the user cancelled.
+    virtual std::optional<std::filesystem::path> save_file_dialog(const SaveFileRequest& request) = 0;
 
     // 14. Runs the message loop with dialog-style keyboard navigation (Tab / Shift+Tab through the tab
     // stops in creation order, arrows inside lists and drop-downs) until post_quit. Raises window_ready

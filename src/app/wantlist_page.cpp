@@ -1,6 +1,7 @@
 #include "app/wantlist_page.hpp"
 
 #include "app/details_page.hpp"
+#include "app/list_export.hpp"
 #include "app/list_view.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
@@ -294,6 +295,7 @@ constexpr std::array kWantlistMenu{
     MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
     MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_items},
     MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
+    MenuEntry{C::wantlist_export_item, export_wantlist},
     MenuEntry{.item = C::wantlist_sort_artist_item,
               .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Artist)>,
               .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Artist)>},

@@ -6,6 +6,7 @@
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/list_view.hpp"
+#include "app/owned_lines.hpp"
 #include "app/page_support.hpp"
 #include "app/wantlist_page.hpp"
 #include "core/catalogue/list_loading.hpp"
@@ -17,33 +18,6 @@ namespace {
 using C = ControlId;
 using catalogue::CatalogueItem;
 using catalogue::ListKind;
-
-// Whose list and which folder a Load all reads.
-struct WholeListTarget {
-    std::string user;
-    std::int64_t folder_id = 0;
-    std::vector<CollectionFolder> folders;
-};
-
-// The list shown, else the user typed (the collection's folder "All").
-WholeListTarget target_of(App& app, ListKind kind) {
-    WholeListTarget target;
-    if (auto state = app.state.read()) {
-        if (kind == ListKind::Collection) {
-            target.user = state->collection.owner;
-            target.folder_id = state->collection.query.folder;
-            target.folders = state->collection.folders;
-        } else {
-            target.user = state->wantlist.query.user;
-        }
-    }
-    if (text::is_blank(target.user)) {
-        target.user = text::trim(
-            app.ui.text(kind == ListKind::Collection ? C::collection_user_input : C::wantlist_user_input));
-        target.folder_id = 0;
-    }
-    return target;
-}
 
 // Puts `items` into the page's list (after what it holds when `append`), keeping the line selected.
 void show_entries(App& app, ListKind kind, std::vector<CatalogueItem> items, bool append,
@@ -65,12 +39,33 @@ void show_entries(App& app, ListKind kind, std::vector<CatalogueItem> items, boo
 struct WholeListAnswer {
     std::vector<CatalogueItem> items;
     Result<void> stored = success();
+    // Read again so that search hits and related lines say what the user now owns.
+    OwnershipSnapshot ownership = {};
 };
 
 }  // namespace
 
+WholeListTarget whole_list_target(App& app, ListKind kind) {
+    WholeListTarget target;
+    if (auto state = app.state.read()) {
+        if (kind == ListKind::Collection) {
+            target.user = state->collection.owner;
+            target.folder_id = state->collection.query.folder;
+            target.folders = state->collection.folders;
+        } else {
+            target.user = state->wantlist.query.user;
+        }
+    }
+    if (text::is_blank(target.user)) {
+        target.user = text::trim(
+            app.ui.text(kind == ListKind::Collection ? C::collection_user_input : C::wantlist_user_input));
+        target.folder_id = 0;
+    }
+    return target;
+}
+
 void load_whole_list(App& app, ListKind kind) {
-    const WholeListTarget target = target_of(app, kind);
+    const WholeListTarget target = whole_list_target(app, kind);
     if (text::is_blank(target.user)) {
         set_status(app, ui_text(app, kind == ListKind::Collection ? "CollectionUserMissingMessage"
                                                                   : "WantlistUserMissingMessage"));
@@ -121,13 +116,24 @@ void load_whole_list(App& app, ListKind kind) {
             }
             WholeListAnswer answer{.items = std::move(all.value())};
             if (kind == ListKind::Collection) {
-                catalogue::assign_folder_names(answer.items, target.folders);
+                // Loaded before any folder was shown: their names are read too, so the copy never holds a
+                // blank folder name.
+                std::vector<CollectionFolder> folders = target.folders;
+                if (folders.empty()) {
+                    auto read = fetch_collection_folders(client, target.user, context.token);
+                    if (!read) {
+                        return Result<WholeListAnswer>(read.error());
+                    }
+                    folders = std::move(read.value());
+                }
+                catalogue::assign_folder_names(answer.items, folders);
             }
             if (store) {
                 answer.stored = store->replace_list(
                     catalogue::ListKey{.user = target.user, .kind = kind, .folder_id = target.folder_id},
                     answer.items, now_seconds);
             }
+            answer.ownership = read_ownership(context);
             return Result<WholeListAnswer>(std::move(answer));
         },
         [kind, target](App& app, Result<WholeListAnswer> answer) {
@@ -142,7 +148,9 @@ void load_whole_list(App& app, ListKind kind) {
             if (auto state = app.state.write()) {
                 (kind == ListKind::Collection ? state->collection.pagination : state->wantlist.pagination) =
                     whole;
+                state->ownership = std::move(answer->ownership);
             }
+            reword_owned_lines(app);
             std::string status = ui_format(app,
                                            kind == ListKind::Collection ? "StatusCollectionLoadedTemplate"
                                                                         : "StatusWantlistLoadedTemplate",

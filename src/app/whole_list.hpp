@@ -4,12 +4,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
 #include "core/catalogue/catalogue_item.hpp"
 #include "core/catalogue/catalogue_store.hpp"
 
 namespace cw {
+
+// Whose list and which folder a Load all or an export acts on: the list shown, else the user typed (the
+// collection's folder "All").
+struct WholeListTarget {
+    std::string user;
+    std::int64_t folder_id = 0;
+    std::vector<CollectionFolder> folders;
+};
+WholeListTarget whole_list_target(App& app, catalogue::ListKind kind);
 
 // Load all: reads every page of the collection folder or the wantlist shown (or of the user typed, when none
 // is shown yet) on the worker, paced under the service's rate limit, filling the list as pages arrive and

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue/csv_export.hpp"
 #include "core/shortcuts/shortcuts.hpp"
 #include "pages_fixture.hpp"
 
@@ -136,6 +137,7 @@ TEST_F(ActionsTest, EveryBindableActionHasItsOwnEffect) {
         std::function<void()> prepare;
         std::string effect;
     };
+    const std::filesystem::path export_file = platform.app_data_folder() / "export.csv";
     const std::vector<Case> cases{
         {"search",
          [&] {
@@ -198,6 +200,18 @@ TEST_F(ActionsTest, EveryBindableActionHasItsOwnEffect) {
         {"save-settings", [&] { ui.set_current_page(4); }, "status " + english("StatusSettingsSaved")},
         {"load-more", [&] { searched(); }, "GET /database/search?page=2&per_page=50&q=quiet"},
         {"load-all", [&] { collection_shown(); }, "GET /users/me/collection/folders/0/releases?per_page=100"},
+        {"export-collection",
+         [&] {
+             collection_shown();
+             ui.save_dialog_answers.push_back(export_file);
+         },
+         "status " + catalogue::export_done_text(1, export_file, Localizer("en"))},
+        {"export-wantlist",
+         [&] {
+             wantlist_shown();
+             ui.save_dialog_answers.push_back(export_file);
+         },
+         "status " + catalogue::export_done_text(1, export_file, Localizer("en"))},
         {"repeat-last-status",
          [&] {
              ui.set_current_page(4);

@@ -181,10 +181,11 @@ class CollectionTest : public SignedInTest {
     static std::vector<std::pair<ControlId, bool>> menu_of_another_owners_list() {
         return {{C::collection_open_details_item, true},    {C::collection_remove_item, false},
                 {C::collection_load_more_item, false},      {C::collection_load_all_item, true},
-                {C::collection_sort_artist_item, true},     {C::collection_sort_title_item, true},
-                {C::collection_sort_year_item, true},       {C::collection_sort_date_added_item, true},
-                {C::collection_sort_rating_item, true},     {C::collection_sort_service_item, true},
-                {C::collection_sort_ascending_item, false}, {C::collection_sort_descending_item, false}};
+                {C::collection_export_item, true},          {C::collection_sort_artist_item, true},
+                {C::collection_sort_title_item, true},      {C::collection_sort_year_item, true},
+                {C::collection_sort_date_added_item, true}, {C::collection_sort_rating_item, true},
+                {C::collection_sort_service_item, true},    {C::collection_sort_ascending_item, false},
+                {C::collection_sort_descending_item, false}};
     }
     // An empty list as the service may send it, and the full one again.
     static constexpr std::string_view kEmptyingPath = "/users/me/collection/folders";

@@ -346,14 +346,16 @@ TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     Items own{{C::collection_open_details_item, true},
               {C::collection_remove_item, true},
               {C::collection_load_more_item, false},
-              {C::collection_load_all_item, true}};
+              {C::collection_load_all_item, true},
+              {C::collection_export_item, true}};
     own.insert(own.end(), sort_items.begin(), sort_items.end());
     EXPECT_EQ(menus[0].enabled, own);
     EXPECT_EQ(menus[1].enabled, menus[0].enabled);
     Items others{{C::collection_open_details_item, true},
                  {C::collection_remove_item, false},
                  {C::collection_load_more_item, false},
-                 {C::collection_load_all_item, true}};
+                 {C::collection_load_all_item, true},
+                 {C::collection_export_item, true}};
     others.insert(others.end(), sort_items.begin(), sort_items.end());
     EXPECT_EQ(menus[2].enabled, others);
 }

@@ -225,13 +225,15 @@ TEST_F(SettingsTest, ShortcutListShowsEveryActionAndTheSelectedOne) {
     platform.write_settings(R"({"keyboard_shortcuts": {"copy-link": "Control+L", "search": "  "}})");
     open_window();
     const auto& lines = ui.items_of(C::shortcuts_list);
-    ASSERT_EQ(lines.size(), 21u);
+    ASSERT_EQ(lines.size(), 23u);
     EXPECT_EQ(lines[kSearchAction], english("ShortcutSearchAction") + " | -") << "a blank text binds nothing";
     EXPECT_EQ(lines[kCopyLinkAction], english("ShortcutCopyLinkAction") + " | Control+L");
     EXPECT_EQ(lines[17], english("ShortcutSaveSettingsAction") + " | -");
     EXPECT_EQ(lines[18], english("ShortcutLoadMoreAction") + " | -");
     EXPECT_EQ(lines[19], english("ShortcutLoadAllAction") + " | -");
-    EXPECT_EQ(lines[20], english("ShortcutRepeatStatusAction") + " | -");
+    EXPECT_EQ(lines[20], english("ShortcutExportCollectionAction") + " | -");
+    EXPECT_EQ(lines[21], english("ShortcutExportWantlistAction") + " | -");
+    EXPECT_EQ(lines[22], english("ShortcutRepeatStatusAction") + " | -");
     EXPECT_EQ(ui.selection_of(C::shortcuts_list), 0u);
     EXPECT_EQ(text(C::shortcut_action_label), english("ShortcutSearchAction"));
 

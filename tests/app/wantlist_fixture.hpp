@@ -137,11 +137,11 @@ class WantlistTest : public SignedInTest {
     static std::vector<std::pair<ControlId, bool>> menu_of_another_owners_list() {
         return {{C::wantlist_open_details_item, true},    {C::wantlist_save_item, false},
                 {C::wantlist_remove_item, false},         {C::wantlist_load_more_item, false},
-                {C::wantlist_load_all_item, true},        {C::wantlist_sort_artist_item, true},
-                {C::wantlist_sort_title_item, true},      {C::wantlist_sort_year_item, true},
-                {C::wantlist_sort_date_added_item, true}, {C::wantlist_sort_rating_item, true},
-                {C::wantlist_sort_service_item, true},    {C::wantlist_sort_ascending_item, false},
-                {C::wantlist_sort_descending_item, false}};
+                {C::wantlist_load_all_item, true},        {C::wantlist_export_item, true},
+                {C::wantlist_sort_artist_item, true},     {C::wantlist_sort_title_item, true},
+                {C::wantlist_sort_year_item, true},       {C::wantlist_sort_date_added_item, true},
+                {C::wantlist_sort_rating_item, true},     {C::wantlist_sort_service_item, true},
+                {C::wantlist_sort_ascending_item, false}, {C::wantlist_sort_descending_item, false}};
     }
     static constexpr std::string_view kEmptyingPath = "/users/me/wants";
     static constexpr std::string_view kEmptyAnswer = R"({"wants": {}})";

@@ -22,6 +22,8 @@ const Keys kAllKeys = {
     "LoadAllMenu", "ShortcutLoadAllAction", "FilterLabel", "SortByArtistMenu", "SortByTitleMenu",
     "SortByYearMenu", "SortByDateAddedMenu", "SortByRatingMenu", "SortServiceOrderMenu", "SortAscendingMenu",
     "SortDescendingMenu",
+    "ExportCollectionMenu", "ExportWantlistMenu", "ExportFileType", "ShortcutExportCollectionAction",
+    "ShortcutExportWantlistAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
     "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
     "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
@@ -121,7 +123,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(kAllKeys.size(), 259u);
+    ASSERT_EQ(kAllKeys.size(), 264u);
     for (const SupportedLanguage& language : kSupportedLanguages) {
         EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.

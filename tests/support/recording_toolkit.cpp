@@ -320,6 +320,16 @@ MessageBoxAnswer RecordingToolkit::message_box(std::string_view title, std::stri
     return answer;
 }
 
+std::optional<std::filesystem::path> RecordingToolkit::save_file_dialog(const SaveFileRequest& request) {
+    save_dialogs_.push_back(request);
+    std::optional<std::filesystem::path> answer;
+    if (!save_dialog_answers.empty()) {
+        answer = save_dialog_answers.front();
+        save_dialog_answers.pop_front();
+    }
+    return answer;
+}
+
 void RecordingToolkit::run_message_loop() {
     raise(EventKind::window_ready, ControlId::main_window);
     if (session && !quit_posted_) {

@@ -72,6 +72,7 @@ class RecordingToolkit : public Toolkit {
     Result<void> set_clipboard_text(std::string_view text) override;
     MessageBoxAnswer message_box(std::string_view title, std::string_view text,
                                  MessageBoxButtons buttons) override;
+    std::optional<std::filesystem::path> save_file_dialog(const SaveFileRequest& request) override;
     void run_message_loop() override;
     void post_quit() override { quit_posted_ = true; }
     void post(std::function<void()> task) override;
@@ -108,6 +109,7 @@ class RecordingToolkit : public Toolkit {
     // Whether the last menu shown is still on the screen (nothing chosen or done since).
     bool menu_showing() const { return menu_open_; }
     const std::vector<ShownMessageBox>& message_boxes() const { return message_boxes_; }
+    const std::vector<SaveFileRequest>& save_dialogs() const { return save_dialogs_; }
     // Every text put on the clipboard, in order.
     const std::vector<std::string>& clipboard() const { return clipboard_; }
 
@@ -116,6 +118,8 @@ class RecordingToolkit : public Toolkit {
     std::map<ControlId, Point> menu_positions;
     // Answers for the next message boxes, in order; when empty a box is answered ok / no.
     std::deque<MessageBoxAnswer> message_box_answers;
+    // Answers for the next save dialogs, in order (none: cancelled); when empty a dialog is cancelled.
+    std::deque<std::optional<std::filesystem::path>> save_dialog_answers;
     // Failures to inject: an error from initialise, set_default_font, or creating this control.
     std::optional<std::string> fail_initialise;
     std::optional<std::string> fail_font;
@@ -195,6 +199,7 @@ class RecordingToolkit : public Toolkit {
     // The menu on the screen: the last one shown, until the user chooses from it or does anything else.
     bool menu_open_ = false;
     std::vector<ShownMessageBox> message_boxes_;
+    std::vector<SaveFileRequest> save_dialogs_;
     std::vector<std::string> clipboard_;
     std::vector<std::string> journal_;
 };

@@ -39,6 +39,7 @@ EntityDetails release_details(const Json& answer, std::int64_t id, const Localiz
 
 EntityDetails master_details(const Json& answer, std::int64_t id, const Localizer& words) {
     EntityDetails d = render_master(answer, id, words);
+    d.master_id = id;
     d.kind_label = words.text("KindMaster");
     d.web_url = given_or_built_web_url(answer, "master", id);
     d.related_path = "masters/" + std::to_string(id) + "/versions";

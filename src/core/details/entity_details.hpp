@@ -15,6 +15,8 @@ namespace cw {
 struct EntityDetails {
     // Present only for a release: the collection, wantlist and statistics actions need it.
     std::optional<std::int64_t> release_id;
+    // Present only for a master release, so that the user hears whether they own a version of it.
+    std::optional<std::int64_t> master_id;
     std::string kind_label;
     std::string title;
     std::string subtitle;

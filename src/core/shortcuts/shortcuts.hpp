@@ -20,7 +20,7 @@ struct ShortcutAction {
 };
 
 // In the order of the Settings tab list, of matching key presses and of validation.
-inline constexpr std::array<ShortcutAction, 21> kShortcutActions{{
+inline constexpr std::array<ShortcutAction, 23> kShortcutActions{{
     {"search", "ShortcutSearchAction"},
     {"open-link", "ShortcutOpenLinkAction"},
     {"open-in-browser", "ShortcutOpenInBrowserAction"},
@@ -41,6 +41,8 @@ inline constexpr std::array<ShortcutAction, 21> kShortcutActions{{
     {"save-settings", "ShortcutSaveSettingsAction"},
     {"load-more", "ShortcutLoadMoreAction"},
     {"load-all", "ShortcutLoadAllAction"},
+    {"export-collection", "ShortcutExportCollectionAction"},
+    {"export-wantlist", "ShortcutExportWantlistAction"},
     {"repeat-last-status", "ShortcutRepeatStatusAction"},
 }};
 

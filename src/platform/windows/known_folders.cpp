@@ -9,9 +9,11 @@
 
 namespace cw {
 
-std::filesystem::path roaming_app_data_folder() {
+namespace {
+
+std::filesystem::path known_folder(REFKNOWNFOLDERID id) {
     PWSTR buffer = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &buffer);
+    const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &buffer);
     std::filesystem::path folder(".");
     if (SUCCEEDED(result) && buffer != nullptr) {
         folder = std::filesystem::path(buffer);
@@ -19,6 +21,16 @@ std::filesystem::path roaming_app_data_folder() {
     // The buffer is owned by the caller even when the call fails.
     CoTaskMemFree(buffer);
     return folder;
+}
+
+}  // namespace
+
+std::filesystem::path roaming_app_data_folder() {
+    return known_folder(FOLDERID_RoamingAppData);
+}
+
+std::filesystem::path local_app_data_folder() {
+    return known_folder(FOLDERID_LocalAppData);
 }
 
 }  // namespace cw

@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/fontenum.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -965,6 +966,21 @@ MessageBoxAnswer WxToolkit::message_box(std::string_view title, std::string_view
         return MessageBoxAnswer::ok;
     }
     return answer == wxID_YES ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
+}
+
+std::optional<std::filesystem::path> WxToolkit::save_file_dialog(const SaveFileRequest& request) {
+    const wxString extension = to_wx(request.extension);
+    wxFileDialog dialog(frame_, to_wx(request.title), wxString(), to_wx(request.default_name),
+                        to_wx(request.type_name) + "|*." + extension, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    // The native form of the name: UTF-16 on Windows, the bytes GTK gave (UTF-8) elsewhere.
+#ifdef _WIN32
+    return std::filesystem::path(dialog.GetPath().ToStdWstring());
+#else
+    return std::filesystem::path(std::string(dialog.GetPath().utf8_str()));
+#endif
 }
 
 void WxToolkit::lay_out_pages() {

@@ -74,6 +74,7 @@ class WxToolkit final : public Toolkit {
     Result<void> set_clipboard_text(std::string_view text) override;
     MessageBoxAnswer message_box(std::string_view title, std::string_view text,
                                  MessageBoxButtons buttons) override;
+    std::optional<std::filesystem::path> save_file_dialog(const SaveFileRequest& request) override;
 
     void run_message_loop() override;
     void post_quit() override;
