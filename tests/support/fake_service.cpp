@@ -259,8 +259,10 @@ FakeService::FakeService(FakeServiceOptions options) : tls_(options.tls) {
     };
     // Like the real service, keep a connection for many requests (the library's default is five).
     server_->set_keep_alive_max_count(1000);
+    // Not 0: the server waits that long for the first request on a new connection too, and a busy machine
+    // may take more than the 10 ms that 0 leaves before the request arrives.
     if (options.close_after_each_answer)
-        server_->set_keep_alive_timeout(0);
+        server_->set_keep_alive_timeout(1);
     fallback_ = [](const RecordedRequest&) {
         return json_answer(R"({"message": "The requested resource was not found."})", 404);
     };

@@ -74,7 +74,8 @@ struct RecordedRequest {
 struct FakeServiceOptions {
     // HTTPS with a certificate for 127.0.0.1 made at start (see `certificate_file`).
     bool tls = false;
-    // Drops each connection as soon as an answer is sent, without saying so in the answer.
+    // Drops each connection once it has stood idle for a second after an answer, without saying so in the
+    // answer.
     bool close_after_each_answer = false;
 };
 
