@@ -11,7 +11,7 @@ namespace {
 using C = ControlId;
 using catalogue::ListKind;
 
-constexpr int ENTRIES = 250;
+constexpr int kEntries = 250;
 constexpr int kPerPage = 100;
 
 // Entry n (1 to 250) of a collection folder or a wantlist: release n, titled "Record 001" and so on.
@@ -36,20 +36,27 @@ CannedAnswer page_of(ListKind kind, const RecordedRequest& request, int first = 
     if (auto asked = request.params.find("page"); asked != request.params.end()) {
         page = std::stoi(asked->second);
     }
-    const int count = ENTRIES - first + 1;
+    const int count = kEntries - first + 1;
     const int pages = (count + kPerPage - 1) / kPerPage;
     std::string json = R"({"pagination": {"per_page": 100, "pages": )" + std::to_string(pages) +
                        R"(, "page": )" + std::to_string(page) + R"(, "items": )" + std::to_string(count) +
                        R"(, "urls": {}}, ")" + (kind == ListKind::Collection ? "releases" : "wants") +
                        R"(": [)";
     const int from = first + (page - 1) * kPerPage;
-    for (int n = from; n <= std::min(ENTRIES, from + kPerPage - 1); ++n) {
+    for (int n = from; n <= std::min(kEntries, from + kPerPage - 1); ++n) {
         json += (n > from ? ", " : "") + entry(kind, n);
     }
     return json_answer(json + "]}");
 }
 
-class WholeListTest : public SignedInTest {};
+class WholeListTest : public SignedInTest {
+  protected:
+    void answer_folders() {
+        service.answer("GET", "/users/me/collection/folders",
+                       json_answer(R"({"folders": [{"id": 0, "count": 250, "name": "All"},
+                                                   {"id": 1, "count": 250, "name": "Uncategorized"}]})"));
+    }
+};
 
 TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
     const struct {
@@ -58,13 +65,17 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
         std::string path;
         ControlId user_input, list, load_all_item;
         std::string progress, done;
+        // The pages, and for a collection whose folders were not shown yet their names.
+        std::size_t requests;
+        std::string folder_name;
     } cases[] = {
         {ListKind::Collection, 2, "/users/me/collection/folders/0/releases", C::collection_user_input,
          C::collection_items_list, C::collection_load_all_item, "Loading collection: page 2 of 3",
-         "Loaded 250 collection item(s)."},
+         "Loaded 250 collection item(s).", 4, "Uncategorized"},
         {ListKind::Wantlist, 3, "/users/me/wants", C::wantlist_user_input, C::wantlist_items_list,
-         C::wantlist_load_all_item, "Loading wantlist: page 2 of 3", "Loaded 250 wantlist item(s)."},
+         C::wantlist_load_all_item, "Loading wantlist: page 2 of 3", "Loaded 250 wantlist item(s).", 3, ""},
     };
+    answer_folders();
     service.answer("GET", cases[0].path,
                    [](const RecordedRequest& r) { return page_of(ListKind::Collection, r); });
     service.answer("GET", cases[1].path,
@@ -77,9 +88,9 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
         ui.context_menu(c.list);
         ui.choose(c.load_all_item);
 
-        EXPECT_EQ(service.requests().size() - requests_before, 3u);
+        EXPECT_EQ(service.requests().size() - requests_before, c.requests);
         const auto& lines = ui.items_of(c.list);
-        ASSERT_EQ(lines.size(), static_cast<std::size_t>(ENTRIES));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kEntries));
         EXPECT_NE(lines.front().find("Record 001"), std::string::npos) << lines.front();
         EXPECT_NE(lines.back().find("Record 250"), std::string::npos) << lines.back();
         const auto& said = ui.text_history_of(C::status_label);
@@ -90,7 +101,8 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
         auto kept = store.read_list(catalogue::ListKey{.user = "me", .kind = c.kind, .folder_id = 0});
         ASSERT_TRUE(kept);
         ASSERT_TRUE(kept->has_value());
-        EXPECT_EQ((*kept)->items.size(), static_cast<std::size_t>(ENTRIES));
+        EXPECT_EQ((*kept)->items.size(), static_cast<std::size_t>(kEntries));
+        EXPECT_EQ((*kept)->items.front().folder_name, c.folder_name);
     }
 }
 
@@ -107,7 +119,7 @@ TEST_F(WholeListTest, OwnChangesReachTheCopy) {
     open_signed_in();
     ui.set_current_page(3);
     act("load-all");
-    ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES));
+    ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries));
 
     ui.user_select(C::wantlist_items_list, 1);
     ui.user_type(C::wantlist_notes_box, "Sealed");
@@ -121,7 +133,7 @@ TEST_F(WholeListTest, OwnChangesReachTheCopy) {
     ASSERT_TRUE(kept);
     ASSERT_TRUE(kept->has_value());
     const auto& items = (*kept)->items;
-    ASSERT_EQ(items.size(), static_cast<std::size_t>(ENTRIES - 1));
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(kEntries - 1));
     EXPECT_EQ(items[0].release_id, 2);
     EXPECT_EQ(items[0].notes, "Sealed");
     EXPECT_EQ(items[0].rating, 4);
@@ -130,7 +142,7 @@ TEST_F(WholeListTest, OwnChangesReachTheCopy) {
     const std::size_t before = service.requests().size();
     ui.click(C::refresh_wantlist_button);
     EXPECT_EQ(service.requests().size() - before, 1u);
-    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES - 1));
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries - 1));
 }
 
 TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {
@@ -148,13 +160,14 @@ TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {
     ui.user_type(C::wantlist_user_input, "me");
     act("load-all");
 
-    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(ENTRIES));
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries));
     EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
     const auto& said = ui.text_history_of(C::status_label);
     EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 seconds"), said.end());
 }
 
 TEST_F(WholeListTest, AFilterSetBeforeLoadAllAndLoadMoreStaysApplied) {
+    answer_folders();
     service.answer("GET", "/users/me/collection/folders/0/releases",
                    [](const RecordedRequest& r) { return page_of(ListKind::Collection, r); });
     open_signed_in();
