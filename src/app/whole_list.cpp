@@ -104,7 +104,7 @@ void load_whole_list(App& app, ListKind kind) {
             };
             const catalogue::PageReport report = [&](std::int64_t page, std::int64_t pages,
                                                      const std::vector<CatalogueItem>& items) {
-                post([kind, target, page, pages, items,
+                post([kind, target, page, items,
                       text = catalogue::load_progress_text(kind, page, pages, context.words)](App& app) {
                     show_entries(app, kind, items, page > 1, target);
                     set_status(app, text);
