@@ -600,43 +600,20 @@ constexpr std::array kEnterRoutes{
     Route{E::key_down, C::folder_combo, load_chosen_folder},
 };
 
-using catalogue::SortDirection;
-using catalogue::SortKey;
 constexpr catalogue::ListKind kKind = catalogue::ListKind::Collection;
 
-constexpr std::array kCollectionMenu{
-    MenuEntry{C::collection_open_details_item, open_collection_item, item_selected},
-    MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
-    MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
-    MenuEntry{C::collection_load_all_item, load_all_collection},
-    MenuEntry{C::collection_export_item, export_collection},
-    MenuEntry{.item = C::collection_sort_artist_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Artist)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Artist)>},
-    MenuEntry{.item = C::collection_sort_title_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Title)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Title)>},
-    MenuEntry{.item = C::collection_sort_year_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Year)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Year)>},
-    MenuEntry{.item = C::collection_sort_date_added_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>},
-    MenuEntry{.item = C::collection_sort_rating_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Rating)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Rating)>},
-    MenuEntry{.item = C::collection_sort_service_item,
-              .handler = sort_by_menu<kKind, kServiceOrder>,
-              .checked = sorted_by_menu<kKind, kServiceOrder>},
-    MenuEntry{.item = C::collection_sort_ascending_item,
-              .handler = sort_in_menu<kKind, SortDirection::Ascending>,
-              .enabled = has_order_menu<kKind>,
-              .checked = sorted_in_menu<kKind, SortDirection::Ascending>},
-    MenuEntry{.item = C::collection_sort_descending_item,
-              .handler = sort_in_menu<kKind, SortDirection::Descending>,
-              .enabled = has_order_menu<kKind>,
-              .checked = sorted_in_menu<kKind, SortDirection::Descending>},
-};
+constexpr std::array kCollectionMenu = with_sort_entries(
+    std::array{
+        MenuEntry{C::collection_open_details_item, open_collection_item, item_selected},
+        MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
+        MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
+        MenuEntry{C::collection_load_all_item, load_all_collection},
+        MenuEntry{C::collection_export_item, export_collection},
+    },
+    sort_menu_entries<kKind>({C::collection_sort_artist_item, C::collection_sort_title_item,
+                              C::collection_sort_year_item, C::collection_sort_date_added_item,
+                              C::collection_sort_rating_item, C::collection_sort_service_item,
+                              C::collection_sort_ascending_item, C::collection_sort_descending_item}));
 
 constexpr std::array kMenus{
     PageMenu{C::collection_menu, C::collection_items_list, kCollectionMenu},

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "core/catalogue/catalogue_item.hpp"
 
@@ -73,6 +76,56 @@ bool sorted_in_menu(App& app) {
 template <catalogue::ListKind kind>
 bool has_order_menu(App& app) {
     return list_has_order(app, kind);
+}
+
+// A list's Sort by entries, `items` being the menu items of artist, title, year, date added, rating, Discogs'
+// order, ascending and descending.
+template <catalogue::ListKind kind>
+constexpr std::array<MenuEntry, 8> sort_menu_entries(const std::array<ControlId, 8>& items) {
+    using catalogue::SortDirection;
+    using catalogue::SortKey;
+    return {{
+        {.item = items[0],
+         .handler = sort_by_menu<kind, static_cast<int>(SortKey::Artist)>,
+         .checked = sorted_by_menu<kind, static_cast<int>(SortKey::Artist)>},
+        {.item = items[1],
+         .handler = sort_by_menu<kind, static_cast<int>(SortKey::Title)>,
+         .checked = sorted_by_menu<kind, static_cast<int>(SortKey::Title)>},
+        {.item = items[2],
+         .handler = sort_by_menu<kind, static_cast<int>(SortKey::Year)>,
+         .checked = sorted_by_menu<kind, static_cast<int>(SortKey::Year)>},
+        {.item = items[3],
+         .handler = sort_by_menu<kind, static_cast<int>(SortKey::DateAdded)>,
+         .checked = sorted_by_menu<kind, static_cast<int>(SortKey::DateAdded)>},
+        {.item = items[4],
+         .handler = sort_by_menu<kind, static_cast<int>(SortKey::Rating)>,
+         .checked = sorted_by_menu<kind, static_cast<int>(SortKey::Rating)>},
+        {.item = items[5],
+         .handler = sort_by_menu<kind, kServiceOrder>,
+         .checked = sorted_by_menu<kind, kServiceOrder>},
+        {.item = items[6],
+         .handler = sort_in_menu<kind, SortDirection::Ascending>,
+         .enabled = has_order_menu<kind>,
+         .checked = sorted_in_menu<kind, SortDirection::Ascending>},
+        {.item = items[7],
+         .handler = sort_in_menu<kind, SortDirection::Descending>,
+         .enabled = has_order_menu<kind>,
+         .checked = sorted_in_menu<kind, SortDirection::Descending>},
+    }};
+}
+
+// A menu's own entries followed by its Sort by entries.
+template <std::size_t own>
+constexpr std::array<MenuEntry, own + 8> with_sort_entries(const std::array<MenuEntry, own>& entries,
+                                                           const std::array<MenuEntry, 8>& sort_entries) {
+    std::array<MenuEntry, own + 8> menu{};
+    for (std::size_t i = 0; i < own; ++i) {
+        menu[i] = entries[i];
+    }
+    for (std::size_t i = 0; i < 8; ++i) {
+        menu[own + i] = sort_entries[i];
+    }
+    return menu;
 }
 
 // Typing in a filter input: the list narrows once the typing pauses.

@@ -285,44 +285,21 @@ constexpr std::array kEnterRoutes{
     Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
 };
 
-using catalogue::SortDirection;
-using catalogue::SortKey;
 constexpr catalogue::ListKind kKind = catalogue::ListKind::Wantlist;
 
-constexpr std::array kWantlistMenu{
-    MenuEntry{C::wantlist_open_details_item, open_wantlist_item, item_selected},
-    MenuEntry{C::wantlist_save_item, save_wantlist_item, own_item_selected},
-    MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
-    MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_items},
-    MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
-    MenuEntry{C::wantlist_export_item, export_wantlist},
-    MenuEntry{.item = C::wantlist_sort_artist_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Artist)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Artist)>},
-    MenuEntry{.item = C::wantlist_sort_title_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Title)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Title)>},
-    MenuEntry{.item = C::wantlist_sort_year_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Year)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Year)>},
-    MenuEntry{.item = C::wantlist_sort_date_added_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::DateAdded)>},
-    MenuEntry{.item = C::wantlist_sort_rating_item,
-              .handler = sort_by_menu<kKind, static_cast<int>(SortKey::Rating)>,
-              .checked = sorted_by_menu<kKind, static_cast<int>(SortKey::Rating)>},
-    MenuEntry{.item = C::wantlist_sort_service_item,
-              .handler = sort_by_menu<kKind, kServiceOrder>,
-              .checked = sorted_by_menu<kKind, kServiceOrder>},
-    MenuEntry{.item = C::wantlist_sort_ascending_item,
-              .handler = sort_in_menu<kKind, SortDirection::Ascending>,
-              .enabled = has_order_menu<kKind>,
-              .checked = sorted_in_menu<kKind, SortDirection::Ascending>},
-    MenuEntry{.item = C::wantlist_sort_descending_item,
-              .handler = sort_in_menu<kKind, SortDirection::Descending>,
-              .enabled = has_order_menu<kKind>,
-              .checked = sorted_in_menu<kKind, SortDirection::Descending>},
-};
+constexpr std::array kWantlistMenu = with_sort_entries(
+    std::array{
+        MenuEntry{C::wantlist_open_details_item, open_wantlist_item, item_selected},
+        MenuEntry{C::wantlist_save_item, save_wantlist_item, own_item_selected},
+        MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_item_selected},
+        MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_items},
+        MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
+        MenuEntry{C::wantlist_export_item, export_wantlist},
+    },
+    sort_menu_entries<kKind>({C::wantlist_sort_artist_item, C::wantlist_sort_title_item,
+                              C::wantlist_sort_year_item, C::wantlist_sort_date_added_item,
+                              C::wantlist_sort_rating_item, C::wantlist_sort_service_item,
+                              C::wantlist_sort_ascending_item, C::wantlist_sort_descending_item}));
 
 constexpr std::array kMenus{
     PageMenu{C::wantlist_menu, C::wantlist_items_list, kWantlistMenu},
