@@ -5,13 +5,13 @@ set -euo pipefail
 
 packages_for() {
     case "$1" in
-        build) echo "build-essential cmake ninja-build pkg-config nlohmann-json3-dev libcurl4-openssl-dev
+        build) echo "build-essential cmake ninja-build ccache pkg-config nlohmann-json3-dev libcurl4-openssl-dev
                      libpcre2-dev libutf8proc-dev libsqlite3-dev libsecret-1-dev libsodium-dev libwxgtk3.2-dev libgtk-3-dev" ;;
         test) echo "clang-format libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev zlib1g-dev dbus gnome-keyring python3-dbus python3-gi" ;;
         bench) echo "libbenchmark-dev libsimdjson-dev" ;;
         fuzz) echo "clang libclang-rt-14-dev" ;;
         e2e) echo "xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3-pyatspi imagemagick orca speech-dispatcher" ;;
-        windows) echo "cmake ninja-build make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix nlohmann-json3-dev googletest tcl
+        windows) echo "cmake ninja-build ccache make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix nlohmann-json3-dev googletest tcl
                        wine wine64 fonts-wine xvfb xauth xdotool imagemagick" ;;
         package) echo "nsis lintian desktop-file-utils appstream librsvg2-bin python3 fakeroot dpkg-dev file" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;

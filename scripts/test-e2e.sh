@@ -15,8 +15,10 @@ log=build/artifacts/e2e.log
 status=0
 # The version the host was built as: the update check must find it the latest.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/e2e/CMakeCache.txt)
+# Arguments go to the first run (for example --only TEXT --no-orca); the 1366x768 layout then runs only when
+# none are given.
 bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py \
-    --host build/e2e/tests/cratewise_e2e_host --version "$version" --artifacts build/artifacts 2>&1 |
+    --host build/e2e/tests/cratewise_e2e_host --version "$version" --artifacts build/artifacts "$@" 2>&1 |
     tee "$log" || status=$?
 # The run ends with its own count; a session that never got to run the tests, or ran none, counts as one
 # failure.
@@ -25,6 +27,7 @@ if ! tail -n 5 "$log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -n 1 | g
     echo "0 passed, 1 failed"
     status=1
 fi
+[ $# -gt 0 ] && exit "$status"
 # The layout again on a common laptop screen.
 small_log=build/artifacts/e2e-1366x768.log
 CRATEWISE_E2E_SCREEN=1366x768 bash tests/e2e/session.sh /usr/bin/python3 tests/e2e/run_e2e.py --layout-only \

@@ -126,6 +126,9 @@ class Run:
         return window
 
     def test(self, name, body, *args):
+        # --only NAME runs just the checks whose names hold NAME (a developer's quick loop).
+        if self.only and self.only not in name:
+            return
         try:
             body(*args)
         except Skipped as reason:
@@ -1179,10 +1182,12 @@ def main():
     parser.add_argument("--no-orca", action="store_true")
     parser.add_argument("--orca-only", action="store_true")
     parser.add_argument("--layout-only", action="store_true", help="only the layout at this screen size")
+    parser.add_argument("--only", help="only the checks whose names hold this text")
     options = parser.parse_args()
     os.makedirs(options.artifacts, exist_ok=True)
 
     run = Run(os.path.abspath(options.host), options.version, os.path.abspath(options.artifacts))
+    run.only = options.only
     window = None
     if options.layout_only:
         try:
