@@ -29,15 +29,10 @@ fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 
 echo "== release $version: Debian package"
-# Debian's hardening flags; -O2 also because GCC 12 at -O3 reports false -Wrestrict overlaps in std::string.
-hardened="-O2 -DNDEBUG -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security"
-cmake -S . -B build/package-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATEWISE_TESTS=OFF \
-    -DCMAKE_C_FLAGS_RELEASE="$hardened" -DCMAKE_CXX_FLAGS_RELEASE="$hardened" \
-    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
-cmake --build build/package-linux -j "$(nproc)"
-rm -f build/package-linux/*.deb
-(cd build/package-linux && cpack -G DEB >/dev/null)
-deb=$(ls build/package-linux/cratewise-client_"$version"_*.deb)
+bash scripts/release-tree.sh cratewise
+rm -f build/release/*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+deb=$(ls build/release/cratewise-client_"$version"_*.deb)
 
 echo "== release $version: Windows installer and portable zip"
 bash scripts/windows/build.sh cratewise windows_packages

@@ -78,7 +78,7 @@ package_contents() {
     done
     # cmake --install lays out exactly the files of the package.
     local installed=$scratch/cmake-root
-    DESTDIR=$installed cmake --install build/package-linux --prefix /usr >/dev/null || return 1
+    DESTDIR=$installed cmake --install build/release --prefix /usr >/dev/null || return 1
     diff <(cd "$root" && find . -type f | sort) <(cd "$installed" && find . -type f | sort)
 }
 step "package contents" package_contents

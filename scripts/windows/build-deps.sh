@@ -206,20 +206,39 @@ build_googletest() {
         -Dgtest_disable_pthreads=ON
 }
 
+# wxWidgets from --disable-all-features with only what the program uses turned on, and only the libraries it
+# links (base, core, adv and the built-in regex) built and installed: a fraction of the whole library.
+wx_features=(
+    # Base: threads, text, files, time, logging, the registry, dynamic loading, locales.
+    intl threads longlong datetime file ffile textfile textbuf streams log timer stopwatch stdpaths regkey
+    exceptions dynlib dynamicloader fontenum fontmap display variant
+    # Accessibility (MSAA through OLE), the clipboard, themes, bitmaps and icons.
+    accessibility ole dataobj clipboard uxtheme wxdib image ico_cur imaglist
+    # The controls, menus and dialogs of the window.
+    menus menubar accel mousewheel tooltips validators button stattext textctrl choice combobox listbox listctrl
+    checkbox radiobtn notebook statusbar scrollbar commondlg msgdlg filedlg
+)
+wx_options() {
+    echo --with-msw --disable-shared --enable-unicode --disable-debug --disable-all-features --with-regex=builtin \
+        --without-expat --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-liblzma \
+        --without-opengl --disable-precomp-headers "${wx_features[@]/#/--enable-}"
+}
+
 build_wx() {
     local src build=$work/build-wx
     src=$(fetch_source wxwidgets3.2)
     rm -rf "$build" && mkdir -p "$build"
-    # Debian's wx source leaves out the bundled image and XML libraries; none of them is needed here.
+    # shellcheck disable=SC2046
     (cd "$build" && "$src/configure" --host=$cw_host --build="$(gcc -dumpmachine)" --prefix="$prefix" \
-        --with-msw --enable-accessibility --disable-shared --enable-unicode --disable-debug --with-regex=builtin \
-        --without-expat --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-liblzma \
-        --without-opengl --disable-webview --disable-stc --disable-richtext --disable-aui --disable-propgrid \
-        --disable-ribbon --disable-mediactrl --disable-xrc --disable-html --disable-svg \
-        --disable-precomp-headers CFLAGS=-O2 CXXFLAGS=-O2 >configure.log 2>&1) ||
+        $(wx_options) CFLAGS=-O2 CXXFLAGS=-O2 >configure.log 2>&1) ||
         { tail -30 "$build/configure.log"; exit 1; }
-    make -C "$build" -j "$cw_jobs" >"$build/make.log" 2>&1 || { tail -30 "$build/make.log"; exit 1; }
-    make -C "$build" install >/dev/null
+    make -C "$build" -j "$cw_jobs" install_wxregex install_baselib install_corelib install_advlib install-wxconfig \
+        >"$build/make.log" 2>&1 || { tail -30 "$build/make.log"; exit 1; }
+    # The headers and the configuration header, as the full install would lay them out.
+    mkdir -p "$prefix/include/wx-3.2" "$prefix/lib/wx"
+    rm -rf "$prefix/include/wx-3.2/wx" "$prefix/lib/wx/include"
+    cp -r "$src/include/wx" "$prefix/include/wx-3.2/"
+    cp -r "$build/lib/wx/include" "$prefix/lib/wx/"
 }
 
 # The test suites' loopback server. Debian's binary package splits the header into a shared library; the
@@ -253,7 +272,8 @@ for lib in zlib pcre2 utf8proc sqlite3 curl googletest httplib wx; do
     [ "$lib" = wx ] && [ "$with_wx" = 0 ] && continue
     case $lib in
         googletest) version=$(dpkg-query -W -f='${Version}' googletest) ;;
-        wx) version=${pins[wxwidgets3.2]} ;;
+        # A change of the configuration makes a new stamp, so the library is built again.
+        wx) version=${pins[wxwidgets3.2]}-$(wx_options | md5sum | cut -c1-8) ;;
         httplib) version=${pins[cpp-httplib]%% *} ;;
         *) version=${pins[$lib]%% *} ;;
     esac

@@ -129,6 +129,7 @@ class Run:
         # --only NAME runs just the checks whose names hold NAME (a developer's quick loop).
         if self.only and self.only not in name:
             return
+        started = time.monotonic()
         try:
             body(*args)
         except Skipped as reason:
@@ -142,14 +143,14 @@ class Run:
             return False
         except CheckFailed as failure:
             self.failed += 1
-            print("FAIL %s: %s" % (name, failure), flush=True)
+            print("FAIL %s (%.1f s): %s" % (name, time.monotonic() - started, failure), flush=True)
             return False
         except Exception:
             self.failed += 1
             print("FAIL %s: %s" % (name, traceback.format_exc().strip()), flush=True)
             return False
         self.passed += 1
-        print("PASS %s" % name, flush=True)
+        print("PASS %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
         return True
 
 
