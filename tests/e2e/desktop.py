@@ -287,8 +287,9 @@ class Window:
         for _ in range(limit):
             if self.focused() == identifier:
                 return
-            key("shift+Tab" if backwards else "Tab")
-            pump(0.1)
+            # Each Tab waits for the focus event it causes, not for a fixed time.
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "shift+Tab" if backwards else "Tab"], check=True)
+            self.wait_focus_moves(timeout=2)
         self.wait_focus(identifier, timeout=1)
 
 
