@@ -42,6 +42,9 @@ void cancel_activity(App& app) {
     if (!app.activity) {
         return;
     }
+    // Marked before "change sent" is read: a job checks "cancelled" after noting its change and before the
+    // change goes out, so either the change is stopped or it is seen here as sent.
+    app.activity->flags->cancelled = true;
     const bool change_sent = app.activity->flags->change_sent;
     abandon_activity(app);
     set_status(app, ui_text(app, change_sent ? "StatusCancelledAfterChange" : "StatusCancelled"));

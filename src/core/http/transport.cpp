@@ -191,6 +191,12 @@ CURLcode perform(CURL* handle, const WhileWaiting& while_waiting, char* error_te
             std::snprintf(error_text, CURL_ERROR_SIZE, "%s", curl_multi_strerror(code));
         return CURLE_FAILED_INIT;
     };
+    // A call cancelled before it began sends nothing: a change is checked here, after its job noted it as
+    // sent, so that a cancel either stops it or is told that it may have gone out.
+    if (while_waiting && !while_waiting()) {
+        cancelled = true;
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!multi)
         return CURLE_OUT_OF_MEMORY;
