@@ -1,5 +1,7 @@
 #include "app/activity.hpp"
 
+#include <exception>
+
 #include "app/routing.hpp"
 
 namespace cw {
@@ -48,6 +50,21 @@ void cancel_activity(App& app) {
     const bool change_sent = app.activity->flags->change_sent;
     abandon_activity(app);
     set_status(app, ui_text(app, change_sent ? "StatusCancelledAfterChange" : "StatusCancelled"));
+}
+
+void fail_step(App& app, const Error& error) {
+    abandon_activity(app);
+    show_error(app, error);
+}
+
+Error thrown_error() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Error(e.what());
+    } catch (...) {
+        return Error("unexpected failure");
+    }
 }
 
 WindowPoster window_poster(App& app) {

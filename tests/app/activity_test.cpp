@@ -6,10 +6,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/activity.hpp"
 #include "pages_fixture.hpp"
 
 namespace cw::test {
@@ -299,6 +301,33 @@ TEST_F(ActivityTest, ACancelledChangeIsSaidSentWheneverItCouldHaveGoneOut) {
         ui.settle();
         EXPECT_EQ(deletes(), c.expected_deletes);
         app->state.write()->client.pace_with(std::make_shared<RatePacer>());
+    }
+}
+
+// A job that throws ends its activity with the error; the program goes on and the next activity runs.
+TEST_F(ActivityTest, AJobThatThrowsEndsItsActivityWithTheError) {
+    open_signed_in();
+    const struct {
+        const char* name;
+        std::function<int()> job;
+        std::string expected;
+    } cases[] = {
+        {"standard exception", []() -> int { throw std::runtime_error("disk on fire"); },
+         "Error: disk on fire"},
+        {"anything else", []() -> int { throw 7; }, "Error: unexpected failure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(begin_activity(*app, "Working."));
+        bool finished = false;
+        run_step(*app, c.job, [&](App&, int) { finished = true; });
+        ui.settle();
+        EXPECT_EQ(status(), c.expected);
+        EXPECT_FALSE(finished);
+        EXPECT_FALSE(ui.busy());
+        ui.user_type(C::search_query_input, "record");
+        ui.click(C::search_button);
+        EXPECT_EQ(ui.items_of(C::results_list).size(), 1u);
     }
 }
 

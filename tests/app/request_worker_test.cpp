@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <variant>
@@ -28,6 +29,15 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
         std::this_thread::sleep_for(5ms);
     }
     return done();
+}
+
+// A job that throws does not end the thread: the next job runs.
+TEST(RequestWorker, AJobThatThrowsLeavesTheWorkerRunning) {
+    RequestWorker worker;
+    std::atomic<bool> next_ran{false};
+    worker.submit(std::make_shared<JobFlags>(), [] { throw std::runtime_error("disk on fire"); });
+    worker.submit(std::make_shared<JobFlags>(), [&] { next_ran = true; });
+    EXPECT_TRUE(eventually([&] { return next_ran.load(); }));
 }
 
 #ifndef _WIN32
