@@ -1,4 +1,5 @@
 // The program: the real platform, the wx window and the fixed service addresses.
+#include "app/activity.hpp"
 #include "app/app.hpp"
 #include "platform/startup_failure.hpp"
 #include "ui/wx/wx_toolkit.hpp"
@@ -14,7 +15,8 @@ int main() {
 #ifdef _WIN32
     cw::WindowsPlatform platform;
 #else
-    cw::LinuxPlatform platform;
+    // A keyring call on the worker ends, as a request does, when its job is cancelled or the program closes.
+    cw::LinuxPlatform platform(cw::LinuxPlatform::Options{.keep_waiting = cw::keep_request_waiting});
 #endif
     cw::wx::WxToolkit toolkit;
 #ifdef _WIN32

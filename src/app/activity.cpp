@@ -1,5 +1,7 @@
 #include "app/activity.hpp"
 
+#include <exception>
+
 #include "app/routing.hpp"
 
 namespace cw {
@@ -42,9 +44,27 @@ void cancel_activity(App& app) {
     if (!app.activity) {
         return;
     }
+    // Marked before "change sent" is read: a job checks "cancelled" after noting its change and before the
+    // change goes out, so either the change is stopped or it is seen here as sent.
+    app.activity->flags->cancelled = true;
     const bool change_sent = app.activity->flags->change_sent;
     abandon_activity(app);
     set_status(app, ui_text(app, change_sent ? "StatusCancelledAfterChange" : "StatusCancelled"));
+}
+
+void fail_step(App& app, const Error& error) {
+    abandon_activity(app);
+    show_error(app, error);
+}
+
+Error thrown_error() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Error(e.what());
+    } catch (...) {
+        return Error("unexpected failure");
+    }
 }
 
 WindowPoster window_poster(App& app) {

@@ -34,6 +34,11 @@ bool keep_request_waiting();
 // arrived.
 void note_change_sent();
 
+// A step whose job threw: says "Error: ..." with the exception's text and ends the activity.
+void fail_step(App& app, const Error& error);
+// The text of the exception being handled, for `fail_step`.
+Error thrown_error();
+
 // A task for the window's thread, handed over by a step's job while it runs.
 using WindowTask = std::function<void(App&)>;
 // What a job calls (on the worker) to hand the window's thread a partial answer of the running activity, a
@@ -60,8 +65,13 @@ void run_step(App& app, Job job, Finish finish) {
     Toolkit* ui = &app.ui;
     app.worker.submit(flags, [job = std::move(job), finish = std::move(finish), answer, flags, alive, target,
                               ui]() mutable {
-        answer->emplace(job());
-        ui->post([finish = std::move(finish), answer, flags, alive, target]() mutable {
+        std::optional<Error> thrown;
+        try {
+            answer->emplace(job());
+        } catch (...) {
+            thrown = thrown_error();
+        }
+        ui->post([finish = std::move(finish), answer, thrown, flags, alive, target]() mutable {
             if (alive.expired() || flags->cancelled) {
                 return;
             }
@@ -70,6 +80,10 @@ void run_step(App& app, Job job, Finish finish) {
                 return;
             }
             --app.activity->pending_steps;
+            if (thrown) {
+                fail_step(app, *thrown);
+                return;
+            }
             finish(app, std::move(**answer));
             if (app.activity && app.activity->flags == flags && app.activity->pending_steps == 0) {
                 end_activity(app);

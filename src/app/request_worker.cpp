@@ -56,7 +56,12 @@ void RequestWorker::run() {
         }
         if (!next.flags->cancelled) {
             current_job = next.flags.get();
-            next.job();
+            try {
+                next.job();
+            } catch (...) {
+                // A job answers for its own failures (run_step says them); one that got away must not end
+                // the thread, or every later request would wait forever.
+            }
             current_job = nullptr;
         }
         std::lock_guard lock(mutex_);

@@ -15,7 +15,8 @@ struct JobFlags {
     // Set by the window's thread (Escape, closing): the job's transfer stops at once and its answer is
     // dropped.
     std::atomic<bool> cancelled{false};
-    // Set by the job right before it sends a change (POST, PUT, DELETE).
+    // Set by the job before it sends a change (POST, PUT, DELETE); the transfer reads "cancelled" after it
+    // and before the first byte goes out.
     std::atomic<bool> change_sent{false};
 };
 

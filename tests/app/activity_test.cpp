@@ -6,10 +6,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/activity.hpp"
 #include "pages_fixture.hpp"
 
 namespace cw::test {
@@ -237,6 +239,96 @@ TEST_F(ActivityTest, EscapeCancelsAndLeavesEverythingAsItWas) {
     ui.set_text(C::status_label, "Ready.");
     ui.press_key(C::search_query_input, VK_ESCAPE);
     EXPECT_EQ(status(), "Ready.");
+}
+
+// "Cancelled." is said only of a change that was never sent; a change that may have gone out says so, at
+// whichever point the worker was held when Escape came.
+TEST_F(ActivityTest, ACancelledChangeIsSaidSentWheneverItCouldHaveGoneOut) {
+    open_collection();
+    const std::string path = "/users/me/collection/folders/1/releases/102/instances/1002";
+    auto deletes = [&] {
+        std::size_t count = 0;
+        for (const auto& request : service.requests()) {
+            count += request.method == "DELETE" && request.path == path ? 1 : 0;
+        }
+        return count;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> hold;  // before the change is asked for
+        std::function<bool()> held;  // the worker stands at the point
+        std::string_view expected_key;
+        std::size_t expected_deletes;
+    } cases[] = {
+        {"queued behind another job",
+         [&] {
+             app->worker.submit(std::make_shared<JobFlags>(), [gate = gate] {
+                 ++gate->arrived;
+                 for (int wait = 0; !gate->open && wait < 2000; ++wait) {
+                     std::this_thread::sleep_for(10ms);
+                 }
+             });
+         },
+         [&] { return gate->arrived > 0; }, "StatusCancelled", 0},
+        {"noted as sent, waiting for room under the rate limit",
+         [&] {
+             auto pacer = std::make_shared<RatePacer>();
+             pacer->note_answer(RatePacer::Clock::now(), {.limit = 60, .used = 60, .remaining = 0}, true);
+             app->state.write()->client.pace_with(pacer);
+         },
+         [&] { return app->activity && app->activity->flags->change_sent; }, "StatusCancelledAfterChange", 0},
+        {"with the service", [&] { service.answer("DELETE", path, held(no_content())); },
+         [&] { return gate->arrived > 0; }, "StatusCancelledAfterChange", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gate = std::make_shared<Gate>();
+        service.answer("DELETE", path, no_content());
+        service.clear_requests();
+        ui.user_select(C::collection_items_list, 2);
+        c.hold();
+        ui.auto_settle = false;
+        ui.click(C::remove_from_collection_button);
+        for (int wait = 0; !c.held() && wait < 2000; ++wait) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(c.held());
+        ui.press_key(C::collection_items_list, VK_ESCAPE);
+        EXPECT_EQ(status(), english(c.expected_key));
+        gate->open = true;
+        ui.run_posted(200ms);
+        ui.auto_settle = true;
+        ui.settle();
+        EXPECT_EQ(deletes(), c.expected_deletes);
+        app->state.write()->client.pace_with(std::make_shared<RatePacer>());
+    }
+}
+
+// A job that throws ends its activity with the error; the program goes on and the next activity runs.
+TEST_F(ActivityTest, AJobThatThrowsEndsItsActivityWithTheError) {
+    open_signed_in();
+    const struct {
+        const char* name;
+        std::function<int()> job;
+        std::string expected;
+    } cases[] = {
+        {"standard exception", []() -> int { throw std::runtime_error("disk on fire"); },
+         "Error: disk on fire"},
+        {"anything else", []() -> int { throw 7; }, "Error: unexpected failure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(begin_activity(*app, "Working."));
+        bool finished = false;
+        run_step(*app, c.job, [&](App&, int) { finished = true; });
+        ui.settle();
+        EXPECT_EQ(status(), c.expected);
+        EXPECT_FALSE(finished);
+        EXPECT_FALSE(ui.busy());
+        ui.user_type(C::search_query_input, "record");
+        ui.click(C::search_button);
+        EXPECT_EQ(ui.items_of(C::results_list).size(), 1u);
+    }
 }
 
 // A change that was made is said first; a reload that fails after it says so without inviting the user to

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include "app/activity.hpp"
 #include "collection_fixture.hpp"
 #include "wantlist_fixture.hpp"
 
@@ -117,6 +119,31 @@ TYPED_TEST(ListFilterTest, TheListNarrowsOnceTheTypingPauses) {
     this->ui.settle();
     EXPECT_EQ(this->ui.items_of(L::kList).size(), 1u);
     EXPECT_EQ(this->statuses_since(mark), std::vector<std::string>{"1 of 3 shown."}) << "said once";
+}
+
+// Escape in a Filter with text clears it (the list shows all again) and leaves the running activity alone;
+// in the empty Filter it cancels the activity.
+TYPED_TEST(ListFilterTest, EscapeClearsTheFilterBeforeItCancels) {
+    using L = TypeParam;
+    constexpr std::uint32_t kEscape = 0x1B;
+    this->open_three();
+    const auto whole = this->ui.items_of(L::kList);
+    this->ui.user_type(L::kFilterInput, "Mingus");
+    ASSERT_NE(this->ui.items_of(L::kList), whole);
+    // An activity that never ends by itself: nothing may wait for it.
+    this->ui.auto_settle = false;
+    ASSERT_TRUE(begin_activity(*this->app, "Working."));
+
+    this->ui.press_key(L::kFilterInput, kEscape);
+    this->ui.run_timers();
+    EXPECT_EQ(this->text(L::kFilterInput), "");
+    EXPECT_EQ(this->ui.items_of(L::kList), whole);
+    EXPECT_TRUE(this->app->activity.has_value()) << "the activity was cancelled too";
+
+    this->ui.press_key(L::kFilterInput, kEscape);
+    EXPECT_FALSE(this->app->activity.has_value());
+    EXPECT_EQ(this->status(), "Cancelled.");
+    this->ui.auto_settle = true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #ifndef _WIN32
@@ -259,6 +260,27 @@ TEST(HostileService, ACancelledCallEndsWithoutWaitingForTheAnswer) {
     ASSERT_FALSE(failed);
     ASSERT_NE(failed.error().cause(), nullptr);
     EXPECT_EQ(failed.error().cause()->message(), http::kCancelledCause);
+}
+
+// A call whose wait callback says stop before it began sends nothing: a change cancelled first never reaches
+// the service.
+TEST(HostileService, ACallStoppedBeforeItBeganSendsNothing) {
+    test::ScopedEnvironment env;
+    env.clear_proxies();
+    test::FakeService service;
+    service.answer_all([](const test::RecordedRequest&) { return json_answer("{}"); });
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+        SCOPED_TRACE(method);
+        http::Session session({}, [] { return false; });
+        http::Outcome outcome =
+            session.send({.method = method, .url = service.base_url() + "x", .headers = {}});
+        const auto* failure = std::get_if<http::Failure>(&outcome);
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->cause.message(), http::kCancelledCause);
+        EXPECT_FALSE(failure->change_unconfirmed);
+    }
+    EXPECT_EQ(service.request_count(), 0u);
+    EXPECT_EQ(service.connection_count(), 0u);
 }
 
 TEST(HostileService, TheProgramsLimitsAreThirtyAndSixtySeconds) {

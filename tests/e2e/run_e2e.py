@@ -699,6 +699,11 @@ def whole_collection_filtered(run):
         check(len(rows) == 10 and all("Record 24" in row for row in rows), "filtered rows %r" % rows)
         check(window.status_shown.count("10 of 250 shown.") == 1,
               "the count said %d times" % window.status_shown.count("10 of 250 shown."))
+        # Escape in the Filter clears it first: the whole folder shows again.
+        key("Escape")
+        window.wait_status("250 of 250 shown.")
+        check(len(window.rows("collection_items_list")) == 250,
+              "%d rows after Escape in the Filter" % len(window.rows("collection_items_list")))
     finally:
         window.close()
 
@@ -1249,7 +1254,7 @@ def main():
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
             run.test("Repeat last status shows the status again", repeat_last_status, run)
-            run.test("Load all reads a 250-record folder; Filter narrows it; a refresh after a restart is one request",
+            run.test("Load all reads a 250-record folder; Filter narrows it, Escape clears it; a refresh after a restart is one request",
                      whole_collection_filtered, run)
             run.test("every control of every page on screen with its whole text, in six languages (%dx%d)" %
                      _screen_size(), layout_fits_the_screen, run)

@@ -4,7 +4,9 @@
 Enough of the org.freedesktop.Secret API for libsecret's password lookup, store and clear: plain sessions,
 one collection (also reachable as the "default" alias), items with attributes. SearchItems answers after
 the delay given in milliseconds as the first argument, with the items found when it was asked, as a keyring
-behind an unlock prompt would. test.FakeKeyring.Searches tells how many searches have arrived.
+behind an unlock prompt would. test.FakeKeyring.Searches tells how many searches have arrived;
+test.FakeKeyring.Hold(true) keeps every later search unanswered until Hold(false), as an unlock prompt that
+nobody answers would.
 
 Usage: fake_keyring.py DELAY_MS READY_FILE  (writes "ready" to READY_FILE once it owns the name)
 """
@@ -108,6 +110,8 @@ class Service(dbus.service.Object):
         self.items = []
         self.serial = 0
         self.searches = 0
+        self.held = False
+        self.held_answers = []
         self.collection = Collection(self)
 
     def secret_struct(self, item):
@@ -132,7 +136,10 @@ class Service(dbus.service.Object):
             reply(dbus.Array(found, signature="o"), dbus.Array([], signature="o"))
             return False
 
-        GLib.timeout_add(self.delay_ms, answer)
+        if self.held:
+            self.held_answers.append(answer)
+        else:
+            GLib.timeout_add(self.delay_ms, answer)
 
     @dbus.service.method(SECRET + "Service", in_signature="ao", out_signature="aoo")
     def Unlock(self, objects):
@@ -163,6 +170,14 @@ class Service(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="", out_signature="u")
     def Searches(self):
         return self.searches
+
+    @dbus.service.method(CONTROL, in_signature="b", out_signature="")
+    def Hold(self, held):
+        self.held = bool(held)
+        if not self.held:
+            answers, self.held_answers = self.held_answers, []
+            for answer in answers:
+                answer()
 
 
 class Session(dbus.service.Object):

@@ -7,8 +7,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -153,8 +156,73 @@ class FakeKeyring : public ::testing::Test {
         return count;
     }
 
+    // Keeps the fake's later searches unanswered (an unlock prompt nobody answers) or lets them all go.
+    static void hold(bool held) {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        ASSERT_NE(bus, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "test.FakeKeyring", "Hold",
+            g_variant_new("(b)", held), nullptr, G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &error);
+        g_object_unref(bus);
+        ASSERT_NE(reply, nullptr);
+        g_variant_unref(reply);
+    }
+
     std::chrono::milliseconds delay_{0};
 };
+
+// Closing while the keyring holds its answer (an unlock prompt) stops the wait at once, and the keyring is as
+// it was: a key there is kept, none is stored.
+TEST_F(FakeKeyring, AStoppedWaitEndsAtOnceAndLeavesTheKeyringAsItWas) {
+    const struct {
+        const char* name;
+        bool key_there;
+        std::function<bool(SecretServiceKeyStore&)> act;  // whether it succeeded
+    } cases[] = {
+        {"find", true, [](SecretServiceKeyStore& store) { return store.find().ok(); }},
+        {"create", false,
+         [](SecretServiceKeyStore& store) { return store.create(TokenKey::generate()).ok(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(patient()->remove().ok());
+        std::optional<TokenKey> key;
+        if (c.key_there) {
+            auto created = patient()->create(TokenKey::generate());
+            ASSERT_TRUE(created.ok()) << created.error().full_text();
+            key = *created;
+        }
+        const unsigned before = searches();
+        hold(true);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        bool succeeded = true;
+        // The program's own limits: a minute for an unlock prompt.
+        SecretServiceKeyStore store(process_environment_variable, SecretServiceKeyStore::Timeouts{},
+                                    [&] { return !stop.load(); });
+        std::thread waiting([&] {
+            succeeded = c.act(store);
+            done = true;
+        });
+        for (int wait = 0; searches() == before && wait < 2000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_GT(searches(), before) << "the search never arrived";
+        stop = true;
+        for (int wait = 0; !done && wait < 4000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const bool ended = done.load();
+        hold(false);
+        waiting.join();
+        EXPECT_TRUE(ended) << "the wait went on after the stop";
+        EXPECT_FALSE(succeeded);
+        auto found = patient()->find();
+        ASSERT_TRUE(found.ok()) << found.error().full_text();
+        EXPECT_EQ(*found, key);
+    }
+}
 
 TEST_F(FakeKeyring, StalledKeyringIsWaitedForOncePerRun) {
     ScratchFolder scratch;

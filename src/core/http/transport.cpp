@@ -191,6 +191,12 @@ CURLcode perform(CURL* handle, const WhileWaiting& while_waiting, char* error_te
             std::snprintf(error_text, CURL_ERROR_SIZE, "%s", curl_multi_strerror(code));
         return CURLE_FAILED_INIT;
     };
+    // A call cancelled before it began sends nothing: a change is checked here, after its job noted it as
+    // sent, so that a cancel either stops it or is told that it may have gone out.
+    if (while_waiting && !while_waiting()) {
+        cancelled = true;
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!multi)
         return CURLE_OUT_OF_MEMORY;
@@ -370,6 +376,9 @@ Outcome Session::send(const Request& request) {
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup that hangs must not hold a cancelled call: curl leaves its resolver thread to finish
+    // alone instead of waiting for it.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.proxy.c_str());
     curl_easy_setopt(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

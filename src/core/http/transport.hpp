@@ -61,9 +61,10 @@ struct Failure {
 
 using Outcome = std::variant<Response, Failure>;
 
-// Called on the calling thread while a call waits on the network, about every kWaitSlice; returning false
-// ends the call at once with a Send failure whose cause is kCancelledCause (the user cancelled, or the
-// program is closing). It must not send on the session that called it.
+// Called on the calling thread before a call sends anything and while it waits on the network, about every
+// kWaitSlice; returning false ends the call at once with a Send failure whose cause is kCancelledCause (the
+// user cancelled, or the program is closing); false before the call began means nothing was sent. It must
+// not send on the session that called it.
 using WhileWaiting = std::function<bool()>;
 inline constexpr std::chrono::milliseconds kWaitSlice{20};
 inline constexpr std::string_view kCancelledCause = "request cancelled";

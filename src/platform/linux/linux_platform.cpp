@@ -22,7 +22,8 @@ LinuxPlatform::LinuxPlatform(Options options)
     : environment_(std::move(options.environment)), opener_(std::move(options.url_opener)) {
     std::vector<std::unique_ptr<TokenKeyStore>> stores;
     if (options.use_keyring) {
-        stores.push_back(std::make_unique<SecretServiceKeyStore>(environment_));
+        stores.push_back(
+            std::make_unique<SecretServiceKeyStore>(environment_, std::move(options.keep_waiting)));
     }
     if (auto key_file = default_key_file(environment_)) {
         stores.push_back(std::make_unique<KeyFileStore>(*key_file));

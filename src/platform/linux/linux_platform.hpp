@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ class LinuxPlatform : public Platform {
         std::string url_opener = "xdg-open";
         // Ask the Secret Service keyring for the token key before falling back to the key file.
         bool use_keyring = true;
+        // Asked while a keyring call waits (an unlock prompt); false ends the wait at once.
+        std::function<bool()> keep_waiting = {};
     };
 
     LinuxPlatform() : LinuxPlatform(Options{}) {}

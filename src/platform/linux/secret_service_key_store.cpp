@@ -33,16 +33,23 @@ const SecretSchema* key_schema() {
     return &schema;
 }
 
-// Runs one asynchronous libsecret call on a private main context until it completes or `limit` passes
-// (then it is cancelled and completes with a cancellation error). The result is handed to `finish`.
+// Runs one asynchronous libsecret call on a private main context until it completes, `limit` passes or
+// `keep_waiting` says stop (then it is cancelled and completes with a cancellation error). The result is
+// handed to `finish`.
 class BoundedCall {
   public:
-    explicit BoundedCall(std::chrono::milliseconds limit)
-        : context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
+    BoundedCall(std::chrono::milliseconds limit, const KeepWaiting& keep_waiting)
+        : context_(g_main_context_new()), cancellable_(g_cancellable_new()), keep_waiting_(keep_waiting) {
         g_main_context_push_thread_default(context_);
         timer_ = g_timeout_source_new(static_cast<guint>(limit.count()));
         g_source_set_callback(timer_, &BoundedCall::on_timeout, cancellable_, nullptr);
         g_source_attach(timer_, context_);
+        if (keep_waiting_) {
+            // An unlock prompt may stand for a minute; closing the program must not wait for it.
+            poll_ = g_timeout_source_new(static_cast<guint>(kStopCheck.count()));
+            g_source_set_callback(poll_, &BoundedCall::on_poll, this, nullptr);
+            g_source_attach(poll_, context_);
+        }
     }
     BoundedCall(const BoundedCall&) = delete;
     BoundedCall& operator=(const BoundedCall&) = delete;
@@ -52,14 +59,18 @@ class BoundedCall {
         }
         g_source_destroy(timer_);
         g_source_unref(timer_);
+        if (poll_ != nullptr) {
+            g_source_destroy(poll_);
+            g_source_unref(poll_);
+        }
         g_main_context_pop_thread_default(context_);
         g_object_unref(cancellable_);
         g_main_context_unref(context_);
     }
 
     GCancellable* cancellable() const { return cancellable_; }
-    // Whether the time-out cancelled the call.
-    bool timed_out() const { return g_cancellable_is_cancelled(cancellable_) != FALSE; }
+    // Whether the time-out cancelled the call (not the caller's stop).
+    bool timed_out() const { return g_cancellable_is_cancelled(cancellable_) != FALSE && !stopped_; }
     static void on_ready(GObject* /*source*/, GAsyncResult* result, gpointer self) {
         auto* call = static_cast<BoundedCall*>(self);
         call->result_ = G_ASYNC_RESULT(g_object_ref(result));
@@ -74,15 +85,29 @@ class BoundedCall {
     }
 
   private:
+    static constexpr std::chrono::milliseconds kStopCheck{20};
+
     static gboolean on_timeout(gpointer cancellable) {
         g_cancellable_cancel(G_CANCELLABLE(cancellable));
+        return G_SOURCE_REMOVE;
+    }
+    static gboolean on_poll(gpointer self) {
+        auto* call = static_cast<BoundedCall*>(self);
+        if (call->keep_waiting_()) {
+            return G_SOURCE_CONTINUE;
+        }
+        call->stopped_ = true;
+        g_cancellable_cancel(call->cancellable_);
         return G_SOURCE_REMOVE;
     }
 
     GMainContext* context_;
     GCancellable* cancellable_;
+    const KeepWaiting& keep_waiting_;
     GSource* timer_ = nullptr;
+    GSource* poll_ = nullptr;
     GAsyncResult* result_ = nullptr;
+    bool stopped_ = false;
 };
 
 Error take_error(GError* error, const char* fallback) {
@@ -94,6 +119,7 @@ Error take_error(GError* error, const char* fallback) {
 }
 
 constexpr const char* kNoAnswer = "the keyring did not answer";
+constexpr const char* kStopped = "the wait for the keyring was stopped";
 
 // The lock file that serialises key creation among the user's instances: in the runtime folder when there is
 // one, else beside the key file.
@@ -124,10 +150,11 @@ class CreationLock {
         }
     }
 
-    enum class Outcome { Held, TimedOut, Failed };
+    enum class Outcome { Held, TimedOut, Stopped, Failed };
 
-    // Waits for the lock at most `limit`.
-    Outcome acquire(const std::filesystem::path& file, std::chrono::milliseconds limit) {
+    // Waits for the lock at most `limit`, and no longer than `keep_waiting` allows.
+    Outcome acquire(const std::filesystem::path& file, std::chrono::milliseconds limit,
+                    const KeepWaiting& keep_waiting) {
         if (!make_private_folders(file.parent_path())) {
             return Outcome::Failed;
         }
@@ -142,6 +169,9 @@ class CreationLock {
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 return Outcome::TimedOut;
+            }
+            if (keep_waiting && !keep_waiting()) {
+                return Outcome::Stopped;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -175,7 +205,7 @@ Result<void> SecretServiceKeyStore::connect() {
     if (gave_up_) {
         return Error(kNoAnswer);
     }
-    BoundedCall call(timeouts_.connect);
+    BoundedCall call(timeouts_.connect, keep_waiting_);
     secret_service_get(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &BoundedCall::on_ready, &call);
     GError* error = nullptr;
     SecretService* service = secret_service_get_finish(call.wait(), &error);
@@ -192,7 +222,7 @@ Result<std::optional<TokenKey>> SecretServiceKeyStore::lookup() {
     if (auto connected = connect(); !connected) {
         return connected.error();
     }
-    BoundedCall call(timeouts_.operation);
+    BoundedCall call(timeouts_.operation, keep_waiting_);
     secret_password_lookup(key_schema(), call.cancellable(), &BoundedCall::on_ready, &call, kAttribute,
                            kAttributeValue, nullptr);
     GError* error = nullptr;
@@ -242,7 +272,7 @@ Result<std::optional<TokenKey>> SecretServiceKeyStore::find() {
 Result<void> SecretServiceKeyStore::store(const TokenKey& key) {
     char hex[TokenKey::kSize * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, key.data(), TokenKey::kSize);
-    BoundedCall call(timeouts_.operation);
+    BoundedCall call(timeouts_.operation, keep_waiting_);
     secret_password_store(key_schema(), SECRET_COLLECTION_DEFAULT, kLabel, hex, call.cancellable(),
                           &BoundedCall::on_ready, &call, kAttribute, kAttributeValue, nullptr);
     sodium_memzero(hex, sizeof hex);
@@ -265,13 +295,15 @@ Result<TokenKey> SecretServiceKeyStore::create(const TokenKey& fresh) {
     // "create unless present": the check and the store are made one step by the lock.
     CreationLock lock;
     if (auto file = lock_file(env_)) {
-        switch (lock.acquire(*file, timeouts_.operation)) {
+        switch (lock.acquire(*file, timeouts_.operation, keep_waiting_)) {
             case CreationLock::Outcome::Held:
                 break;
             case CreationLock::Outcome::TimedOut:
                 // Another instance is stuck in the keyring (an unlock prompt); so would this one be.
                 gave_up_ = true;
                 return Error(kNoAnswer);
+            case CreationLock::Outcome::Stopped:
+                return Error(kStopped);
             case CreationLock::Outcome::Failed:
                 return Error("cannot lock " + file->string());
         }
@@ -308,7 +340,7 @@ Result<void> SecretServiceKeyStore::remove() {
     if (auto connected = connect(); !connected) {
         return connected.error();
     }
-    BoundedCall call(timeouts_.operation);
+    BoundedCall call(timeouts_.operation, keep_waiting_);
     secret_password_clear(key_schema(), call.cancellable(), &BoundedCall::on_ready, &call, kAttribute,
                           kAttributeValue, nullptr);
     GError* error = nullptr;

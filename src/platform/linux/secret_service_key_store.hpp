@@ -1,12 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "platform/linux/environment.hpp"
 #include "platform/linux/token_key.hpp"
 
 namespace cw {
+
+// Asked while a keyring call waits; false stops the wait.
+using KeepWaiting = std::function<bool()>;
 
 // The key in the user's Secret Service keyring (GNOME Keyring, KWallet, ...) through libsecret. A missing
 // D-Bus session is noticed without touching D-Bus (no autolaunch), and every call is bounded by a time-out,
@@ -22,10 +26,12 @@ class SecretServiceKeyStore : public TokenKeyStore {
         std::chrono::milliseconds operation{60000};
     };
 
-    explicit SecretServiceKeyStore(EnvironmentLookup env)
-        : SecretServiceKeyStore(std::move(env), Timeouts{}) {}
-    SecretServiceKeyStore(EnvironmentLookup env, Timeouts timeouts)
-        : env_(std::move(env)), timeouts_(timeouts) {}
+    // `keep_waiting` is asked while a call waits (about every 20 ms): false cancels the call at once (the
+    // job waiting on it was cancelled, or the program closes); nothing is stored and nothing is given up.
+    explicit SecretServiceKeyStore(EnvironmentLookup env, KeepWaiting keep_waiting = {})
+        : SecretServiceKeyStore(std::move(env), Timeouts{}, std::move(keep_waiting)) {}
+    SecretServiceKeyStore(EnvironmentLookup env, Timeouts timeouts, KeepWaiting keep_waiting = {})
+        : env_(std::move(env)), timeouts_(timeouts), keep_waiting_(std::move(keep_waiting)) {}
 
     Result<std::optional<TokenKey>> find() override;
     // Never replaces a key that is there: creation is serialised with the other instances of the user by a
@@ -48,6 +54,7 @@ class SecretServiceKeyStore : public TokenKeyStore {
 
     EnvironmentLookup env_;
     Timeouts timeouts_;
+    KeepWaiting keep_waiting_;
     std::optional<TokenKey> cached_;
     bool known_absent_ = false;
     bool gave_up_ = false;
