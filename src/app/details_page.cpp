@@ -26,13 +26,13 @@ std::string details_text(App& app) {
 }
 
 // Opens the entity of a search hit or related line.
-void open_item(App& app, const SearchResult& item, bool announce) {
+void open_item(App& app, const SearchResult& item, Progress said) {
     open_entity(
         app,
         [item](const RequestContext& context) {
             return open_search_result(context.client, item, context.token, context.words);
         },
-        announce);
+        said);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void open_release(App& app, std::int64_t release_id, const std::string& title) {
     release.type_label = "Release";
     release.title = title;
     release.id = release_id;
-    open_item(app, release, false);
+    open_item(app, release, Progress::Silent);
 }
 
 OpenedEntity with_related(const RequestContext& context, EntityDetails entity) {
@@ -58,8 +58,8 @@ OpenedEntity with_related(const RequestContext& context, EntityDetails entity) {
     return opened;
 }
 
-void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, bool announce) {
-    if (!begin_activity(app, ui_text(app, "StatusLoading"), announce)) {
+void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, Progress said) {
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), said)) {
         return;
     }
     run_step(
@@ -87,7 +87,7 @@ void open_search_result_details(App& app) {
     if (!result) {
         return;
     }
-    open_item(app, *result, true);
+    open_item(app, *result, Progress::Said);
 }
 
 void open_pasted_link(App& app) {
@@ -108,7 +108,7 @@ void open_pasted_link(App& app) {
         [target = target.value()](const RequestContext& context) {
             return open_link_target(context.client, target, context.token, context.words);
         },
-        true);
+        Progress::Said);
 }
 
 void show_details(App& app, OpenedEntity opened) {
@@ -177,7 +177,7 @@ void open_related_item(App& app) {
     if (!item) {
         return;
     }
-    open_item(app, *item, false);
+    open_item(app, *item, Progress::Silent);
 }
 
 void refresh_release_stats(App& app) {
@@ -189,7 +189,7 @@ void refresh_release_stats(App& app) {
         set_status(app, ui_text(app, "NoReleaseSelectedMessage"));
         return;
     }
-    if (!begin_activity(app, ui_text(app, "StatusLoading"), false)) {
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), Progress::Silent)) {
         return;
     }
     run_step(

@@ -12,6 +12,8 @@ namespace cw {
 
 using Handler = void (*)(App&);
 
+struct OwnList;
+
 // One event of one control and the handler it runs.
 struct Route {
     EventKind kind;
@@ -60,6 +62,9 @@ struct PageDescription {
     Handler load_more = nullptr;
     // Action load-all; without one the user hears that there is nothing to load.
     Handler load_all = nullptr;
+    // The user's own list the page shows (see own_list.hpp), if any: the shell sets its order at start and
+    // rewords it after a language change.
+    const OwnList* own_list = nullptr;
 };
 
 // The page descriptions, each in its page's file.
@@ -69,7 +74,7 @@ extern const PageDescription kCollectionPage;
 extern const PageDescription kWantlistPage;
 extern const PageDescription kSettingsPage;
 
-// The five pages in tab order (0 Search ... 4 Settings).
+// The pages in tab order; Control+1 and on show them in this order.
 std::span<const PageDescription* const> pages();
 
 // The index of a page in the tabs.

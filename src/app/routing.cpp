@@ -6,7 +6,6 @@
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
-#include "app/list_export.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/search_page.hpp"
@@ -207,7 +206,7 @@ void dispatch_key(App& app, const ToolkitEvent& event) {
     if (!pressed) {
         return;
     }
-    if (auto page = page_of_gesture(*pressed)) {
+    if (auto page = page_of_gesture(*pressed, pages().size())) {
         go_to_page(app, *page);
         return;
     }

@@ -114,10 +114,9 @@ void load_more_results(App& app) {
                                    const AccessToken& token) {
                                     return search_results_page(c, query.text, query.mode, page, token);
                                 },
-                            .line_of = result_line,
+                            .line_of = owned_line,
                             .loaded_key = "StatusResultsLoadedTemplate",
                             .more_key = "StatusResultsMoreTemplate",
-                            .line_in = owned_line,
                         });
 }
 
@@ -132,10 +131,9 @@ void load_more_related(App& app) {
             .query = &DetailsPageState::related_query,
             .fetch = [](const DiscogsClient& c, const RelatedQuery& query, std::int64_t page,
                         const AccessToken& token) { return fetch_related_page(c, query.path, page, token); },
-            .line_of = result_line,
+            .line_of = owned_line,
             .loaded_key = "StatusRelatedLoadedTemplate",
             .more_key = "StatusRelatedMoreTemplate",
-            .line_in = owned_line,
         });
 }
 

@@ -32,7 +32,7 @@ void refresh_signed_in_label(App& app) {
 
 void validate_token(App& app) {
     const std::string typed = app.ui.text(C::token_input);
-    if (!begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
+    if (!begin_activity(app, ui_text(app, "StatusSigningIn"), Progress::Silent)) {
         return;
     }
     struct SignIn {
@@ -75,7 +75,8 @@ void check_stored_token(App& app) {
     if (auto state = app.state.read()) {
         encrypted = state->settings_store.settings().encrypted_token;
     }
-    if (text::is_blank(encrypted) || !begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
+    if (text::is_blank(encrypted) ||
+        !begin_activity(app, ui_text(app, "StatusSigningIn"), Progress::Silent)) {
         set_status(app, ui_text(app, "StatusReady"));
         return;
     }
@@ -186,7 +187,7 @@ void save_settings(App& app) {
     const std::string wantlist_user = text::trim(app.ui.text(C::wantlist_user_input));
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
-        auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer);
+        auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer, pages().size());
         if (!canonical) {
             problem = canonical.error().message();
         } else {
