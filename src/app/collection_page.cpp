@@ -170,6 +170,17 @@ constexpr OwnList kList{
     .list = C::collection_items_list,
     .filter = C::collection_filter_input,
     .user_input = C::collection_user_input,
+    .refresh_button = C::refresh_collection_button,
+    .open_button = C::collection_open_details_button,
+    .menu = {.menu = C::collection_menu,
+             .open = C::collection_open_details_item,
+             .load_more = C::collection_load_more_item,
+             .load_all = C::collection_load_all_item,
+             .export_file = C::collection_export_item,
+             .sort = {C::collection_sort_artist_item, C::collection_sort_title_item,
+                      C::collection_sort_year_item, C::collection_sort_date_added_item,
+                      C::collection_sort_rating_item, C::collection_sort_service_item,
+                      C::collection_sort_ascending_item, C::collection_sort_descending_item}},
     .slice = own_list_slice<&AppState::collection>,
     .texts = {.loaded = "StatusCollectionLoadedTemplate",
               .more = "StatusCollectionMoreTemplate",
@@ -383,7 +394,7 @@ AddJob add_to_chosen_folder(App& app, const std::string& user, std::int64_t rele
 }  // namespace
 
 void refresh_collection(App& app) {
-    refresh_list(app, kList);
+    refresh_entries<kList>(app);
 }
 
 void on_folder_combo_changed(App& app) {
@@ -503,18 +514,6 @@ void remove_collection_item(App& app) {
         });
 }
 
-void open_collection_item(App& app) {
-    open_selected_entry(app, kList);
-}
-
-void load_all_collection(App& app) {
-    load_whole_list(app, kList);
-}
-
-void load_more_collection(App& app) {
-    load_more_records(app, kList);
-}
-
 void export_collection(App& app) {
     export_list(app, kList);
 }
@@ -527,54 +526,27 @@ namespace {
 
 using E = EventKind;
 
-constexpr std::array kRoutes{
-    Route{E::button_click, C::refresh_collection_button, refresh_collection},
-    Route{E::button_click, C::collection_open_details_button, open_collection_item},
-    Route{E::button_click, C::remove_from_collection_button, remove_collection_item},
-    Route{E::button_click, C::save_field_button, save_collection_field},
-    Route{E::button_click, C::save_rating_button, save_collection_rating},
+constexpr std::array kRoutes = own_list_routes<kList>(std::array{
+    Route{E::button_click, C::remove_from_collection_button, remove_collection_item, Starts::Activity},
+    Route{E::button_click, C::save_field_button, save_collection_field, Starts::Activity},
+    Route{E::button_click, C::save_rating_button, save_collection_rating, Starts::Activity},
     Route{E::drop_down_change, C::folder_combo, on_folder_combo_changed},
-    Route{E::input_text_change, C::collection_filter_input, filter_changed<kList>},
     Route{E::drop_down_change, C::collection_field_combo, show_collection_field_value},
-    Route{E::list_selection, C::collection_items_list, line_chosen<kList>},
-    Route{E::list_double_click, C::collection_items_list, open_collection_item},
-};
+});
 
-constexpr std::array kEnterRoutes{
-    Route{E::key_down, C::collection_user_input, refresh_collection},
-    Route{E::key_down, C::folder_combo, load_chosen_folder},
-};
+constexpr std::array kEnterRoutes = own_list_enter_routes<kList>(std::array{
+    Route{E::key_down, C::folder_combo, load_chosen_folder, Starts::Activity},
+});
 
-constexpr std::array kCollectionMenu = with_sort_entries(
-    std::array{
-        MenuEntry{C::collection_open_details_item, open_collection_item, entry_selected<kList>},
-        MenuEntry{C::collection_remove_item, remove_collection_item, own_entry_selected<kList>},
-        MenuEntry{C::collection_load_more_item, load_more_collection, more_to_load<kList>},
-        MenuEntry{C::collection_load_all_item, load_all_collection},
-        MenuEntry{C::collection_export_item, export_collection},
-    },
-    sort_menu_entries<kList>({C::collection_sort_artist_item, C::collection_sort_title_item,
-                              C::collection_sort_year_item, C::collection_sort_date_added_item,
-                              C::collection_sort_rating_item, C::collection_sort_service_item,
-                              C::collection_sort_ascending_item, C::collection_sort_descending_item}));
+constexpr std::array kCollectionMenu = own_list_menu<kList>(std::array{
+    MenuEntry{C::collection_remove_item, remove_collection_item, Starts::Activity, own_entry_selected<kList>},
+});
 
-constexpr std::array kMenus{
-    PageMenu{C::collection_menu, C::collection_items_list, kCollectionMenu},
-};
+constexpr std::array kMenus{PageMenu{kList.menu.menu, kList.list, kCollectionMenu}};
 
 }  // namespace
 
-constexpr PageDescription kCollectionPage{
-    .tab = C::collection_tab,
-    .routes = kRoutes,
-    .enter_routes = kEnterRoutes,
-    .menus = kMenus,
-    .current_link = entry_page<kList>,
-    .selected_release = entry_release<kList>,
-    .open_selection = open_collection_item,
-    .load_more = load_more_collection,
-    .load_all = load_all_collection,
-    .own_list = &kList,
-};
+constexpr PageDescription kCollectionPage =
+    own_list_page<kList>(C::collection_tab, kRoutes, kEnterRoutes, kMenus);
 
 }  // namespace cw

@@ -14,11 +14,6 @@ void show_collection_field_value(App& app);
 void save_collection_field(App& app);
 void save_collection_rating(App& app);
 void remove_collection_item(App& app);
-void open_collection_item(App& app);
-// Appends the next page of the folder shown.
-void load_more_collection(App& app);
-// Every entry of the list shown, into the local copy (see load_whole_list).
-void load_all_collection(App& app);
 // Export collection...: the folder shown as CSV (see export_list).
 void export_collection(App& app);
 // Shared by the Search and Details pages and the add-to-collection action.

@@ -266,20 +266,21 @@ void open_selected_related(App& app) {
 }
 
 constexpr std::array kRoutes{
-    Route{E::button_click, C::refresh_stats_button, refresh_release_stats},
-    Route{E::button_click, C::details_add_to_collection_button, add_release_to_collection},
-    Route{E::button_click, C::details_add_to_wantlist_button, add_release_to_wantlist},
+    Route{E::button_click, C::refresh_stats_button, refresh_release_stats, Starts::Activity},
+    Route{E::button_click, C::details_add_to_collection_button, add_release_to_collection, Starts::Activity},
+    Route{E::button_click, C::details_add_to_wantlist_button, add_release_to_wantlist, Starts::Activity},
     Route{E::button_click, C::details_copy_link_button, copy_link},
-    Route{E::list_double_click, C::related_list, open_related_item},
+    Route{E::list_double_click, C::related_list, open_related_item, Starts::Activity},
 };
 
 constexpr std::array kRelatedMenu{
-    MenuEntry{C::related_open_details_item, open_related_item, related_selected},
-    MenuEntry{C::related_add_to_collection_item, add_release_to_collection, release_selected},
-    MenuEntry{C::related_add_to_wantlist_item, add_release_to_wantlist, release_selected},
-    MenuEntry{C::related_copy_link_item, copy_link, has_current_link},
-    MenuEntry{C::related_open_in_browser_item, open_in_browser, has_current_link},
-    MenuEntry{C::related_load_more_item, load_more_related, more_related},
+    MenuEntry{C::related_open_details_item, open_related_item, Starts::Activity, related_selected},
+    MenuEntry{C::related_add_to_collection_item, add_release_to_collection, Starts::Activity,
+              release_selected},
+    MenuEntry{C::related_add_to_wantlist_item, add_release_to_wantlist, Starts::Activity, release_selected},
+    MenuEntry{C::related_copy_link_item, copy_link, Starts::Nothing, has_current_link},
+    MenuEntry{C::related_open_in_browser_item, open_in_browser, Starts::Nothing, has_current_link},
+    MenuEntry{C::related_load_more_item, load_more_related, Starts::Activity, more_related},
 };
 
 constexpr std::array kMenus{

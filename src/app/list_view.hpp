@@ -140,18 +140,4 @@ constexpr std::array<MenuEntry, 8> sort_menu_entries(const std::array<ControlId,
     }};
 }
 
-// A menu's own entries followed by its Sort by entries.
-template <std::size_t own>
-constexpr std::array<MenuEntry, own + 8> with_sort_entries(const std::array<MenuEntry, own>& entries,
-                                                           const std::array<MenuEntry, 8>& sort_entries) {
-    std::array<MenuEntry, own + 8> menu{};
-    for (std::size_t i = 0; i < own; ++i) {
-        menu[i] = entries[i];
-    }
-    for (std::size_t i = 0; i < 8; ++i) {
-        menu[own + i] = sort_entries[i];
-    }
-    return menu;
-}
-
 }  // namespace cw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,6 +57,18 @@ struct OwnListSettings {
     SettingsMember browse_user_member;
 };
 
+// The items of a list's context menu that every own list has: Open details, Load more, Load all, Export and
+// the eight Sort by items (artist, title, year, date added, rating, the service's order, ascending,
+// descending).
+struct OwnListMenu {
+    ControlId menu;
+    ControlId open;
+    ControlId load_more;
+    ControlId load_all;
+    ControlId export_file;
+    std::array<ControlId, 8> sort;
+};
+
 // What a Load all still does with the whole list on the worker before it is stored (the collection names the
 // folders of its entries).
 using WholeListFinish =
@@ -71,6 +84,9 @@ struct OwnList {
     ControlId list;
     ControlId filter;
     ControlId user_input;
+    ControlId refresh_button;
+    ControlId open_button;
+    OwnListMenu menu;
     OwnListSlice slice;
     OwnListTexts texts;
     OwnListSettings settings;

@@ -14,17 +14,24 @@ using Handler = void (*)(App&);
 
 struct OwnList;
 
+// Whether a handler starts an activity (a request, or a change that must not cross one). Said where the
+// handler is routed or bound: while an activity runs, such a handler is refused with "Still working" before
+// it does anything, never queued.
+enum class Starts { Nothing, Activity };
+
 // One event of one control and the handler it runs.
 struct Route {
     EventKind kind;
     ControlId control;
     Handler handler;
+    Starts starts = Starts::Nothing;
 };
 
 // One shortcut action id and its handler.
 struct ActionRoute {
     std::string_view id;
     Handler handler;
+    Starts starts = Starts::Nothing;
 };
 
 // One item of a context menu: what choosing it runs, and the rules that enable and check it when the menu
@@ -32,6 +39,7 @@ struct ActionRoute {
 struct MenuEntry {
     ControlId item;
     Handler handler;
+    Starts starts = Starts::Nothing;
     bool (*enabled)(App&) = nullptr;
     bool (*checked)(App&) = nullptr;
 };

@@ -289,9 +289,9 @@ namespace {
 using E = EventKind;
 
 constexpr std::array kRoutes{
-    Route{E::button_click, C::sign_in_button, validate_token},
-    Route{E::button_click, C::clear_token_button, clear_token},
-    Route{E::button_click, C::check_updates_button, check_for_updates},
+    Route{E::button_click, C::sign_in_button, validate_token, Starts::Activity},
+    Route{E::button_click, C::clear_token_button, clear_token, Starts::Activity},
+    Route{E::button_click, C::check_updates_button, check_for_updates, Starts::Activity},
     Route{E::button_click, C::open_download_button, open_update_download},
     Route{E::button_click, C::save_settings_button, save_settings},
     Route{E::list_selection, C::shortcuts_list, show_selected_shortcut},
@@ -299,8 +299,8 @@ constexpr std::array kRoutes{
 };
 
 constexpr std::array kEnterRoutes{
-    Route{E::key_down, C::token_input, validate_token},
-    Route{E::key_down, C::update_manifest_input, check_for_updates},
+    Route{E::key_down, C::token_input, validate_token, Starts::Activity},
+    Route{E::key_down, C::update_manifest_input, check_for_updates, Starts::Activity},
 };
 
 }  // namespace

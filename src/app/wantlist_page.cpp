@@ -58,6 +58,17 @@ constexpr OwnList kList{
     .list = C::wantlist_items_list,
     .filter = C::wantlist_filter_input,
     .user_input = C::wantlist_user_input,
+    .refresh_button = C::refresh_wantlist_button,
+    .open_button = C::wantlist_open_details_button,
+    .menu = {.menu = C::wantlist_menu,
+             .open = C::wantlist_open_details_item,
+             .load_more = C::wantlist_load_more_item,
+             .load_all = C::wantlist_load_all_item,
+             .export_file = C::wantlist_export_item,
+             .sort = {C::wantlist_sort_artist_item, C::wantlist_sort_title_item, C::wantlist_sort_year_item,
+                      C::wantlist_sort_date_added_item, C::wantlist_sort_rating_item,
+                      C::wantlist_sort_service_item, C::wantlist_sort_ascending_item,
+                      C::wantlist_sort_descending_item}},
     .slice = own_list_slice<&AppState::wantlist>,
     .texts = {.loaded = "StatusWantlistLoadedTemplate",
               .more = "StatusWantlistMoreTemplate",
@@ -133,7 +144,7 @@ AddJob add_to_wantlist_job(App&, const std::string& user, std::int64_t release) 
 }  // namespace
 
 void refresh_wantlist(App& app) {
-    refresh_list(app, kList);
+    refresh_entries<kList>(app);
 }
 
 void save_wantlist_item(App& app) {
@@ -182,18 +193,6 @@ void remove_wantlist_item(App& app) {
                           });
 }
 
-void open_wantlist_item(App& app) {
-    open_selected_entry(app, kList);
-}
-
-void load_all_wantlist(App& app) {
-    load_whole_list(app, kList);
-}
-
-void load_more_wantlist(App& app) {
-    load_more_records(app, kList);
-}
-
 void export_wantlist(App& app) {
     export_list(app, kList);
 }
@@ -206,51 +205,23 @@ namespace {
 
 using E = EventKind;
 
-constexpr std::array kRoutes{
-    Route{E::button_click, C::refresh_wantlist_button, refresh_wantlist},
-    Route{E::button_click, C::wantlist_open_details_button, open_wantlist_item},
-    Route{E::button_click, C::save_wantlist_button, save_wantlist_item},
-    Route{E::button_click, C::remove_wantlist_button, remove_wantlist_item},
-    Route{E::input_text_change, C::wantlist_filter_input, filter_changed<kList>},
-    Route{E::list_selection, C::wantlist_items_list, line_chosen<kList>},
-    Route{E::list_double_click, C::wantlist_items_list, open_wantlist_item},
-};
+constexpr std::array kRoutes = own_list_routes<kList>(std::array{
+    Route{E::button_click, C::save_wantlist_button, save_wantlist_item, Starts::Activity},
+    Route{E::button_click, C::remove_wantlist_button, remove_wantlist_item, Starts::Activity},
+});
 
-constexpr std::array kEnterRoutes{
-    Route{E::key_down, C::wantlist_user_input, refresh_wantlist},
-};
+constexpr std::array kEnterRoutes = own_list_enter_routes<kList>(std::array<Route, 0>{});
 
-constexpr std::array kWantlistMenu = with_sort_entries(
-    std::array{
-        MenuEntry{C::wantlist_open_details_item, open_wantlist_item, entry_selected<kList>},
-        MenuEntry{C::wantlist_save_item, save_wantlist_item, own_entry_selected<kList>},
-        MenuEntry{C::wantlist_remove_item, remove_wantlist_item, own_entry_selected<kList>},
-        MenuEntry{C::wantlist_load_more_item, load_more_wantlist, more_to_load<kList>},
-        MenuEntry{C::wantlist_load_all_item, load_all_wantlist},
-        MenuEntry{C::wantlist_export_item, export_wantlist},
-    },
-    sort_menu_entries<kList>({C::wantlist_sort_artist_item, C::wantlist_sort_title_item,
-                              C::wantlist_sort_year_item, C::wantlist_sort_date_added_item,
-                              C::wantlist_sort_rating_item, C::wantlist_sort_service_item,
-                              C::wantlist_sort_ascending_item, C::wantlist_sort_descending_item}));
+constexpr std::array kWantlistMenu = own_list_menu<kList>(std::array{
+    MenuEntry{C::wantlist_save_item, save_wantlist_item, Starts::Activity, own_entry_selected<kList>},
+    MenuEntry{C::wantlist_remove_item, remove_wantlist_item, Starts::Activity, own_entry_selected<kList>},
+});
 
-constexpr std::array kMenus{
-    PageMenu{C::wantlist_menu, C::wantlist_items_list, kWantlistMenu},
-};
+constexpr std::array kMenus{PageMenu{kList.menu.menu, kList.list, kWantlistMenu}};
 
 }  // namespace
 
-constexpr PageDescription kWantlistPage{
-    .tab = C::wantlist_tab,
-    .routes = kRoutes,
-    .enter_routes = kEnterRoutes,
-    .menus = kMenus,
-    .current_link = entry_page<kList>,
-    .selected_release = entry_release<kList>,
-    .open_selection = open_wantlist_item,
-    .load_more = load_more_wantlist,
-    .load_all = load_all_wantlist,
-    .own_list = &kList,
-};
+constexpr PageDescription kWantlistPage =
+    own_list_page<kList>(C::wantlist_tab, kRoutes, kEnterRoutes, kMenus);
 
 }  // namespace cw
