@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "app/page.hpp"
 #include "app/routing.hpp"
 #include "app/window_table.hpp"
 #include "core/catalogue/catalogue_item.hpp"
@@ -335,7 +336,7 @@ void check_invariants(App& app, RecordingToolkit& ui) {
     FUZZ_CHECK(app.state.refusals() == 0);
     FUZZ_CHECK(!app.state.borrowed());
     FUZZ_CHECK(!app.filling_folders && !app.filling_shortcut);
-    FUZZ_CHECK(ui.current_page() < 5);
+    FUZZ_CHECK(ui.current_page() < pages().size());
 
     auto state = app.state.read();
     FUZZ_CHECK(static_cast<bool>(state));

@@ -433,8 +433,8 @@ void show_collection_field_value(App& app) {
 void save_collection_field(App& app) {
     change_selected_entry(
         app, kList, ChangeKind::Saved,
-        [](App& app, const catalogue::CatalogueItem& item, const std::string& user,
-           const RequestContext& context) -> std::optional<ChangeJob> {
+        [](App& app, const catalogue::CatalogueItem& item,
+           const std::string& user) -> std::optional<EntryChange> {
             const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
                                               &CollectionPageState::item_fields);
             if (!field) {
@@ -447,32 +447,32 @@ void save_collection_field(App& app) {
                 set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
                 return std::nullopt;
             }
-            return ChangeJob([context, user, item, field_id = field->id, field_name = field->name, value] {
-                auto saved = set_collection_field_value(context.client, user, item.folder_id, item.release_id,
-                                                        item.instance_id, field_id, value, context.token);
-                if (saved) {
-                    update_copy(
-                        context.catalogue, user, kList.kind, item.instance_id,
-                        [&](catalogue::CatalogueItem& kept) {
-                            for (catalogue::FieldValue& field : kept.fields) {
-                                if (field.id == field_id) {
-                                    field.value = value;
-                                    return;
-                                }
+            return EntryChange{
+                .send =
+                    [user, item, field_id = field->id, value](const RequestContext& context) {
+                        return set_collection_field_value(context.client, user, item.folder_id,
+                                                          item.release_id, item.instance_id, field_id, value,
+                                                          context.token);
+                    },
+                .edit =
+                    [field_id = field->id, field_name = field->name, value](catalogue::CatalogueItem& kept) {
+                        for (catalogue::FieldValue& field : kept.fields) {
+                            if (field.id == field_id) {
+                                field.value = value;
+                                return;
                             }
-                            kept.fields.push_back({.id = field_id, .name = field_name, .value = value});
-                        });
-                }
-                return saved;
-            });
+                        }
+                        kept.fields.push_back({.id = field_id, .name = field_name, .value = value});
+                    },
+            };
         });
 }
 
 void save_collection_rating(App& app) {
     change_selected_entry(
         app, kList, ChangeKind::Saved,
-        [](App& app, const catalogue::CatalogueItem& item, const std::string& user,
-           const RequestContext& context) -> std::optional<ChangeJob> {
+        [](App& app, const catalogue::CatalogueItem& item,
+           const std::string& user) -> std::optional<EntryChange> {
             const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
             // The move targets mirror the folder list, so this is the folder the user heard.
             std::optional<std::int64_t> new_folder;
@@ -480,38 +480,35 @@ void save_collection_rating(App& app) {
                                              &CollectionPageState::folders)) {
                 new_folder = folder->id;
             }
-            return ChangeJob([context, user, item, rating, new_folder] {
-                auto saved = update_collection_instance(context.client, user, item.folder_id, item.release_id,
-                                                        item.instance_id, rating, new_folder, context.token);
-                if (saved) {
-                    update_copy(context.catalogue, user, kList.kind, item.instance_id,
-                                [&](catalogue::CatalogueItem& kept) {
-                                    kept.rating = rating;
-                                    if (new_folder && *new_folder != kept.folder_id) {
-                                        kept.folder_id = *new_folder;
-                                        kept.folder_name.clear();
-                                    }
-                                });
-                }
-                return saved;
-            });
+            return EntryChange{
+                .send =
+                    [user, item, rating, new_folder](const RequestContext& context) {
+                        return update_collection_instance(context.client, user, item.folder_id,
+                                                          item.release_id, item.instance_id, rating,
+                                                          new_folder, context.token);
+                    },
+                .edit =
+                    [rating, new_folder](catalogue::CatalogueItem& kept) {
+                        kept.rating = rating;
+                        if (new_folder && *new_folder != kept.folder_id) {
+                            kept.folder_id = *new_folder;
+                            kept.folder_name.clear();
+                        }
+                    },
+            };
         });
 }
 
 void remove_collection_item(App& app) {
-    change_selected_entry(
-        app, kList, ChangeKind::Removed,
-        [](App&, const catalogue::CatalogueItem& item, const std::string& user,
-           const RequestContext& context) -> std::optional<ChangeJob> {
-            return ChangeJob([context, user, item] {
-                auto removed = remove_collection_instance(context.client, user, item.folder_id,
-                                                          item.release_id, item.instance_id, context.token);
-                if (removed) {
-                    update_copy(context.catalogue, user, kList.kind, item.instance_id, nullptr);
-                }
-                return removed;
-            });
-        });
+    change_selected_entry(app, kList, ChangeKind::Removed,
+                          [](App&, const catalogue::CatalogueItem& item,
+                             const std::string& user) -> std::optional<EntryChange> {
+                              return EntryChange{.send = [user, item](const RequestContext& context) {
+                                  return remove_collection_instance(context.client, user, item.folder_id,
+                                                                    item.release_id, item.instance_id,
+                                                                    context.token);
+                              }};
+                          });
 }
 
 void export_collection(App& app) {

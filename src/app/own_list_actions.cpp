@@ -96,8 +96,8 @@ void change_selected_entry(App& app, const OwnList& list, ChangeKind change, Cha
     if (!place || !entry) {
         return;
     }
-    std::optional<ChangeJob> job = prepare(app, *entry, user, request_context(app));
-    if (!job) {
+    std::optional<EntryChange> prepared = prepare(app, *entry, user);
+    if (!prepared) {
         return;
     }
     if (!begin_activity(app, ui_text(app, "StatusSendingChange"), Progress::Silent)) {
@@ -105,9 +105,14 @@ void change_selected_entry(App& app, const OwnList& list, ChangeKind change, Cha
     }
     run_step(
         app,
-        [job = std::move(*job)] {
+        [context = request_context(app), prepared = std::move(*prepared), user, kind = list.kind,
+         key = place->id] {
             note_change_sent();
-            return job();
+            auto sent = prepared.send(context);
+            if (sent) {
+                update_copy(context.catalogue, user, kind, key, prepared.edit);
+            }
+            return sent;
         },
         [&list, place = *place, owner, change](App& app, Result<void> changed) {
             if (!changed) {

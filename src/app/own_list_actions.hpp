@@ -42,11 +42,15 @@ void show_reloaded(App& app, const OwnList& list, const std::string& owner, std:
 // A reload failed: after a change, that the change was made but not shown; else the error.
 void say_reload_failed(App& app, std::optional<ChangeKind> change, const Error& error);
 
-// The request of one change, run on the worker.
-using ChangeJob = std::function<Result<void>()>;
+// One change to an entry: the request that makes it (on the worker), and what it does to the entry in the
+// local copy once the service took it (none: the entry is gone).
+struct EntryChange {
+    std::function<Result<void>(const RequestContext&)> send;
+    std::function<void(catalogue::CatalogueItem&)> edit = nullptr;
+};
 // Prepares a change to `entry` of `user`'s list on the window's thread; none when there is nothing to send.
-using ChangePreparer = std::optional<ChangeJob> (*)(App&, const catalogue::CatalogueItem& entry,
-                                                    const std::string& user, const RequestContext&);
+using ChangePreparer = std::optional<EntryChange> (*)(App&, const catalogue::CatalogueItem& entry,
+                                                      const std::string& user);
 
 // Runs one change on the selected entry: refused when the list shown is not the signed-in user's, nothing
 // without a selection. On success the change's text is said and the list reloaded with the user's place kept;

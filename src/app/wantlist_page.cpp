@@ -150,8 +150,8 @@ void refresh_wantlist(App& app) {
 void save_wantlist_item(App& app) {
     change_selected_entry(
         app, kList, ChangeKind::Saved,
-        [](App& app, const catalogue::CatalogueItem& entry, const std::string& user,
-           const RequestContext& context) -> std::optional<ChangeJob> {
+        [](App& app, const catalogue::CatalogueItem& entry,
+           const std::string& user) -> std::optional<EntryChange> {
             const std::string notes = app.ui.text(C::wantlist_notes_box);
             const std::int64_t rating = chosen_rating(app, C::wantlist_rating_combo);
             // Blank notes are never sent, and the service would keep the old ones anyway: with the rating
@@ -161,36 +161,32 @@ void save_wantlist_item(App& app) {
                 set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
                 return std::nullopt;
             }
-            return ChangeJob([context, user, release = entry.release_id, notes, rating] {
-                auto saved =
-                    update_wantlist_item(context.client, user, release, notes, rating, context.token);
-                if (saved) {
-                    update_copy(context.catalogue, user, kList.kind, release,
-                                [&](catalogue::CatalogueItem& kept) {
-                                    kept.rating = rating;
-                                    if (!text::is_blank(notes)) {
-                                        kept.notes = notes;
-                                    }
-                                });
-                }
-                return saved;
-            });
+            return EntryChange{
+                .send =
+                    [user, release = entry.release_id, notes, rating](const RequestContext& context) {
+                        return update_wantlist_item(context.client, user, release, notes, rating,
+                                                    context.token);
+                    },
+                .edit =
+                    [notes, rating](catalogue::CatalogueItem& kept) {
+                        kept.rating = rating;
+                        if (!text::is_blank(notes)) {
+                            kept.notes = notes;
+                        }
+                    },
+            };
         });
 }
 
 void remove_wantlist_item(App& app) {
-    change_selected_entry(app, kList, ChangeKind::Removed,
-                          [](App&, const catalogue::CatalogueItem& entry, const std::string& user,
-                             const RequestContext& context) -> std::optional<ChangeJob> {
-                              return ChangeJob([context, user, release = entry.release_id] {
-                                  auto removed =
-                                      remove_from_wantlist(context.client, user, release, context.token);
-                                  if (removed) {
-                                      update_copy(context.catalogue, user, kList.kind, release, nullptr);
-                                  }
-                                  return removed;
-                              });
-                          });
+    change_selected_entry(
+        app, kList, ChangeKind::Removed,
+        [](App&, const catalogue::CatalogueItem& entry,
+           const std::string& user) -> std::optional<EntryChange> {
+            return EntryChange{.send = [user, release = entry.release_id](const RequestContext& context) {
+                return remove_from_wantlist(context.client, user, release, context.token);
+            }};
+        });
 }
 
 void export_wantlist(App& app) {
