@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "app/page.hpp"
 #include "app/routing.hpp"
 #include "app/window_table.hpp"
+#include "core/catalogue/catalogue_item.hpp"
 #include "core/client/collection.hpp"
 #include "core/client/search.hpp"
 #include "core/client/wantlist.hpp"
@@ -320,11 +322,21 @@ void check_mirror(RecordingToolkit& ui, ControlId list, const std::vector<T>& re
     FUZZ_CHECK(!selection || *selection < records.size());
 }
 
+// The entries an own list shows, line for line.
+std::vector<catalogue::CatalogueItem> shown_records(const OwnListState& list) {
+    std::vector<catalogue::CatalogueItem> shown;
+    for (std::size_t position : list.view.shown) {
+        FUZZ_CHECK(position < list.view.records.size());
+        shown.push_back(list.view.records[position]);
+    }
+    return shown;
+}
+
 void check_invariants(App& app, RecordingToolkit& ui) {
     FUZZ_CHECK(app.state.refusals() == 0);
     FUZZ_CHECK(!app.state.borrowed());
     FUZZ_CHECK(!app.filling_folders && !app.filling_shortcut);
-    FUZZ_CHECK(ui.current_page() < 5);
+    FUZZ_CHECK(ui.current_page() < pages().size());
 
     auto state = app.state.read();
     FUZZ_CHECK(static_cast<bool>(state));
@@ -334,10 +346,14 @@ void check_invariants(App& app, RecordingToolkit& ui) {
                  [&](const SearchResult& result) { return result_line(result, words); });
     check_mirror(ui, C::related_list, state->details.related,
                  [&](const SearchResult& item) { return result_line(item, words); });
-    check_mirror(ui, C::collection_items_list, state->collection.items,
-                 [&](const CollectionItem& item) { return collection_item_line(item, words); });
-    check_mirror(ui, C::wantlist_items_list, state->wantlist.items,
-                 [&](const WantlistItem& item) { return wantlist_item_line(item, words); });
+    check_mirror(ui, C::collection_items_list, shown_records(state->collection.list),
+                 [&](const catalogue::CatalogueItem& entry) {
+                     return collection_item_line(catalogue::to_collection_item(entry), words);
+                 });
+    check_mirror(ui, C::wantlist_items_list, shown_records(state->wantlist.list),
+                 [&](const catalogue::CatalogueItem& entry) {
+                     return wantlist_item_line(catalogue::to_wantlist_item(entry), words);
+                 });
     check_mirror(ui, C::folder_combo, state->collection.folders, folder_label);
     check_mirror(ui, C::move_to_folder_combo, state->collection.folders, folder_label);
     check_mirror(ui, C::collection_field_combo, state->collection.item_fields,

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         start = end + 1;
     }
 
-    auto validated = validate_shortcuts(shortcuts, english);
+    auto validated = validate_shortcuts(shortcuts, english, 5);
     if (validated) {
         std::set<std::string> seen;
         for (const auto& [id, canonical] : *validated) {

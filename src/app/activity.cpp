@@ -6,13 +6,13 @@
 
 namespace cw {
 
-bool begin_activity(App& app, std::string progress, bool announce) {
+bool begin_activity(App& app, std::string progress, Progress said) {
     if (refuse_while_busy(app)) {
         return false;
     }
     app.activity = Activity{.progress = progress, .flags = std::make_shared<JobFlags>(), .pending_steps = 0};
     app.ui.set_busy(true);
-    if (announce) {
+    if (said == Progress::Said) {
         set_status(app, progress);
     }
     return true;

@@ -15,9 +15,12 @@ namespace cw {
 // One activity at a time: a request, or a chain of them (a change and the reload after it, a sign-in). While
 // it runs the window keeps answering; anything that would start another is refused with a text, never queued.
 
-// Starts an activity whose progress is `progress`, said at once when `announce`; while another runs, says
+// Whether an activity's progress text is said as it starts, or only kept for Escape and "Still working".
+enum class Progress { Said, Silent };
+
+// Starts an activity whose progress is `progress`, said at once unless Silent; while another runs, says
 // "Still working" and returns false.
-bool begin_activity(App& app, std::string progress, bool announce = true);
+bool begin_activity(App& app, std::string progress, Progress said = Progress::Said);
 // Whether an activity runs; when one does, the user hears "Still working" and true comes back.
 bool refuse_while_busy(App& app);
 // Ends the running activity (each step ends it by itself unless it chained another).

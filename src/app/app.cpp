@@ -4,15 +4,14 @@
 #include <utility>
 
 #include "app/activity.hpp"
-#include "app/collection_page.hpp"
 #include "app/details_page.hpp"
 #include "app/list_view.hpp"
 #include "app/owned_lines.hpp"
+#include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
 #include "app/search_page.hpp"
 #include "app/settings_page.hpp"
-#include "app/wantlist_page.hpp"
 #include "app/window_table.hpp"
 #include "core/client/product.hpp"
 #include "core/text/text.hpp"
@@ -22,37 +21,31 @@ namespace {
 
 using C = ControlId;
 
-// The lines of the four lists in the active language; the user's place in each stays.
+// The lines of the lists in the active language; the user's place in each stays.
 void reword_lists(App& app) {
     std::vector<std::string> results;
     std::vector<std::string> related;
-    std::vector<std::string> collection;
-    std::vector<std::string> wantlist;
     if (auto state = app.state.read()) {
-        const Localizer& words = state->localizer;
         for (const SearchResult& result : state->search.results) {
             results.push_back(owned_line(result, *state));
         }
         for (const SearchResult& item : state->details.related) {
             related.push_back(owned_line(item, *state));
         }
-        for (const CollectionItem& item : state->collection.items) {
-            collection.push_back(collection_item_line(item, words));
-        }
-        for (const WantlistItem& item : state->wantlist.items) {
-            wantlist.push_back(wantlist_item_line(item, words));
-        }
     }
     const std::pair<ControlId, const std::vector<std::string>*> lists[] = {
         {C::results_list, &results},
         {C::related_list, &related},
-        {C::collection_items_list, &collection},
-        {C::wantlist_items_list, &wantlist},
     };
     for (const auto& [list, lines] : lists) {
         const auto selection = app.ui.selection(list);
         app.ui.set_items(list, *lines);
         app.ui.set_selection(list, selection);
+    }
+    for (const PageDescription* page : pages()) {
+        if (page->own_list) {
+            reword_list(app, *page->own_list);
+        }
     }
 }
 
@@ -139,30 +132,40 @@ void on_window_ready(App& app) {
     app.ui.set_items(C::wantlist_rating_combo, ratings);
 
     std::string manifest_url;
-    std::string collection_user;
-    std::string wantlist_user;
+    // Each own list's user input starts with the user whose list was last shown, else the one signed in last.
+    std::vector<std::pair<ControlId, std::string>> list_users;
     if (auto state = app.state.write()) {
         const AppSettings& settings = state->settings_store.settings();
-        state->collection.view.order = stored_order(settings, catalogue::ListKind::Collection);
-        state->wantlist.view.order = stored_order(settings, catalogue::ListKind::Wantlist);
+        for (const PageDescription* page : pages()) {
+            if (const OwnList* list = page->own_list) {
+                list->slice.write(*state).view.order = stored_order(settings, *list);
+            }
+        }
         manifest_url = settings.update_manifest_url;
-        collection_user = text::is_blank(settings.collection_browse_user) ? settings.known_username
-                                                                          : settings.collection_browse_user;
-        wantlist_user = text::is_blank(settings.wantlist_browse_user) ? settings.known_username
-                                                                      : settings.wantlist_browse_user;
+        for (const PageDescription* page : pages()) {
+            if (const OwnList* list = page->own_list) {
+                const std::string& browsed = settings.*(list->settings.browse_user);
+                list_users.emplace_back(list->user_input,
+                                        text::is_blank(browsed) ? settings.known_username : browsed);
+            }
+        }
     }
     // Setting an input raises its change event at once, so no borrow is held here.
     app.ui.set_text(C::update_manifest_input, manifest_url);
-    app.ui.set_text(C::collection_user_input, collection_user);
-    app.ui.set_text(C::wantlist_user_input, wantlist_user);
+    for (const auto& [input, user] : list_users) {
+        app.ui.set_text(input, user);
+    }
 
     refresh_signed_in_label(app);
     apply_texts(app);
     refresh_history_combo(app);
     refresh_shortcut_list(app);
     update_selection_summary(app);
-    show_collection_item(app);
-    show_wantlist_item(app);
+    for (const PageDescription* page : pages()) {
+        if (page->own_list) {
+            page->own_list->show_entry(app);
+        }
+    }
 
     app.ui.set_focus(C::search_query_input);
     std::optional<std::filesystem::path> kept_settings;
@@ -236,8 +239,11 @@ void apply_texts(App& app) {
     name_details_text(app);
     update_selection_summary(app);
     // Only the texts: what the user typed or chose and has not saved stays.
-    show_collection_texts(app);
-    show_wantlist_texts(app);
+    for (const PageDescription* page : pages()) {
+        if (page->own_list) {
+            page->own_list->reword_entry(app);
+        }
+    }
     refresh_shortcut_list(app);
 }
 

@@ -73,7 +73,7 @@ struct ListOrder {
 };
 
 // The whole of a collection folder or wantlist as read, and which of its entries the list control shows:
-// those that hold the filter's text, in the chosen order. The page's `items` mirror the lines shown.
+// those that hold the filter's text, in the chosen order.
 struct ListView {
     std::vector<catalogue::CatalogueItem> records;
     // Made from `records` when a filter or an order first needs it; dropped when they change.
@@ -90,33 +90,31 @@ struct ListView {
     std::optional<std::int64_t> stand_in_entry;
 };
 
-struct FolderQuery {
-    std::string user;
+// One of the user's own lists as a page shows it (a collection folder, the wantlist): whose it is, which
+// folder, the whole of it as read and the service's pagination of the last page read. What the list control
+// shows is derived from `view`; nothing else holds the entries.
+struct OwnListState {
+    // Whose list is shown and whose pages Load more reads; empty before the first load.
+    std::string owner;
+    // The collection folder shown (0, the "All" view, on the wantlist).
     std::int64_t folder = 0;
+    ListView view;
+    std::optional<Pagination> pagination;
+    // Counts the edits of the filter; an edit applies only while it is still the last one when its pause
+    // ends.
+    std::uint64_t filter_edits = 0;
 };
 
 struct CollectionPageState {
-    // Whose folders and items are shown; empty before the first load.
-    std::string owner;
+    OwnListState list;
     std::vector<CollectionFolder> folders;
     std::vector<CollectionField> fields;
     // The fields of the item selected, as the field drop-down lists them.
     std::vector<CollectionField> item_fields;
-    std::vector<CollectionItem> items;
-    ListView view;
-    std::optional<Pagination> pagination;
-    FolderQuery query;
-};
-
-struct WantlistQuery {
-    std::string user;
 };
 
 struct WantlistPageState {
-    std::vector<WantlistItem> items;
-    ListView view;
-    std::optional<Pagination> pagination;
-    WantlistQuery query;
+    OwnListState list;
 };
 
 struct SettingsPageState {
@@ -188,10 +186,6 @@ struct App {
     std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
     // Counts the folder choices; a choice loads only while it is still the last one when its pause ends.
     std::uint64_t folder_choices = 0;
-    // Count the edits of each list's filter; an edit applies only while it is still the last one when its
-    // pause ends.
-    std::uint64_t collection_filter_edits = 0;
-    std::uint64_t wantlist_filter_edits = 0;
     // Set while refresh_collection fills folder_combo.
     bool filling_folders = false;
     // Set while the program writes into shortcut_input.

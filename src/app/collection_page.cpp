@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "app/details_page.hpp"
 #include "app/list_export.hpp"
 #include "app/list_view.hpp"
+#include "app/own_list_actions.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/routing.hpp"
-#include "app/search_page.hpp"
-#include "app/wantlist_page.hpp"
 #include "app/whole_list.hpp"
 #include "core/catalogue/list_loading.hpp"
-#include "core/client/entities.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
@@ -27,10 +24,6 @@ constexpr std::chrono::milliseconds kFolderChoicePause{500};
 constexpr std::int64_t kUncategorizedFolder = 1;
 // Folder 0 is the service's "All" view: it lists every instance but cannot receive one.
 constexpr std::int64_t kAllFolder = 0;
-
-std::string collection_user(App& app) {
-    return text::trim(app.ui.text(C::collection_user_input));
-}
 
 // The item's own name for a field, or "Field <id>".
 std::string item_field_name(const CollectionItem& item, std::int64_t id) {
@@ -105,23 +98,109 @@ std::optional<std::size_t> first_entry(std::size_t count) {
     return count > 0 ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
-std::int64_t instance_of(const CollectionItem& item) {
-    return item.instance_id;
+void reload_collection(App& app, const std::string& user, const std::optional<ListPlace>& place,
+                       std::optional<ChangeKind> change);
+void show_entry(App& app);
+void reword_entry(App& app);
+
+std::string entry_line(const catalogue::CatalogueItem& entry, const Localizer& words) {
+    return collection_item_line(catalogue::to_collection_item(entry), words);
 }
 
-// Shows `records` as the folder's items, selecting the line for `place`, and says how many were loaded.
-void show_loaded_items(App& app, std::vector<catalogue::CatalogueItem> records,
-                       const std::optional<ListPlace>& place) {
-    std::optional<Pagination> pagination;
-    if (auto state = app.state.read()) {
-        pagination = state->collection.pagination;
-    }
-    const std::size_t count = records.size();
-    show_records(app, catalogue::ListKind::Collection, std::move(records), false, place);
-    set_status(app, with_filter_count(app, catalogue::ListKind::Collection,
-                                      loaded_status(app, count, pagination, "StatusCollectionLoadedTemplate",
-                                                    "StatusCollectionMoreTemplate")));
+Result<Paged<catalogue::CatalogueItem>> read_page(const DiscogsClient& client, const catalogue::ListKey& key,
+                                                  std::int64_t page, catalogue::PageOrder order,
+                                                  const AccessToken& token) {
+    return catalogue::fetch_collection_page(client, key.user, key.folder_id, page, order, token);
 }
+
+// What export writes of a line when the copy does not hold the folder: what the line knows, with the name of
+// its folder.
+catalogue::CatalogueItem exported_entry(const AppState& state, const catalogue::CatalogueItem& entry) {
+    const CollectionItem item = catalogue::to_collection_item(entry);
+    std::string folder_name;
+    for (const CollectionFolder& folder : state.collection.folders) {
+        if (folder.id == item.folder_id) {
+            folder_name = folder.name;
+        }
+    }
+    std::vector<catalogue::FieldValue> fields;
+    for (const auto& [id, value] : item.field_values) {
+        const auto name = item.field_names.find(id);
+        fields.push_back(
+            {.id = id, .name = name == item.field_names.end() ? "" : name->second, .value = value});
+    }
+    return catalogue::CatalogueItem{.release_id = item.release_id,
+                                    .instance_id = item.instance_id,
+                                    .folder_id = item.folder_id,
+                                    .folder_name = std::move(folder_name),
+                                    .artist = item.artists,
+                                    .title = item.title,
+                                    .label = item.labels,
+                                    .catalog_number = item.catalog_numbers,
+                                    .format = item.formats,
+                                    .fields = std::move(fields),
+                                    .rating = item.rating,
+                                    .resource_url = item.resource_url};
+}
+
+// A whole collection read before any folder was shown reads the folders' names too, so the copy never holds a
+// blank folder name.
+WholeListFinish name_folders(App& app) {
+    std::vector<CollectionFolder> known;
+    if (auto state = app.state.read(); state && !text::is_blank(state->collection.list.owner)) {
+        known = state->collection.folders;
+    }
+    return [known](const DiscogsClient& client, const AccessToken& token, const std::string& owner,
+                   std::vector<catalogue::CatalogueItem>& entries) -> Result<void> {
+        std::vector<CollectionFolder> folders = known;
+        if (folders.empty()) {
+            auto read = fetch_collection_folders(client, owner, token);
+            if (!read) {
+                return read.error();
+            }
+            folders = std::move(read.value());
+        }
+        catalogue::assign_folder_names(entries, folders);
+        return success();
+    };
+}
+
+constexpr OwnList kList{
+    .kind = catalogue::ListKind::Collection,
+    .list = C::collection_items_list,
+    .filter = C::collection_filter_input,
+    .user_input = C::collection_user_input,
+    .refresh_button = C::refresh_collection_button,
+    .open_button = C::collection_open_details_button,
+    .menu = {.menu = C::collection_menu,
+             .open = C::collection_open_details_item,
+             .load_more = C::collection_load_more_item,
+             .load_all = C::collection_load_all_item,
+             .export_file = C::collection_export_item,
+             .sort = {C::collection_sort_artist_item, C::collection_sort_title_item,
+                      C::collection_sort_year_item, C::collection_sort_date_added_item,
+                      C::collection_sort_rating_item, C::collection_sort_service_item,
+                      C::collection_sort_ascending_item, C::collection_sort_descending_item}},
+    .slice = own_list_slice<&AppState::collection>,
+    .texts = {.loaded = "StatusCollectionLoadedTemplate",
+              .more = "StatusCollectionMoreTemplate",
+              .user_missing = "CollectionUserMissingMessage",
+              .export_title = "ShortcutExportCollectionAction",
+              .export_file = "collection.csv"},
+    .settings = {.sort_key = &AppSettings::collection_sort_key,
+                 .sort_direction = &AppSettings::collection_sort_direction,
+                 .browse_user = &AppSettings::collection_browse_user,
+                 .sort_key_member = SettingsMember::collection_sort_key,
+                 .sort_direction_member = SettingsMember::collection_sort_direction,
+                 .browse_user_member = SettingsMember::collection_browse_user},
+    .read_page = read_page,
+    .line_of = entry_line,
+    .show_entry = show_entry,
+    .reword_entry = reword_entry,
+    .reload = reload_collection,
+    .exported = exported_entry,
+    .finish_whole = name_folders,
+};
 
 // What a collection reload reads: the folders, the field definitions, the value and the items of one folder.
 struct CollectionAnswer {
@@ -173,23 +252,13 @@ Result<CollectionAnswer> read_collection(const RequestContext& context, const st
     }
     if (answer.folder_selection) {
         answer.folder_id = answer.folders[*answer.folder_selection].id;
-        // A folder kept whole in the local copy is brought up to date instead of read again page by page.
-        if (auto copy = refreshed_copy(
-                context.catalogue, context.client, context.token,
-                catalogue::ListKey{
-                    .user = user, .kind = catalogue::ListKind::Collection, .folder_id = answer.folder_id})) {
-            answer.items.pagination = whole_list_pagination(copy->size());
-            answer.items.items = std::move(*copy);
-            return answer;
+        auto items = read_list(
+            context, kList,
+            catalogue::ListKey{.user = user, .kind = kList.kind, .folder_id = answer.folder_id}, pages);
+        if (!items) {
+            return items.error();
         }
-        auto fetched = fetch_first_pages<catalogue::CatalogueItem>(pages, [&](std::int64_t page) {
-            return catalogue::fetch_collection_page(context.client, user, answer.folder_id, page,
-                                                    catalogue::PageOrder::Service, context.token);
-        });
-        if (!fetched) {
-            return fetched.error();
-        }
-        answer.items = std::move(fetched.value());
+        answer.items = std::move(items.value());
     }
     return answer;
 }
@@ -201,35 +270,22 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
                      const std::optional<ListPlace>& place) {
     const std::vector<std::string> labels = folder_labels(answer.folders);
     const std::string value = answer.value ? answer.value.value() : std::string();
-    Result<void> saved = success();
     if (auto state = app.state.write()) {
         state->collection.folders = std::move(answer.folders);
         state->collection.fields =
             answer.fields ? std::move(answer.fields.value()) : std::vector<CollectionField>{};
-        state->collection.pagination = answer.items.pagination;
-        state->collection.query.user = user;
-        state->collection.query.folder = answer.folder_id;
-        state->collection.owner = user;
-        state->settings_store.settings().collection_browse_user = user;
-        saved = state->settings_store.save({SettingsMember::collection_browse_user});
     }
-
     app.filling_folders = true;
     app.ui.set_items(C::folder_combo, labels);
     app.ui.set_selection(C::folder_combo, answer.folder_selection);
     app.filling_folders = false;
     app.ui.set_text(C::collection_stats_box, value);
-    show_loaded_items(app, std::move(answer.items.items), place);
-    // The collection is shown even when the browse user cannot be remembered; the failure is said after it.
-    if (!saved) {
-        show_save_error(app, saved.error());
-    }
+    show_reloaded(app, kList, user, answer.folder_id, std::move(answer.items), place);
 }
 
-// Loads `user`'s folders and the items of the chosen one, keeping the user's place when one is given; after
-// a change (`change_key`), a failure says that the change itself was made.
+// Loads `user`'s folders and the items of the chosen one, keeping the user's place when one is given.
 void reload_collection(App& app, const std::string& user, const std::optional<ListPlace>& place,
-                       std::optional<std::string_view> change_key) {
+                       std::optional<ChangeKind> change) {
     std::optional<std::int64_t> remembered_folder;
     if (auto folder =
             selected_entry(app, C::folder_combo, &AppState::collection, &CollectionPageState::folders)) {
@@ -237,124 +293,29 @@ void reload_collection(App& app, const std::string& user, const std::optional<Li
     }
     std::optional<Pagination> shown;
     if (auto state = app.state.read()) {
-        shown = state->collection.pagination;
+        shown = state->collection.list.pagination;
     }
     set_status(app, ui_text(app, "StatusLoading"));
     run_step(
         app,
-        [context = request_context(app), user, remembered_folder,
-         pages = pages_to_reload(place.has_value(), shown)] {
+        [context = request_context(app), user, remembered_folder, pages = pages_to_reload(place, shown)] {
             return read_collection(context, user, remembered_folder, pages);
         },
-        [user, place, change_key](App& app, Result<CollectionAnswer> answer) {
+        [user, place, change](App& app, Result<CollectionAnswer> answer) {
             if (!answer) {
-                if (change_key) {
-                    set_status(app, change_kept_text(app, *change_key, answer.error()));
-                } else {
-                    show_error(app, answer.error());
-                }
+                say_reload_failed(app, change, answer.error());
                 return;
             }
             show_collection(app, user, std::move(answer.value()), place);
         });
 }
 
-void reload_after_change(App& app, const std::string& owner, const ListPlace& place,
-                         std::string_view change_key) {
-    reload_collection(app, owner, place, change_key);
+std::optional<CollectionItem> selected_item(App& app) {
+    const auto entry = selected_record(app, kList);
+    return entry ? std::optional(catalogue::to_collection_item(*entry)) : std::nullopt;
 }
 
-std::string shown_owner(App& app) {
-    auto state = app.state.read();
-    return state ? state->collection.owner : std::string();
-}
-
-const EditableList<CollectionPageState, CollectionItem> kCollection{
-    .list = C::collection_items_list,
-    .page = &AppState::collection,
-    .entries = &CollectionPageState::items,
-    .shown_owner = shown_owner,
-    .id_of = instance_of,
-    .reload_after_change = reload_after_change,
-};
-
-}  // namespace
-
-bool is_own_collection(App& app) {
-    return is_signed_in_user(app, shown_owner(app));
-}
-
-void refresh_collection(App& app) {
-    const std::string user = collection_user(app);
-    if (text::is_blank(user)) {
-        set_status(app, ui_text(app, "CollectionUserMissingMessage"));
-        return;
-    }
-    if (begin_activity(app, ui_text(app, "StatusLoading"), false)) {
-        reload_collection(app, user, std::nullopt, std::nullopt);
-    }
-}
-
-void load_collection_folder(App& app, const std::string& user_name, std::int64_t folder_id) {
-    if (!begin_activity(app, ui_text(app, "StatusLoading"), false)) {
-        return;
-    }
-    run_step(
-        app,
-        [context = request_context(app), user_name, folder_id] {
-            return catalogue::fetch_collection_page(context.client, user_name, folder_id, 1,
-                                                    catalogue::PageOrder::Service, context.token);
-        },
-        [user_name, folder_id](App& app, Result<Paged<catalogue::CatalogueItem>> items) {
-            if (!items) {
-                show_error(app, items.error());
-                return;
-            }
-            if (auto state = app.state.write()) {
-                state->collection.pagination = items->pagination;
-                state->collection.query.user = user_name;
-                state->collection.query.folder = folder_id;
-            }
-            show_loaded_items(app, std::move(items->items), std::nullopt);
-        });
-}
-
-void load_all_collection(App& app) {
-    load_whole_list(app, catalogue::ListKind::Collection);
-}
-
-void load_more_collection(App& app) {
-    load_more_records(app, catalogue::ListKind::Collection);
-}
-
-void on_folder_combo_changed(App& app) {
-    if (app.filling_folders) {
-        return;
-    }
-    // Arrow keys on a closed drop-down choose folder after folder; only the choice the user settles on loads.
-    const std::uint64_t choice = ++app.folder_choices;
-    std::weak_ptr<const bool> alive = app.alive;
-    app.ui.post_after(kFolderChoicePause, [&app, alive, choice] {
-        if (!alive.expired() && app.folder_choices == choice) {
-            load_chosen_folder(app);
-        }
-    });
-}
-
-void load_chosen_folder(App& app) {
-    // A pending pause ends without loading again.
-    ++app.folder_choices;
-    const std::string user = collection_user(app);
-    if (text::is_blank(user)) {
-        return;
-    }
-    if (auto folder =
-            selected_entry(app, C::folder_combo, &AppState::collection, &CollectionPageState::folders)) {
-        load_collection_folder(app, user, folder->id);
-    }
-}
-
-void show_collection_item(App& app) {
+void show_entry(App& app) {
     std::vector<CollectionFolder> folders;
     std::vector<CollectionField> definitions;
     if (auto state = app.state.read()) {
@@ -363,8 +324,7 @@ void show_collection_item(App& app) {
     }
     app.ui.set_items(C::move_to_folder_combo, folder_labels(folders));
 
-    const auto item =
-        selected_entry(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
+    const auto item = selected_item(app);
     if (!item) {
         if (auto state = app.state.write()) {
             state->collection.item_fields.clear();
@@ -402,124 +362,18 @@ void show_collection_item(App& app) {
     }
 }
 
-void show_collection_texts(App& app) {
-    const auto item =
-        selected_entry(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
+void reword_entry(App& app) {
+    const auto item = selected_item(app);
     app.ui.set_text(C::collection_editor_box, item ? editor_text(*item, ui_words(app)) : std::string());
 }
 
-void show_collection_field_value(App& app) {
-    const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
-                                      &CollectionPageState::item_fields);
-    app.ui.set_text(C::field_value_box, field ? field->value : std::string());
-}
-
-void save_collection_field(App& app) {
-    change_selected_entry(
-        app, kCollection, "StatusSaved",
-        [](App& app, const CollectionItem& item, const std::string& user,
-           const RequestContext& context) -> std::optional<ChangeJob> {
-            const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
-                                              &CollectionPageState::item_fields);
-            if (!field) {
-                return std::nullopt;
-            }
-            const std::string value = app.ui.text(C::field_value_box);
-            // A blank value is never sent, and the service would keep the old one anyway: "Saved." would be
-            // wrong.
-            if (text::is_blank(value)) {
-                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
-                return std::nullopt;
-            }
-            return ChangeJob([context, user, item, field_id = field->id, field_name = field->name, value] {
-                auto saved = set_collection_field_value(context.client, user, item.folder_id, item.release_id,
-                                                        item.instance_id, field_id, value, context.token);
-                if (saved) {
-                    update_copy(
-                        context.catalogue, user, catalogue::ListKind::Collection, item.instance_id,
-                        [&](catalogue::CatalogueItem& kept) {
-                            for (catalogue::FieldValue& field : kept.fields) {
-                                if (field.id == field_id) {
-                                    field.value = value;
-                                    return;
-                                }
-                            }
-                            kept.fields.push_back({.id = field_id, .name = field_name, .value = value});
-                        });
-                }
-                return saved;
-            });
-        });
-}
-
-void save_collection_rating(App& app) {
-    change_selected_entry(
-        app, kCollection, "StatusSaved",
-        [](App& app, const CollectionItem& item, const std::string& user,
-           const RequestContext& context) -> std::optional<ChangeJob> {
-            const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
-            // The move targets mirror the folder list, so this is the folder the user heard.
-            std::optional<std::int64_t> new_folder;
-            if (auto folder = selected_entry(app, C::move_to_folder_combo, &AppState::collection,
-                                             &CollectionPageState::folders)) {
-                new_folder = folder->id;
-            }
-            return ChangeJob([context, user, item, rating, new_folder] {
-                auto saved = update_collection_instance(context.client, user, item.folder_id, item.release_id,
-                                                        item.instance_id, rating, new_folder, context.token);
-                if (saved) {
-                    update_copy(context.catalogue, user, catalogue::ListKind::Collection, item.instance_id,
-                                [&](catalogue::CatalogueItem& kept) {
-                                    kept.rating = rating;
-                                    if (new_folder && *new_folder != kept.folder_id) {
-                                        kept.folder_id = *new_folder;
-                                        kept.folder_name.clear();
-                                    }
-                                });
-                }
-                return saved;
-            });
-        });
-}
-
-void remove_collection_item(App& app) {
-    change_selected_entry(app, kCollection, "StatusRemoved",
-                          [](App&, const CollectionItem& item, const std::string& user,
-                             const RequestContext& context) -> std::optional<ChangeJob> {
-                              return ChangeJob([context, user, item] {
-                                  auto removed = remove_collection_instance(context.client, user,
-                                                                            item.folder_id, item.release_id,
-                                                                            item.instance_id, context.token);
-                                  if (removed) {
-                                      update_copy(context.catalogue, user, catalogue::ListKind::Collection,
-                                                  item.instance_id, nullptr);
-                                  }
-                                  return removed;
-                              });
-                          });
-}
-
-void open_collection_item(App& app) {
-    open_selected_release(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
-}
-
-void add_release_to_collection(App& app) {
-    const auto release_id = selected_release_id(app);
-    if (!release_id) {
-        set_status(app, ui_text(app, "NoReleaseSelectedMessage"));
-        return;
-    }
-    const std::string user = signed_in_user(app);
-    if (text::is_blank(user)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
-    // In the user's own collection: the chosen folder, unless it is the "All" view, which cannot receive a
-    // release; otherwise the first real folder. The folders of another user's collection mean nothing in
-    // the signed-in user's: then, as without folders, the uncategorized one.
+// In the user's own collection: the chosen folder, unless it is the "All" view, which cannot receive a
+// release; otherwise the first real folder. The folders of another user's collection mean nothing in the
+// signed-in user's: then, as without folders, the uncategorized one.
+AddJob add_to_chosen_folder(App& app, const std::string& user, std::int64_t release) {
     std::int64_t folder_id = kUncategorizedFolder;
     std::vector<CollectionFolder> folders;
-    if (auto state = app.state.read(); state && text::ascii_iequals(state->collection.owner, user)) {
+    if (auto state = app.state.read(); state && text::ascii_iequals(state->collection.list.owner, user)) {
         folders = state->collection.folders;
     }
     if (auto chosen = valid_selection(app, C::folder_combo, folders.size());
@@ -532,105 +386,164 @@ void add_release_to_collection(App& app) {
             folder_id = real->id;
         }
     }
-    if (!begin_activity(app, ui_text(app, "StatusSendingChange"), false)) {
+    return [user, folder_id, release](const RequestContext& context) {
+        return add_to_collection(context.client, user, folder_id, release, context.token);
+    };
+}
+
+}  // namespace
+
+void refresh_collection(App& app) {
+    refresh_entries<kList>(app);
+}
+
+void on_folder_combo_changed(App& app) {
+    if (app.filling_folders) {
         return;
     }
-    run_step(
-        app,
-        [context = request_context(app), user, folder_id, release = *release_id] {
-            note_change_sent();
-            return add_to_collection(context.client, user, folder_id, release, context.token);
-        },
-        [user](App& app, Result<void> added) {
-            if (!added) {
-                show_error(app, added.error());
-                return;
+    // Arrow keys on a closed drop-down choose folder after folder; only the choice the user settles on loads.
+    const std::uint64_t choice = ++app.folder_choices;
+    std::weak_ptr<const bool> alive = app.alive;
+    app.ui.post_after(kFolderChoicePause, [&app, alive, choice] {
+        if (!alive.expired() && app.folder_choices == choice) {
+            load_chosen_folder(app);
+        }
+    });
+}
+
+void load_chosen_folder(App& app) {
+    // A pending pause ends without loading again.
+    ++app.folder_choices;
+    const std::string user = text::trim(app.ui.text(C::collection_user_input));
+    if (text::is_blank(user)) {
+        return;
+    }
+    if (auto folder =
+            selected_entry(app, C::folder_combo, &AppState::collection, &CollectionPageState::folders)) {
+        load_first_page(app, kList, user, folder->id);
+    }
+}
+
+void show_collection_field_value(App& app) {
+    const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
+                                      &CollectionPageState::item_fields);
+    app.ui.set_text(C::field_value_box, field ? field->value : std::string());
+}
+
+void save_collection_field(App& app) {
+    change_selected_entry(
+        app, kList, ChangeKind::Saved,
+        [](App& app, const catalogue::CatalogueItem& item,
+           const std::string& user) -> std::optional<EntryChange> {
+            const auto field = selected_entry(app, C::collection_field_combo, &AppState::collection,
+                                              &CollectionPageState::item_fields);
+            if (!field) {
+                return std::nullopt;
             }
-            app.ui.set_text(C::collection_user_input, user);
-            set_status(app, ui_text(app, "StatusSaved"));
-            reload_collection(app, user, std::nullopt, std::string_view("StatusSaved"));
+            const std::string value = app.ui.text(C::field_value_box);
+            // A blank value is never sent, and the service would keep the old one anyway: "Saved." would be
+            // wrong.
+            if (text::is_blank(value)) {
+                set_status(app, ui_text(app, "EmptiedTextKeptMessage"));
+                return std::nullopt;
+            }
+            return EntryChange{
+                .send =
+                    [user, item, field_id = field->id, value](const RequestContext& context) {
+                        return set_collection_field_value(context.client, user, item.folder_id,
+                                                          item.release_id, item.instance_id, field_id, value,
+                                                          context.token);
+                    },
+                .edit =
+                    [field_id = field->id, field_name = field->name, value](catalogue::CatalogueItem& kept) {
+                        for (catalogue::FieldValue& field : kept.fields) {
+                            if (field.id == field_id) {
+                                field.value = value;
+                                return;
+                            }
+                        }
+                        kept.fields.push_back({.id = field_id, .name = field_name, .value = value});
+                    },
+            };
         });
+}
+
+void save_collection_rating(App& app) {
+    change_selected_entry(
+        app, kList, ChangeKind::Saved,
+        [](App& app, const catalogue::CatalogueItem& item,
+           const std::string& user) -> std::optional<EntryChange> {
+            const std::int64_t rating = chosen_rating(app, C::collection_rating_combo);
+            // The move targets mirror the folder list, so this is the folder the user heard.
+            std::optional<std::int64_t> new_folder;
+            if (auto folder = selected_entry(app, C::move_to_folder_combo, &AppState::collection,
+                                             &CollectionPageState::folders)) {
+                new_folder = folder->id;
+            }
+            return EntryChange{
+                .send =
+                    [user, item, rating, new_folder](const RequestContext& context) {
+                        return update_collection_instance(context.client, user, item.folder_id,
+                                                          item.release_id, item.instance_id, rating,
+                                                          new_folder, context.token);
+                    },
+                .edit =
+                    [rating, new_folder](catalogue::CatalogueItem& kept) {
+                        kept.rating = rating;
+                        if (new_folder && *new_folder != kept.folder_id) {
+                            kept.folder_id = *new_folder;
+                            kept.folder_name.clear();
+                        }
+                    },
+            };
+        });
+}
+
+void remove_collection_item(App& app) {
+    change_selected_entry(app, kList, ChangeKind::Removed,
+                          [](App&, const catalogue::CatalogueItem& item,
+                             const std::string& user) -> std::optional<EntryChange> {
+                              return EntryChange{.send = [user, item](const RequestContext& context) {
+                                  return remove_collection_instance(context.client, user, item.folder_id,
+                                                                    item.release_id, item.instance_id,
+                                                                    context.token);
+                              }};
+                          });
+}
+
+void export_collection(App& app) {
+    export_list(app, kList);
+}
+
+void add_release_to_collection(App& app) {
+    add_selected_release(app, kList, add_to_chosen_folder);
 }
 
 namespace {
 
 using E = EventKind;
 
-std::optional<CollectionItem> selected_item(App& app) {
-    return selected_entry(app, C::collection_items_list, &AppState::collection, &CollectionPageState::items);
-}
-
-bool item_selected(App& app) {
-    return selected_item(app).has_value();
-}
-
-bool own_item_selected(App& app) {
-    return item_selected(app) && is_own_collection(app);
-}
-
-bool more_items(App& app) {
-    return can_load_more(app, &AppState::collection, &CollectionPageState::pagination);
-}
-
-std::optional<std::string> item_page(App& app) {
-    const auto item = selected_item(app);
-    return item ? release_page(app, item->release_id) : std::nullopt;
-}
-
-std::optional<std::int64_t> item_release(App& app) {
-    const auto item = selected_item(app);
-    return item ? std::optional<std::int64_t>(item->release_id) : std::nullopt;
-}
-
-constexpr std::array kRoutes{
-    Route{E::button_click, C::refresh_collection_button, refresh_collection},
-    Route{E::button_click, C::collection_open_details_button, open_collection_item},
-    Route{E::button_click, C::remove_from_collection_button, remove_collection_item},
-    Route{E::button_click, C::save_field_button, save_collection_field},
-    Route{E::button_click, C::save_rating_button, save_collection_rating},
+constexpr std::array kRoutes = own_list_routes<kList>(std::array{
+    Route{E::button_click, C::remove_from_collection_button, remove_collection_item, Starts::Activity},
+    Route{E::button_click, C::save_field_button, save_collection_field, Starts::Activity},
+    Route{E::button_click, C::save_rating_button, save_collection_rating, Starts::Activity},
     Route{E::drop_down_change, C::folder_combo, on_folder_combo_changed},
-    Route{E::input_text_change, C::collection_filter_input, on_collection_filter_changed},
     Route{E::drop_down_change, C::collection_field_combo, show_collection_field_value},
-    Route{E::list_selection, C::collection_items_list, on_collection_line_chosen},
-    Route{E::list_double_click, C::collection_items_list, open_collection_item},
-};
+});
 
-constexpr std::array kEnterRoutes{
-    Route{E::key_down, C::collection_user_input, refresh_collection},
-    Route{E::key_down, C::folder_combo, load_chosen_folder},
-};
+constexpr std::array kEnterRoutes = own_list_enter_routes<kList>(std::array{
+    Route{E::key_down, C::folder_combo, load_chosen_folder, Starts::Activity},
+});
 
-constexpr catalogue::ListKind kKind = catalogue::ListKind::Collection;
+constexpr std::array kCollectionMenu = own_list_menu<kList>(std::array{
+    MenuEntry{C::collection_remove_item, remove_collection_item, Starts::Activity, own_entry_selected<kList>},
+});
 
-constexpr std::array kCollectionMenu = with_sort_entries(
-    std::array{
-        MenuEntry{C::collection_open_details_item, open_collection_item, item_selected},
-        MenuEntry{C::collection_remove_item, remove_collection_item, own_item_selected},
-        MenuEntry{C::collection_load_more_item, load_more_collection, more_items},
-        MenuEntry{C::collection_load_all_item, load_all_collection},
-        MenuEntry{C::collection_export_item, export_collection},
-    },
-    sort_menu_entries<kKind>({C::collection_sort_artist_item, C::collection_sort_title_item,
-                              C::collection_sort_year_item, C::collection_sort_date_added_item,
-                              C::collection_sort_rating_item, C::collection_sort_service_item,
-                              C::collection_sort_ascending_item, C::collection_sort_descending_item}));
-
-constexpr std::array kMenus{
-    PageMenu{C::collection_menu, C::collection_items_list, kCollectionMenu},
-};
+constexpr std::array kMenus{PageMenu{kList.menu.menu, kList.list, kCollectionMenu}};
 
 }  // namespace
 
-constexpr PageDescription kCollectionPage{
-    .tab = C::collection_tab,
-    .routes = kRoutes,
-    .enter_routes = kEnterRoutes,
-    .menus = kMenus,
-    .current_link = item_page,
-    .selected_release = item_release,
-    .open_selection = open_collection_item,
-    .load_more = load_more_collection,
-    .load_all = load_all_collection,
-};
+constexpr PageDescription kCollectionPage =
+    own_list_page<kList>(C::collection_tab, kRoutes, kEnterRoutes, kMenus);
 
 }  // namespace cw

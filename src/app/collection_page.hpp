@@ -1,35 +1,22 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "app/app.hpp"
 
 namespace cw {
 
 // Collection page handlers.
 void refresh_collection(App& app);
-void load_collection_folder(App& app, const std::string& user_name, std::int64_t folder_id);
 // Selection change of folder_combo: loads the folder once the choice has stood for a moment.
 void on_folder_combo_changed(App& app);
 // Enter on folder_combo, or the end of that moment: loads the chosen folder.
 void load_chosen_folder(App& app);
-void show_collection_item(App& app);
-// Rewrites the item's texts in the active language, leaving what the user has chosen or typed.
-void show_collection_texts(App& app);
 void show_collection_field_value(App& app);
 void save_collection_field(App& app);
 void save_collection_rating(App& app);
 void remove_collection_item(App& app);
-void open_collection_item(App& app);
-// Appends the next page of the folder shown.
-void load_more_collection(App& app);
-// Every entry of the list shown, into the local copy (see load_whole_list).
-void load_all_collection(App& app);
+// Export collection...: the folder shown as CSV (see export_list).
+void export_collection(App& app);
 // Shared by the Search and Details pages and the add-to-collection action.
 void add_release_to_collection(App& app);
-
-// Whether the collection shown belongs to the signed-in user.
-bool is_own_collection(App& app);
 
 }  // namespace cw

@@ -26,13 +26,13 @@ std::string details_text(App& app) {
 }
 
 // Opens the entity of a search hit or related line.
-void open_item(App& app, const SearchResult& item, bool announce) {
+void open_item(App& app, const SearchResult& item, Progress said) {
     open_entity(
         app,
         [item](const RequestContext& context) {
             return open_search_result(context.client, item, context.token, context.words);
         },
-        announce);
+        said);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void open_release(App& app, std::int64_t release_id, const std::string& title) {
     release.type_label = "Release";
     release.title = title;
     release.id = release_id;
-    open_item(app, release, false);
+    open_item(app, release, Progress::Silent);
 }
 
 OpenedEntity with_related(const RequestContext& context, EntityDetails entity) {
@@ -58,8 +58,8 @@ OpenedEntity with_related(const RequestContext& context, EntityDetails entity) {
     return opened;
 }
 
-void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, bool announce) {
-    if (!begin_activity(app, ui_text(app, "StatusLoading"), announce)) {
+void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, Progress said) {
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), said)) {
         return;
     }
     run_step(
@@ -87,7 +87,7 @@ void open_search_result_details(App& app) {
     if (!result) {
         return;
     }
-    open_item(app, *result, true);
+    open_item(app, *result, Progress::Said);
 }
 
 void open_pasted_link(App& app) {
@@ -108,7 +108,7 @@ void open_pasted_link(App& app) {
         [target = target.value()](const RequestContext& context) {
             return open_link_target(context.client, target, context.token, context.words);
         },
-        true);
+        Progress::Said);
 }
 
 void show_details(App& app, OpenedEntity opened) {
@@ -177,7 +177,7 @@ void open_related_item(App& app) {
     if (!item) {
         return;
     }
-    open_item(app, *item, false);
+    open_item(app, *item, Progress::Silent);
 }
 
 void refresh_release_stats(App& app) {
@@ -189,7 +189,7 @@ void refresh_release_stats(App& app) {
         set_status(app, ui_text(app, "NoReleaseSelectedMessage"));
         return;
     }
-    if (!begin_activity(app, ui_text(app, "StatusLoading"), false)) {
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), Progress::Silent)) {
         return;
     }
     run_step(
@@ -266,20 +266,21 @@ void open_selected_related(App& app) {
 }
 
 constexpr std::array kRoutes{
-    Route{E::button_click, C::refresh_stats_button, refresh_release_stats},
-    Route{E::button_click, C::details_add_to_collection_button, add_release_to_collection},
-    Route{E::button_click, C::details_add_to_wantlist_button, add_release_to_wantlist},
+    Route{E::button_click, C::refresh_stats_button, refresh_release_stats, Starts::Activity},
+    Route{E::button_click, C::details_add_to_collection_button, add_release_to_collection, Starts::Activity},
+    Route{E::button_click, C::details_add_to_wantlist_button, add_release_to_wantlist, Starts::Activity},
     Route{E::button_click, C::details_copy_link_button, copy_link},
-    Route{E::list_double_click, C::related_list, open_related_item},
+    Route{E::list_double_click, C::related_list, open_related_item, Starts::Activity},
 };
 
 constexpr std::array kRelatedMenu{
-    MenuEntry{C::related_open_details_item, open_related_item, related_selected},
-    MenuEntry{C::related_add_to_collection_item, add_release_to_collection, release_selected},
-    MenuEntry{C::related_add_to_wantlist_item, add_release_to_wantlist, release_selected},
-    MenuEntry{C::related_copy_link_item, copy_link, has_current_link},
-    MenuEntry{C::related_open_in_browser_item, open_in_browser, has_current_link},
-    MenuEntry{C::related_load_more_item, load_more_related, more_related},
+    MenuEntry{C::related_open_details_item, open_related_item, Starts::Activity, related_selected},
+    MenuEntry{C::related_add_to_collection_item, add_release_to_collection, Starts::Activity,
+              release_selected},
+    MenuEntry{C::related_add_to_wantlist_item, add_release_to_wantlist, Starts::Activity, release_selected},
+    MenuEntry{C::related_copy_link_item, copy_link, Starts::Nothing, has_current_link},
+    MenuEntry{C::related_open_in_browser_item, open_in_browser, Starts::Nothing, has_current_link},
+    MenuEntry{C::related_load_more_item, load_more_related, Starts::Activity, more_related},
 };
 
 constexpr std::array kMenus{

@@ -20,8 +20,8 @@ struct OpenedEntity {
 // What the user owns is read from the local copy too.
 OpenedEntity with_related(const RequestContext& context, EntityDetails entity);
 // Starts an activity that reads an entity with `fetch` (on the worker) and its related list, then shows it
-// on the Details page; `announce` says "Loading data..." at the start.
-void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, bool announce);
+// on the Details page; Progress::Said says "Loading data..." at the start.
+void open_entity(App& app, std::function<Result<EntityDetails>(const RequestContext&)> fetch, Progress said);
 // Shows an entity on the Details page (with its related list); does not switch pages or write the status.
 void show_details(App& app, OpenedEntity opened);
 // After an entity was shown: selects the Details page and puts the focus on the details text, so that
@@ -33,13 +33,6 @@ void open_related_item(App& app);
 // Opens a release of the user's lists on the Details page.
 void open_release(App& app, std::int64_t release_id, const std::string& title);
 
-// Opens the release of the entry a list of the user's releases has selected; nothing without a selection.
-template <class Page, class T>
-void open_selected_release(App& app, ControlId list, Page AppState::*page, std::vector<T> Page::*entries) {
-    if (const auto entry = selected_entry(app, list, page, entries)) {
-        open_release(app, entry->release_id, entry->title);
-    }
-}
 void refresh_release_stats(App& app);
 // The release shown on the Details page; none for another entity or before one is opened.
 std::optional<std::int64_t> shown_release(App& app);

@@ -5,33 +5,17 @@
 #include <utility>
 
 #include "app/activity.hpp"
-#include "app/collection_page.hpp"
+#include "app/page_support.hpp"
 #include "app/routing.hpp"
-#include "app/wantlist_page.hpp"
-#include "core/catalogue/list_loading.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
 namespace {
 
-using C = ControlId;
 using catalogue::CatalogueItem;
-using catalogue::ListKind;
 
 // Typing pauses this long before the list narrows, so a fast typist's word filters once.
 constexpr std::chrono::milliseconds kFilterPause{150};
-
-ListView& view_of(AppState& state, ListKind kind) {
-    return kind == ListKind::Collection ? state.collection.view : state.wantlist.view;
-}
-
-const ListView& view_of(const AppState& state, ListKind kind) {
-    return kind == ListKind::Collection ? state.collection.view : state.wantlist.view;
-}
-
-std::uint64_t& filter_edits(App& app, ListKind kind) {
-    return kind == ListKind::Collection ? app.collection_filter_edits : app.wantlist_filter_edits;
-}
 
 // The positions of the records the filter keeps, in the order chosen.
 std::vector<std::size_t> view_positions(ListView& view) {
@@ -49,105 +33,106 @@ std::vector<std::size_t> view_positions(ListView& view) {
     return view.index->filter(view.query);
 }
 
-// Makes the page's entries the records shown; returns their lines and keys.
+// The lines of the records shown and their keys.
 struct ShownLines {
     std::vector<std::string> lines;
     std::vector<std::int64_t> keys;
 };
 
-ShownLines take_shown(AppState& state, ListKind kind) {
-    ListView& view = view_of(state, kind);
+// Works out the records shown; returns their lines and keys.
+ShownLines take_shown(AppState& state, const OwnList& list) {
+    ListView& view = list.slice.write(state).view;
     view.shown = view_positions(view);
     ShownLines shown;
-    shown.lines.reserve(view.shown.size());
     shown.keys.reserve(view.shown.size());
-    if (kind == ListKind::Collection) {
-        state.collection.items.clear();
-        state.collection.items.reserve(view.shown.size());
-    } else {
-        state.wantlist.items.clear();
-        state.wantlist.items.reserve(view.shown.size());
-    }
     for (std::size_t position : view.shown) {
-        const CatalogueItem& record = view.records[position];
-        shown.keys.push_back(catalogue::item_key(kind, record));
-        if (kind == ListKind::Collection) {
-            state.collection.items.push_back(catalogue::to_collection_item(record));
-            shown.lines.push_back(collection_item_line(state.collection.items.back(), state.localizer));
-        } else {
-            state.wantlist.items.push_back(catalogue::to_wantlist_item(record));
-            shown.lines.push_back(wantlist_item_line(state.wantlist.items.back(), state.localizer));
-        }
+        shown.keys.push_back(catalogue::item_key(list.kind, view.records[position]));
     }
+    shown.lines = shown_lines(state, list);
     return shown;
 }
 
 // Sets the lines and the selection; the editor shows the entry selected, unless it is `unchanged_entry`,
 // whose editor keeps what the user typed and has not saved.
-void show_lines(App& app, ListKind kind, const ShownLines& shown, std::optional<std::size_t> selection,
+void show_lines(App& app, const OwnList& list, const ShownLines& shown, std::optional<std::size_t> selection,
                 std::optional<std::int64_t> unchanged_entry) {
-    app.ui.set_items(items_list(kind), shown.lines);
-    app.ui.set_selection(items_list(kind), selection);
+    app.ui.set_items(list.list, shown.lines);
+    app.ui.set_selection(list.list, selection);
     if (selection && unchanged_entry && shown.keys[*selection] == *unchanged_entry) {
         return;
     }
-    if (kind == ListKind::Collection) {
-        show_collection_item(app);
-    } else {
-        show_wantlist_item(app);
+    list.show_entry(app);
+}
+
+std::string filter_text(App& app, const OwnList& list) {
+    return text::trim(app.ui.text(list.filter));
+}
+
+void apply_filter_edit(App& app, const OwnList& list, std::uint64_t edit) {
+    bool last = false;
+    if (auto state = app.state.read()) {
+        last = list.slice.read(*state).filter_edits == edit;
     }
-}
-
-std::string filter_text(App& app, ListKind kind) {
-    return text::trim(app.ui.text(filter_input(kind)));
-}
-
-void apply_filter_edit(App& app, ListKind kind, std::uint64_t edit) {
-    if (filter_edits(app, kind) == edit) {
-        show_filtered(app, kind);
+    if (last) {
+        show_filtered(app, list);
     }
-}
-
-void on_filter_changed(App& app, ListKind kind) {
-    const std::uint64_t edit = ++filter_edits(app, kind);
-    std::weak_ptr<const bool> alive = app.alive;
-    app.ui.post_after(kFilterPause, [&app, alive, kind, edit] {
-        if (!alive.expired()) {
-            apply_filter_edit(app, kind, edit);
-        }
-    });
 }
 
 }  // namespace
 
-ControlId items_list(ListKind kind) {
-    return kind == ListKind::Collection ? C::collection_items_list : C::wantlist_items_list;
-}
-
-ControlId filter_input(ListKind kind) {
-    return kind == ListKind::Collection ? C::collection_filter_input : C::wantlist_filter_input;
-}
-
-std::optional<ListPlace> place_in_list(App& app, ListKind kind) {
+std::optional<ListPlace> place_in_list(App& app, const OwnList& list) {
     auto state = app.state.read();
     if (!state) {
         return std::nullopt;
     }
-    const ListView& view = view_of(*state, kind);
-    const auto index = valid_selection(app, items_list(kind), view.shown.size());
+    const ListView& view = list.slice.read(*state).view;
+    const auto index = valid_selection(app, list.list, view.shown.size());
     if (!index || view.shown[*index] >= view.records.size()) {
         return std::nullopt;
     }
-    return ListPlace{.index = *index, .id = catalogue::item_key(kind, view.records[view.shown[*index]])};
+    return ListPlace{.index = *index, .id = catalogue::item_key(list.kind, view.records[view.shown[*index]])};
 }
 
-void show_records(App& app, ListKind kind, std::vector<CatalogueItem> records, bool append,
+std::optional<CatalogueItem> selected_record(App& app, const OwnList& list) {
+    auto state = app.state.read();
+    if (!state) {
+        return std::nullopt;
+    }
+    const ListView& view = list.slice.read(*state).view;
+    const auto index = valid_selection(app, list.list, view.shown.size());
+    if (!index || view.shown[*index] >= view.records.size()) {
+        return std::nullopt;
+    }
+    return view.records[view.shown[*index]];
+}
+
+std::vector<std::string> shown_lines(const AppState& state, const OwnList& list) {
+    const ListView& view = list.slice.read(state).view;
+    std::vector<std::string> lines;
+    lines.reserve(view.shown.size());
+    for (std::size_t position : view.shown) {
+        lines.push_back(list.line_of(view.records[position], state.localizer));
+    }
+    return lines;
+}
+
+void reword_list(App& app, const OwnList& list) {
+    std::vector<std::string> lines;
+    if (auto state = app.state.read()) {
+        lines = shown_lines(*state, list);
+    }
+    const auto selection = app.ui.selection(list.list);
+    app.ui.set_items(list.list, lines);
+    app.ui.set_selection(list.list, selection);
+}
+
+void show_records(App& app, const OwnList& list, std::vector<CatalogueItem> records, ShowMode mode,
                   const std::optional<ListPlace>& place) {
-    const std::string query = filter_text(app, kind);
+    const std::string query = filter_text(app, list);
     ShownLines shown;
     if (auto state = app.state.write()) {
-        ListView& view = view_of(*state, kind);
-        if (append) {
+        ListView& view = list.slice.write(*state).view;
+        if (mode == ShowMode::Append) {
             view.records.insert(view.records.end(), std::make_move_iterator(records.begin()),
                                 std::make_move_iterator(records.end()));
         } else {
@@ -157,31 +142,31 @@ void show_records(App& app, ListKind kind, std::vector<CatalogueItem> records, b
         view.query = query;
         view.kept_entry.reset();
         view.stand_in_entry.reset();
-        shown = take_shown(*state, kind);
+        shown = take_shown(*state, list);
     }
     // More of the same list keeps the editor of the entry the user is on; a reload shows it anew.
     std::optional<std::int64_t> unchanged;
-    if (append && place) {
+    if (mode == ShowMode::Append && place) {
         unchanged = place->id;
     }
-    show_lines(app, kind, shown, line_to_select(shown.keys, place, [](std::int64_t key) { return key; }),
+    show_lines(app, list, shown, line_to_select(shown.keys, place, [](std::int64_t key) { return key; }),
                unchanged);
 }
 
-void show_filtered(App& app, ListKind kind) {
-    const std::optional<ListPlace> current = place_in_list(app, kind);
-    const std::string query = filter_text(app, kind);
+void show_filtered(App& app, const OwnList& list) {
+    const std::optional<ListPlace> current = place_in_list(app, list);
+    const std::string query = filter_text(app, list);
     ShownLines shown;
     std::optional<std::size_t> selection;
     std::size_t total = 0;
     if (auto state = app.state.write()) {
-        ListView& view = view_of(*state, kind);
+        ListView& view = list.slice.write(*state).view;
         // The line the user moved to counts, not the one selected in place of an entry left out.
         if (current && current->id != view.stand_in_entry) {
             view.kept_entry = current->id;
         }
         view.query = query;
-        shown = take_shown(*state, kind);
+        shown = take_shown(*state, list);
         total = view.records.size();
         view.stand_in_entry.reset();
         for (std::size_t i = 0; i < shown.keys.size(); ++i) {
@@ -195,16 +180,16 @@ void show_filtered(App& app, ListKind kind) {
             view.stand_in_entry = shown.keys.front();
         }
     }
-    show_lines(app, kind, shown, selection, current ? std::optional(current->id) : std::nullopt);
+    show_lines(app, list, shown, selection, current ? std::optional(current->id) : std::nullopt);
     set_status(app, catalogue::filter_count_text(shown.lines.size(), total, ui_words(app)));
 }
 
-std::string with_filter_count(App& app, ListKind kind, std::string status) {
+std::string with_filter_count(App& app, const OwnList& list, std::string status) {
     std::size_t shown = 0;
     std::size_t total = 0;
     bool filtered = false;
     if (auto state = app.state.read()) {
-        const ListView& view = view_of(*state, kind);
+        const ListView& view = list.slice.read(*state).view;
         filtered = !text::is_blank(view.query);
         shown = view.shown.size();
         total = view.records.size();
@@ -215,65 +200,74 @@ std::string with_filter_count(App& app, ListKind kind, std::string status) {
     return status;
 }
 
-void load_more_records(App& app, ListKind kind) {
-    std::string user;
+std::string list_loaded_status(App& app, const OwnList& list, std::size_t count,
+                               const std::optional<Pagination>& pagination) {
+    return with_filter_count(app, list,
+                             loaded_status(app, count, pagination, list.texts.loaded, list.texts.more));
+}
+
+namespace {
+
+// Reads page `page` of `owner`'s folder `folder` and shows it after the list (Append) or in its place.
+void read_page_into_list(App& app, const OwnList& list, const std::string& owner, std::int64_t folder,
+                         std::int64_t page, ShowMode mode, Progress said) {
+    if (!begin_activity(app, ui_text(app, "StatusLoading"), said)) {
+        return;
+    }
+    const catalogue::ListKey key{.user = owner, .kind = list.kind, .folder_id = folder};
+    run_step(
+        app,
+        [context = request_context(app), &list, key, page] {
+            return list.read_page(context.client, key, page, catalogue::PageOrder::Service, context.token);
+        },
+        [&list, key, mode](App& app, Result<Paged<CatalogueItem>> read) {
+            if (!read) {
+                show_error(app, read.error());
+                return;
+            }
+            std::size_t total = read->items.size();
+            if (auto state = app.state.write()) {
+                OwnListState& slice = list.slice.write(*state);
+                slice.pagination = read->pagination;
+                slice.owner = key.user;
+                slice.folder = key.folder_id;
+                if (mode == ShowMode::Append) {
+                    total += slice.view.records.size();
+                }
+            }
+            const std::optional<ListPlace> place =
+                mode == ShowMode::Append ? place_in_list(app, list) : std::nullopt;
+            show_records(app, list, std::move(read->items), mode, place);
+            set_status(app, list_loaded_status(app, list, total, read->pagination));
+        });
+}
+
+}  // namespace
+
+void load_more_records(App& app, const OwnList& list) {
+    std::string owner;
     std::int64_t folder = 0;
     std::optional<Pagination> shown;
     if (auto state = app.state.read()) {
-        if (kind == ListKind::Collection) {
-            user = state->collection.query.user;
-            folder = state->collection.query.folder;
-            shown = state->collection.pagination;
-        } else {
-            user = state->wantlist.query.user;
-            shown = state->wantlist.pagination;
-        }
+        const OwnListState& slice = list.slice.read(*state);
+        owner = slice.owner;
+        folder = slice.folder;
+        shown = slice.pagination;
     }
     if (!has_more_pages(shown)) {
         set_status(app, ui_text(app, "NoMoreToLoadMessage"));
         return;
     }
-    if (!begin_activity(app, ui_text(app, "StatusLoading"))) {
-        return;
-    }
-    const std::int64_t next_page = shown->page + 1;
-    run_step(
-        app,
-        [context = request_context(app), kind, user, folder, next_page] {
-            return kind == ListKind::Collection
-                       ? catalogue::fetch_collection_page(context.client, user, folder, next_page,
-                                                          catalogue::PageOrder::Service, context.token)
-                       : catalogue::fetch_wantlist_page_items(context.client, user, next_page,
-                                                              catalogue::PageOrder::Service, context.token);
-        },
-        [kind](App& app, Result<Paged<CatalogueItem>> page) {
-            if (!page) {
-                show_error(app, page.error());
-                return;
-            }
-            std::size_t total = 0;
-            if (auto state = app.state.write()) {
-                (kind == ListKind::Collection ? state->collection.pagination : state->wantlist.pagination) =
-                    page->pagination;
-                total = view_of(*state, kind).records.size() + page->items.size();
-            }
-            show_records(app, kind, std::move(page->items), true, place_in_list(app, kind));
-            const bool collection = kind == ListKind::Collection;
-            set_status(app, with_filter_count(app, kind,
-                                              loaded_status(app, total, page->pagination,
-                                                            collection ? "StatusCollectionLoadedTemplate"
-                                                                       : "StatusWantlistLoadedTemplate",
-                                                            collection ? "StatusCollectionMoreTemplate"
-                                                                       : "StatusWantlistMoreTemplate")));
-        });
+    read_page_into_list(app, list, owner, folder, shown->page + 1, ShowMode::Append, Progress::Said);
 }
 
-std::optional<ListOrder> stored_order(const AppSettings& settings, ListKind kind) {
-    const bool collection = kind == ListKind::Collection;
-    const auto key =
-        catalogue::sort_key_from_name(collection ? settings.collection_sort_key : settings.wantlist_sort_key);
-    const auto direction = catalogue::sort_direction_from_name(collection ? settings.collection_sort_direction
-                                                                          : settings.wantlist_sort_direction);
+void load_first_page(App& app, const OwnList& list, const std::string& owner, std::int64_t folder) {
+    read_page_into_list(app, list, owner, folder, 1, ShowMode::Replace, Progress::Silent);
+}
+
+std::optional<ListOrder> stored_order(const AppSettings& settings, const OwnList& list) {
+    const auto key = catalogue::sort_key_from_name(settings.*(list.settings.sort_key));
+    const auto direction = catalogue::sort_direction_from_name(settings.*(list.settings.sort_direction));
     if (!key || !direction) {
         return std::nullopt;
     }
@@ -296,25 +290,19 @@ std::string order_text(App& app, const std::optional<ListOrder>& order) {
 }
 
 // Shows the list in `order`, on the entry the user is on, and keeps the order in the settings.
-void reorder(App& app, ListKind kind, const std::optional<ListOrder>& order) {
-    const std::optional<ListPlace> current = place_in_list(app, kind);
+void reorder(App& app, const OwnList& list, const std::optional<ListOrder>& order) {
+    const std::optional<ListPlace> current = place_in_list(app, list);
     ShownLines shown;
     Result<void> saved = success();
     if (auto state = app.state.write()) {
-        ListView& view = view_of(*state, kind);
-        view.order = order;
-        shown = take_shown(*state, kind);
+        list.slice.write(*state).view.order = order;
+        shown = take_shown(*state, list);
         AppSettings& settings = state->settings_store.settings();
-        const bool collection = kind == ListKind::Collection;
-        (collection ? settings.collection_sort_key : settings.wantlist_sort_key) =
-            order ? std::string(catalogue::sort_key_name(order->key)) : std::string();
-        (collection ? settings.collection_sort_direction : settings.wantlist_sort_direction) =
-            order ? std::string(catalogue::sort_direction_name(order->direction)) : std::string();
+        settings.*(list.settings.sort_key) = order ? std::string(catalogue::sort_key_name(order->key)) : "";
+        settings.*(list.settings.sort_direction) =
+            order ? std::string(catalogue::sort_direction_name(order->direction)) : "";
         saved =
-            state->settings_store.save(collection ? SettingsMembers{SettingsMember::collection_sort_key,
-                                                                    SettingsMember::collection_sort_direction}
-                                                  : SettingsMembers{SettingsMember::wantlist_sort_key,
-                                                                    SettingsMember::wantlist_sort_direction});
+            state->settings_store.save({list.settings.sort_key_member, list.settings.sort_direction_member});
     }
     std::optional<std::size_t> selection;
     if (current) {
@@ -323,70 +311,68 @@ void reorder(App& app, ListKind kind, const std::optional<ListOrder>& order) {
     } else if (!shown.keys.empty()) {
         selection = 0;
     }
-    show_lines(app, kind, shown, selection, current ? std::optional(current->id) : std::nullopt);
+    show_lines(app, list, shown, selection, current ? std::optional(current->id) : std::nullopt);
     set_status(app, order_text(app, order));
     if (!saved) {
         show_save_error(app, saved.error());
     }
 }
 
-std::optional<ListOrder> order_of(App& app, ListKind kind) {
+std::optional<ListOrder> order_of(App& app, const OwnList& list) {
     auto state = app.state.read();
-    return state ? view_of(*state, kind).order : std::nullopt;
+    return state ? list.slice.read(*state).view.order : std::nullopt;
 }
 
 }  // namespace
 
-void sort_list(App& app, ListKind kind, std::optional<catalogue::SortKey> key) {
+void sort_list(App& app, const OwnList& list, std::optional<catalogue::SortKey> key) {
     if (!key) {
-        reorder(app, kind, std::nullopt);
+        reorder(app, list, std::nullopt);
         return;
     }
-    const std::optional<ListOrder> now = order_of(app, kind);
-    reorder(app, kind,
+    const std::optional<ListOrder> now = order_of(app, list);
+    reorder(app, list,
             ListOrder{.key = *key, .direction = now ? now->direction : catalogue::SortDirection::Ascending});
 }
 
-void sort_list_in(App& app, ListKind kind, catalogue::SortDirection direction) {
-    if (const std::optional<ListOrder> now = order_of(app, kind)) {
-        reorder(app, kind, ListOrder{.key = now->key, .direction = direction});
+void sort_list_in(App& app, const OwnList& list, catalogue::SortDirection direction) {
+    if (const std::optional<ListOrder> now = order_of(app, list)) {
+        reorder(app, list, ListOrder{.key = now->key, .direction = direction});
     }
 }
 
-bool list_sorted_by(App& app, ListKind kind, std::optional<catalogue::SortKey> key) {
-    const std::optional<ListOrder> now = order_of(app, kind);
+bool list_sorted_by(App& app, const OwnList& list, std::optional<catalogue::SortKey> key) {
+    const std::optional<ListOrder> now = order_of(app, list);
     return key ? now && now->key == *key : !now;
 }
 
-bool list_sorted_in(App& app, ListKind kind, catalogue::SortDirection direction) {
-    const std::optional<ListOrder> now = order_of(app, kind);
+bool list_sorted_in(App& app, const OwnList& list, catalogue::SortDirection direction) {
+    const std::optional<ListOrder> now = order_of(app, list);
     return now && now->direction == direction;
 }
 
-bool list_has_order(App& app, ListKind kind) {
-    return order_of(app, kind).has_value();
+bool list_has_order(App& app, const OwnList& list) {
+    return order_of(app, list).has_value();
 }
 
-void on_collection_line_chosen(App& app) {
+void on_line_chosen(App& app, const OwnList& list) {
     if (auto state = app.state.write()) {
-        state->collection.view.stand_in_entry.reset();
+        list.slice.write(*state).view.stand_in_entry.reset();
     }
-    show_collection_item(app);
+    list.show_entry(app);
 }
 
-void on_wantlist_line_chosen(App& app) {
+void on_filter_changed(App& app, const OwnList& list) {
+    std::uint64_t edit = 0;
     if (auto state = app.state.write()) {
-        state->wantlist.view.stand_in_entry.reset();
+        edit = ++list.slice.write(*state).filter_edits;
     }
-    show_wantlist_item(app);
-}
-
-void on_collection_filter_changed(App& app) {
-    on_filter_changed(app, ListKind::Collection);
-}
-
-void on_wantlist_filter_changed(App& app) {
-    on_filter_changed(app, ListKind::Wantlist);
+    std::weak_ptr<const bool> alive = app.alive;
+    app.ui.post_after(kFilterPause, [&app, alive, &list, edit] {
+        if (!alive.expired()) {
+            apply_filter_edit(app, list, edit);
+        }
+    });
 }
 
 }  // namespace cw

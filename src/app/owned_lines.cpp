@@ -10,7 +10,6 @@ namespace cw {
 namespace {
 
 using C = ControlId;
-using catalogue::ListKind;
 
 // The index of the signed-in user, none for another user's or without one.
 const catalogue::OwnershipIndex* signed_in_index(const AppState& state) {
@@ -47,14 +46,13 @@ OwnershipSnapshot read_ownership(const RequestContext& context) {
     if (!std::filesystem::exists(context.catalogue->file(), error)) {
         return {};
     }
-    auto collection = context.catalogue->read_all(context.user, ListKind::Collection);
-    auto wantlist = context.catalogue->read_all(context.user, ListKind::Wantlist);
-    if (!collection || !wantlist) {
+    auto index = catalogue::read_ownership_index(*context.catalogue, context.user);
+    if (!index) {
         return {};
     }
     return OwnershipSnapshot{
         .user = context.user,
-        .index = std::make_shared<const catalogue::OwnershipIndex>(collection.value(), wantlist.value()),
+        .index = std::make_shared<const catalogue::OwnershipIndex>(std::move(index.value())),
     };
 }
 

@@ -9,7 +9,7 @@ namespace cw {
 namespace {
 
 // In tab order: a page's place here is its index in the tabs.
-constexpr std::array<const PageDescription*, 5> kPages{
+constexpr std::array kPages{
     &kSearchPage, &kDetailsPage, &kCollectionPage, &kWantlistPage, &kSettingsPage,
 };
 

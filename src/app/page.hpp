@@ -12,17 +12,26 @@ namespace cw {
 
 using Handler = void (*)(App&);
 
+struct OwnList;
+
+// Whether a handler starts an activity (a request, or a change that must not cross one). Said where the
+// handler is routed or bound: while an activity runs, such a handler is refused with "Still working" before
+// it does anything, never queued.
+enum class Starts { Nothing, Activity };
+
 // One event of one control and the handler it runs.
 struct Route {
     EventKind kind;
     ControlId control;
     Handler handler;
+    Starts starts = Starts::Nothing;
 };
 
 // One shortcut action id and its handler.
 struct ActionRoute {
     std::string_view id;
     Handler handler;
+    Starts starts = Starts::Nothing;
 };
 
 // One item of a context menu: what choosing it runs, and the rules that enable and check it when the menu
@@ -30,6 +39,7 @@ struct ActionRoute {
 struct MenuEntry {
     ControlId item;
     Handler handler;
+    Starts starts = Starts::Nothing;
     bool (*enabled)(App&) = nullptr;
     bool (*checked)(App&) = nullptr;
 };
@@ -60,6 +70,9 @@ struct PageDescription {
     Handler load_more = nullptr;
     // Action load-all; without one the user hears that there is nothing to load.
     Handler load_all = nullptr;
+    // The user's own list the page shows (see own_list.hpp), if any: the shell sets its order at start and
+    // rewords it after a language change.
+    const OwnList* own_list = nullptr;
 };
 
 // The page descriptions, each in its page's file.
@@ -69,7 +82,7 @@ extern const PageDescription kCollectionPage;
 extern const PageDescription kWantlistPage;
 extern const PageDescription kSettingsPage;
 
-// The five pages in tab order (0 Search ... 4 Settings).
+// The pages in tab order; Control+1 and on show them in this order.
 std::span<const PageDescription* const> pages();
 
 // The index of a page in the tabs.

@@ -13,6 +13,7 @@
 
 #include "app/activity.hpp"
 #include "app/app.hpp"
+#include "app/own_list.hpp"
 #include "app/routing.hpp"
 #include "core/json/json_helpers.hpp"
 #include "core/text/text.hpp"
@@ -64,12 +65,6 @@ inline bool is_release(const SearchResult& result) {
     return text::ascii_iequals(result.type_label, "release");
 }
 
-// Where the user was in a list before a change: the line and what identifies its entry.
-struct ListPlace {
-    std::size_t index = 0;
-    std::int64_t id = 0;
-};
-
 // The line to select after a reload: the entry the user was on while it is still listed, else the line
 // that took its place, else the last line; none in an empty list. Without a place, the first line.
 template <class T, class IdOf>
@@ -89,88 +84,15 @@ std::optional<std::size_t> line_to_select(const std::vector<T>& entries,
     return std::min(place->index, entries.size() - 1);
 }
 
-// A list of the signed-in user's own entries that the user can change: its control, its state mirror, whose
-// list is shown, how an entry is recognised and how the list is reloaded keeping a place.
-template <class Page, class T>
-struct EditableList {
-    ControlId list;
-    Page AppState::*page;
-    std::vector<T> Page::*entries;
-    // Whose list is shown: a change acts on that list, whatever was typed into the user input since.
-    std::string (*shown_owner)(App&);
-    std::int64_t (*id_of)(const T&);
-    // Reloads `owner`'s list after a change that `change_key` reported, keeping the place.
-    void (*reload_after_change)(App&, const std::string& owner, const ListPlace&,
-                                std::string_view change_key);
-};
-
-// The request of one change, run on the worker; none when there is nothing to send.
-using ChangeJob = std::function<Result<void>()>;
-
-// Runs one change on the selected entry: refused when the list shown is not the signed-in user's, nothing
-// without a selection. `change(app, entry, user, context)` prepares it on the window's thread. On success the
-// success text is said and the list reloaded with the user's place kept; on failure the error is said and
-// nothing reloaded.
-template <class Page, class T, class Change>
-void change_selected_entry(App& app, const EditableList<Page, T>& page, std::string_view success_key,
-                           Change change) {
-    const std::string owner = page.shown_owner(app);
-    const std::string user = signed_in_user(app);
-    if (text::is_blank(user) || !text::ascii_iequals(user, owner)) {
-        set_status(app, ui_text(app, "NotSignedIn"));
-        return;
-    }
-    std::optional<std::size_t> index;
-    std::optional<T> entry;
-    if (auto state = app.state.read()) {
-        const std::vector<T>& entries = (*state).*(page.page).*(page.entries);
-        index = valid_selection(app, page.list, entries.size());
-        if (index) {
-            entry = entries[*index];
-        }
-    }
-    if (!entry) {
-        return;
-    }
-    std::optional<ChangeJob> job = change(app, *entry, user, request_context(app));
-    if (!job) {
-        return;
-    }
-    if (!begin_activity(app, ui_text(app, "StatusSendingChange"), false)) {
-        return;
-    }
-    const ListPlace place{*index, page.id_of(*entry)};
-    run_step(
-        app,
-        [job = std::move(*job)] {
-            note_change_sent();
-            return job();
-        },
-        [page, place, owner, success_key](App& app, Result<void> changed) {
-            if (!changed) {
-                show_error(app, changed.error());
-                return;
-            }
-            set_status(app, ui_text(app, success_key));
-            page.reload_after_change(app, owner, place, success_key);
-        });
-}
-
-// The status when a change succeeded but the reload after it failed: the change is not to be repeated.
-inline std::string change_kept_text(App& app, std::string_view change_key, const Error& reload_error) {
-    return ui_format(app,
-                     change_key == "StatusRemoved" ? "StatusRemovedButNotReloadedTemplate"
-                                                   : "StatusSavedButNotReloadedTemplate",
-                     {error_text(app, reload_error)});
-}
-
 // A reload after a change reads as many pages as were shown, up to this many (1,000 collection items or
 // wantlist entries), so that the changed entry is normally still listed and selected again.
 inline constexpr std::int64_t kMaxReloadedPages = 10;
 
-// How many pages a reload reads: one for a fresh start, else those shown (within MAX_RELOADED_PAGES).
-inline std::int64_t pages_to_reload(bool keep_place, const std::optional<Pagination>& shown) {
-    if (!keep_place || !shown || shown->page < 1) {
+// How many pages a reload reads: one for a fresh start (no place to keep), else those shown (within
+// kMaxReloadedPages).
+inline std::int64_t pages_to_reload(const std::optional<ListPlace>& place,
+                                    const std::optional<Pagination>& shown) {
+    if (!place || !shown || shown->page < 1) {
         return 1;
     }
     return std::min(shown->page, kMaxReloadedPages);
@@ -225,11 +147,10 @@ struct PagedList {
     // What the pages are read with.
     Query Page::*query;
     Result<Paged<T>> (*fetch)(const DiscogsClient&, const Query&, std::int64_t page, const AccessToken&);
-    std::string (*line_of)(const T&, const Localizer&);
+    // An entry as its line reads (which may say what the user owns of it).
+    std::string (*line_of)(const T&, const AppState&);
     std::string_view loaded_key;
     std::string_view more_key;
-    // When set, the line instead, for lines that say more than the words of an entry (what the user owns).
-    std::string (*line_in)(const T&, const AppState&) = nullptr;
 };
 
 // Fetches the next page of a list and appends its lines and records; the selection, the focus and what the
@@ -270,8 +191,7 @@ void load_next_page(App& app, const PagedList<Page, T, Query>& list) {
                 slice.*(list.pagination) = page->pagination;
                 lines.reserve(entries.size());
                 for (const T& entry : entries) {
-                    lines.push_back(list.line_in ? list.line_in(entry, *state)
-                                                 : list.line_of(entry, state->localizer));
+                    lines.push_back(list.line_of(entry, *state));
                 }
             }
             app.ui.set_items(list.list, lines);

@@ -6,7 +6,6 @@
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
-#include "app/list_export.hpp"
 #include "app/page.hpp"
 #include "app/page_support.hpp"
 #include "app/search_page.hpp"
@@ -31,28 +30,28 @@ constexpr std::array kWindowRoutes{
 
 // What each shortcut action runs: the same handler as its button or menu item.
 constexpr std::array kActions{
-    ActionRoute{"search", run_search},
-    ActionRoute{"open-link", open_pasted_link},
+    ActionRoute{"search", run_search, Starts::Activity},
+    ActionRoute{"open-link", open_pasted_link, Starts::Activity},
     ActionRoute{"open-in-browser", open_in_browser},
-    ActionRoute{"open-selection", open_selection},
-    ActionRoute{"add-to-collection", add_release_to_collection},
-    ActionRoute{"add-to-wantlist", add_release_to_wantlist},
+    ActionRoute{"open-selection", open_selection, Starts::Activity},
+    ActionRoute{"add-to-collection", add_release_to_collection, Starts::Activity},
+    ActionRoute{"add-to-wantlist", add_release_to_wantlist, Starts::Activity},
     ActionRoute{"copy-link", copy_link},
-    ActionRoute{"refresh-release-stats", refresh_release_stats},
-    ActionRoute{"refresh-collection", refresh_collection},
-    ActionRoute{"save-collection-field", save_collection_field},
-    ActionRoute{"save-collection-rating", save_collection_rating},
-    ActionRoute{"remove-collection-item", remove_collection_item},
-    ActionRoute{"refresh-wantlist", refresh_wantlist},
-    ActionRoute{"save-wantlist", save_wantlist_item},
-    ActionRoute{"remove-wantlist-item", remove_wantlist_item},
-    ActionRoute{"validate-token", validate_token},
-    ActionRoute{"check-updates", check_for_updates},
+    ActionRoute{"refresh-release-stats", refresh_release_stats, Starts::Activity},
+    ActionRoute{"refresh-collection", refresh_collection, Starts::Activity},
+    ActionRoute{"save-collection-field", save_collection_field, Starts::Activity},
+    ActionRoute{"save-collection-rating", save_collection_rating, Starts::Activity},
+    ActionRoute{"remove-collection-item", remove_collection_item, Starts::Activity},
+    ActionRoute{"refresh-wantlist", refresh_wantlist, Starts::Activity},
+    ActionRoute{"save-wantlist", save_wantlist_item, Starts::Activity},
+    ActionRoute{"remove-wantlist-item", remove_wantlist_item, Starts::Activity},
+    ActionRoute{"validate-token", validate_token, Starts::Activity},
+    ActionRoute{"check-updates", check_for_updates, Starts::Activity},
     ActionRoute{"save-settings", save_settings},
-    ActionRoute{"load-more", load_more},
-    ActionRoute{"load-all", load_all},
-    ActionRoute{"export-collection", export_collection},
-    ActionRoute{"export-wantlist", export_wantlist},
+    ActionRoute{"load-more", load_more, Starts::Activity},
+    ActionRoute{"load-all", load_all, Starts::Activity},
+    ActionRoute{"export-collection", export_collection, Starts::Activity},
+    ActionRoute{"export-wantlist", export_wantlist, Starts::Activity},
     ActionRoute{"repeat-last-status", repeat_last_status},
 };
 
@@ -68,7 +67,7 @@ constexpr bool actions_match_shortcuts() {
     }
     return true;
 }
-static_assert(actions_match_shortcuts(), "ACTIONS and SHORTCUT_ACTIONS list different actions");
+static_assert(actions_match_shortcuts(), "kActions and kShortcutActions list different actions");
 
 constexpr std::uint32_t VK_RETURN = 0x0D;
 constexpr std::uint32_t VK_F1 = 0x70;
@@ -85,49 +84,11 @@ bool is_plain_enter(const ToolkitEvent& event) {
            event.modifiers == KeyModifiers{};
 }
 
-// Handlers that start an activity (a request, or a change that must not cross one): while an activity runs
-// they are refused with a text, never queued.
-constexpr std::array kActivityHandlers{
-    run_search,
-    open_pasted_link,
-    open_search_result_details,
-    open_related_item,
-    open_collection_item,
-    open_wantlist_item,
-    open_selection,
-    refresh_release_stats,
-    refresh_collection,
-    load_chosen_folder,
-    save_collection_field,
-    save_collection_rating,
-    remove_collection_item,
-    refresh_wantlist,
-    save_wantlist_item,
-    remove_wantlist_item,
-    add_release_to_collection,
-    add_release_to_wantlist,
-    validate_token,
-    clear_token,
-    check_for_updates,
-    load_more,
-    load_more_results,
-    load_more_related,
-    load_more_collection,
-    load_more_wantlist,
-    load_all,
-    load_all_collection,
-    load_all_wantlist,
-    export_collection,
-    export_wantlist,
-};
-
 constexpr std::uint32_t VK_ESCAPE = 0x1B;
 
 // Runs a handler, unless it would start an activity while one runs.
-void run_handler(App& app, Handler handler) {
-    const bool starts_activity =
-        std::find(kActivityHandlers.begin(), kActivityHandlers.end(), handler) != kActivityHandlers.end();
-    if (starts_activity && refuse_while_busy(app)) {
+void run_handler(App& app, Handler handler, Starts starts) {
+    if (starts == Starts::Activity && refuse_while_busy(app)) {
         return;
     }
     handler(app);
@@ -157,28 +118,28 @@ void route_event(App& app, const ToolkitEvent& event) {
         cancel_activity(app);
         return;
     }
-    const auto find = [&event](std::span<const Route> routes) -> Handler {
+    const auto find = [&event](std::span<const Route> routes) -> const Route* {
         for (const Route& route : routes) {
             if (route.kind == event.kind && route.control == event.control) {
-                return route.handler;
+                return &route;
             }
         }
         return nullptr;
     };
-    if (Handler handler = find(kWindowRoutes)) {
-        run_handler(app, handler);
+    if (const Route* route = find(kWindowRoutes)) {
+        run_handler(app, route->handler, route->starts);
         return;
     }
     // A control belongs to one page, so the first page that knows the event is the only one.
     for (const PageDescription* page : pages()) {
         if (is_plain_enter(event)) {
-            if (Handler handler = find(page->enter_routes)) {
-                run_handler(app, handler);
+            if (const Route* route = find(page->enter_routes)) {
+                run_handler(app, route->handler, route->starts);
                 return;
             }
         }
-        if (Handler handler = find(page->routes)) {
-            run_handler(app, handler);
+        if (const Route* route = find(page->routes)) {
+            run_handler(app, route->handler, route->starts);
             return;
         }
         for (const PageMenu& menu : page->menus) {
@@ -188,7 +149,7 @@ void route_event(App& app, const ToolkitEvent& event) {
             }
             for (const MenuEntry& entry : menu.entries) {
                 if (event.kind == EventKind::menu_item && event.control == entry.item) {
-                    run_handler(app, entry.handler);
+                    run_handler(app, entry.handler, entry.starts);
                     return;
                 }
             }
@@ -215,7 +176,7 @@ void dispatch_key(App& app, const ToolkitEvent& event) {
     if (!pressed) {
         return;
     }
-    if (auto page = page_of_gesture(*pressed)) {
+    if (auto page = page_of_gesture(*pressed, pages().size())) {
         go_to_page(app, *page);
         return;
     }
@@ -248,7 +209,7 @@ void go_to_page(App& app, std::size_t page) {
 void run_action(App& app, std::string_view action_id) {
     for (const ActionRoute& action : kActions) {
         if (action.id == action_id) {
-            run_handler(app, action.handler);
+            run_handler(app, action.handler, action.starts);
             return;
         }
     }

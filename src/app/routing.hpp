@@ -20,11 +20,11 @@ std::span<const ActionRoute> action_routes();
 // The main event handler: runs at most one page handler per event.
 void route_event(App& app, const ToolkitEvent& event);
 
-// The keyboard handler: Control+1 to Control+5 show the pages; any other key press runs the first action
+// The keyboard handler: Control+1 and on show the pages; any other key press runs the first action
 // whose stored shortcut matches it.
 void dispatch_key(App& app, const ToolkitEvent& event);
 
-// Shows a page (0 Search ... 4 Settings) with the focus on its first control: Control+1 to Control+5.
+// Shows a page (its place in pages()) with the focus on its first control: Control+1 and on.
 void go_to_page(App& app, std::size_t page);
 
 // Runs the handler of one shortcut action id ("search", "open-link", ...); an unknown id does nothing.

@@ -114,10 +114,9 @@ void load_more_results(App& app) {
                                    const AccessToken& token) {
                                     return search_results_page(c, query.text, query.mode, page, token);
                                 },
-                            .line_of = result_line,
+                            .line_of = owned_line,
                             .loaded_key = "StatusResultsLoadedTemplate",
                             .more_key = "StatusResultsMoreTemplate",
-                            .line_in = owned_line,
                         });
 }
 
@@ -132,10 +131,9 @@ void load_more_related(App& app) {
             .query = &DetailsPageState::related_query,
             .fetch = [](const DiscogsClient& c, const RelatedQuery& query, std::int64_t page,
                         const AccessToken& token) { return fetch_related_page(c, query.path, page, token); },
-            .line_of = result_line,
+            .line_of = owned_line,
             .loaded_key = "StatusRelatedLoadedTemplate",
             .more_key = "StatusRelatedMoreTemplate",
-            .line_in = owned_line,
         });
 }
 
@@ -314,21 +312,21 @@ std::optional<std::int64_t> result_release(App& app) {
 }
 
 constexpr std::array kRoutes{
-    Route{E::button_click, C::search_button, run_search},
-    Route{E::button_click, C::open_link_button, open_pasted_link},
+    Route{E::button_click, C::search_button, run_search, Starts::Activity},
+    Route{E::button_click, C::open_link_button, open_pasted_link, Starts::Activity},
     Route{E::button_click, C::open_in_browser_button, open_in_browser},
-    Route{E::button_click, C::search_open_details_button, open_search_result_details},
-    Route{E::button_click, C::search_add_to_collection_button, add_release_to_collection},
-    Route{E::button_click, C::search_add_to_wantlist_button, add_release_to_wantlist},
+    Route{E::button_click, C::search_open_details_button, open_search_result_details, Starts::Activity},
+    Route{E::button_click, C::search_add_to_collection_button, add_release_to_collection, Starts::Activity},
+    Route{E::button_click, C::search_add_to_wantlist_button, add_release_to_wantlist, Starts::Activity},
     Route{E::button_click, C::search_copy_link_button, copy_link},
     Route{E::drop_down_change, C::search_history_combo, apply_history_entry},
     Route{E::list_selection, C::results_list, update_selection_summary},
-    Route{E::list_double_click, C::results_list, open_search_result_details},
+    Route{E::list_double_click, C::results_list, open_search_result_details, Starts::Activity},
 };
 
 constexpr std::array kEnterRoutes{
-    Route{E::key_down, C::search_query_input, run_search},
-    Route{E::key_down, C::link_input, open_pasted_link},
+    Route{E::key_down, C::search_query_input, run_search, Starts::Activity},
+    Route{E::key_down, C::link_input, open_pasted_link, Starts::Activity},
 };
 
 using Order = SearchHistorySortOrder;
@@ -350,12 +348,13 @@ constexpr std::array kHistoryMenu{
 };
 
 constexpr std::array kResultsMenu{
-    MenuEntry{C::results_open_details_item, open_search_result_details, result_selected},
-    MenuEntry{C::results_add_to_collection_item, add_release_to_collection, release_selected},
-    MenuEntry{C::results_add_to_wantlist_item, add_release_to_wantlist, release_selected},
-    MenuEntry{C::results_copy_link_item, copy_link, has_current_link},
-    MenuEntry{C::results_open_in_browser_item, open_in_browser, has_current_link},
-    MenuEntry{C::results_load_more_item, load_more_results, more_results},
+    MenuEntry{C::results_open_details_item, open_search_result_details, Starts::Activity, result_selected},
+    MenuEntry{C::results_add_to_collection_item, add_release_to_collection, Starts::Activity,
+              release_selected},
+    MenuEntry{C::results_add_to_wantlist_item, add_release_to_wantlist, Starts::Activity, release_selected},
+    MenuEntry{C::results_copy_link_item, copy_link, Starts::Nothing, has_current_link},
+    MenuEntry{C::results_open_in_browser_item, open_in_browser, Starts::Nothing, has_current_link},
+    MenuEntry{C::results_load_more_item, load_more_results, Starts::Activity, more_results},
 };
 
 constexpr std::array kMenus{

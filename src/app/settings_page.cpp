@@ -32,7 +32,7 @@ void refresh_signed_in_label(App& app) {
 
 void validate_token(App& app) {
     const std::string typed = app.ui.text(C::token_input);
-    if (!begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
+    if (!begin_activity(app, ui_text(app, "StatusSigningIn"), Progress::Silent)) {
         return;
     }
     struct SignIn {
@@ -75,7 +75,8 @@ void check_stored_token(App& app) {
     if (auto state = app.state.read()) {
         encrypted = state->settings_store.settings().encrypted_token;
     }
-    if (text::is_blank(encrypted) || !begin_activity(app, ui_text(app, "StatusSigningIn"), false)) {
+    if (text::is_blank(encrypted) ||
+        !begin_activity(app, ui_text(app, "StatusSigningIn"), Progress::Silent)) {
         set_status(app, ui_text(app, "StatusReady"));
         return;
     }
@@ -186,7 +187,7 @@ void save_settings(App& app) {
     const std::string wantlist_user = text::trim(app.ui.text(C::wantlist_user_input));
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
-        auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer);
+        auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer, pages().size());
         if (!canonical) {
             problem = canonical.error().message();
         } else {
@@ -288,9 +289,9 @@ namespace {
 using E = EventKind;
 
 constexpr std::array kRoutes{
-    Route{E::button_click, C::sign_in_button, validate_token},
-    Route{E::button_click, C::clear_token_button, clear_token},
-    Route{E::button_click, C::check_updates_button, check_for_updates},
+    Route{E::button_click, C::sign_in_button, validate_token, Starts::Activity},
+    Route{E::button_click, C::clear_token_button, clear_token, Starts::Activity},
+    Route{E::button_click, C::check_updates_button, check_for_updates, Starts::Activity},
     Route{E::button_click, C::open_download_button, open_update_download},
     Route{E::button_click, C::save_settings_button, save_settings},
     Route{E::list_selection, C::shortcuts_list, show_selected_shortcut},
@@ -298,8 +299,8 @@ constexpr std::array kRoutes{
 };
 
 constexpr std::array kEnterRoutes{
-    Route{E::key_down, C::token_input, validate_token},
-    Route{E::key_down, C::update_manifest_input, check_for_updates},
+    Route{E::key_down, C::token_input, validate_token, Starts::Activity},
+    Route{E::key_down, C::update_manifest_input, check_for_updates, Starts::Activity},
 };
 
 }  // namespace

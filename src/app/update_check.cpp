@@ -20,7 +20,7 @@ void check_for_updates(App& app) {
     if (auto state = app.state.read()) {
         checker = state->update_checker;
     }
-    if (!checker || !begin_activity(app, ui_text(app, "StatusCheckingUpdates"), false)) {
+    if (!checker || !begin_activity(app, ui_text(app, "StatusCheckingUpdates"), Progress::Silent)) {
         return;
     }
     run_step(

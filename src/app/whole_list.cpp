@@ -4,35 +4,27 @@
 #include <iterator>
 
 #include "app/activity.hpp"
-#include "app/collection_page.hpp"
 #include "app/list_view.hpp"
 #include "app/owned_lines.hpp"
-#include "app/page_support.hpp"
-#include "app/wantlist_page.hpp"
+#include "app/routing.hpp"
 #include "core/catalogue/list_loading.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
 namespace {
 
-using C = ControlId;
 using catalogue::CatalogueItem;
-using catalogue::ListKind;
 
-// Puts `items` into the page's list (after what it holds when `append`), keeping the line selected.
-void show_entries(App& app, ListKind kind, std::vector<CatalogueItem> items, bool append,
-                  const WholeListTarget& target) {
+// Puts `items` into the page's list (after what it holds when appending), keeping the line selected.
+void show_entries(App& app, const OwnList& list, std::vector<CatalogueItem> items, ShowMode mode,
+                  const catalogue::ListKey& target) {
     if (auto state = app.state.write()) {
-        if (kind == ListKind::Collection) {
-            state->collection.pagination = std::nullopt;
-            state->collection.owner = target.user;
-            state->collection.query = FolderQuery{.user = target.user, .folder = target.folder_id};
-        } else {
-            state->wantlist.pagination = std::nullopt;
-            state->wantlist.query = WantlistQuery{.user = target.user};
-        }
+        OwnListState& slice = list.slice.write(*state);
+        slice.pagination = std::nullopt;
+        slice.owner = target.user;
+        slice.folder = target.folder_id;
     }
-    show_records(app, kind, std::move(items), append, place_in_list(app, kind));
+    show_records(app, list, std::move(items), mode, place_in_list(app, list));
 }
 
 // What a Load all hands back: the whole list, and whether the local copy took it.
@@ -45,33 +37,27 @@ struct WholeListAnswer {
 
 }  // namespace
 
-WholeListTarget whole_list_target(App& app, ListKind kind) {
-    WholeListTarget target;
+catalogue::ListKey whole_list_target(App& app, const OwnList& list) {
+    catalogue::ListKey target{.user = {}, .kind = list.kind, .folder_id = 0};
     if (auto state = app.state.read()) {
-        if (kind == ListKind::Collection) {
-            target.user = state->collection.owner;
-            target.folder_id = state->collection.query.folder;
-            target.folders = state->collection.folders;
-        } else {
-            target.user = state->wantlist.query.user;
-        }
+        const OwnListState& slice = list.slice.read(*state);
+        target.user = slice.owner;
+        target.folder_id = slice.folder;
     }
     if (text::is_blank(target.user)) {
-        target.user = text::trim(
-            app.ui.text(kind == ListKind::Collection ? C::collection_user_input : C::wantlist_user_input));
+        target.user = text::trim(app.ui.text(list.user_input));
         target.folder_id = 0;
     }
     return target;
 }
 
-void load_whole_list(App& app, ListKind kind) {
-    const WholeListTarget target = whole_list_target(app, kind);
+void load_whole_list(App& app, const OwnList& list) {
+    const catalogue::ListKey target = whole_list_target(app, list);
     if (text::is_blank(target.user)) {
-        set_status(app, ui_text(app, kind == ListKind::Collection ? "CollectionUserMissingMessage"
-                                                                  : "WantlistUserMissingMessage"));
+        set_status(app, ui_text(app, list.texts.user_missing));
         return;
     }
-    const std::string first_progress = catalogue::load_progress_text(kind, 1, 1, ui_words(app));
+    const std::string first_progress = catalogue::load_progress_text(list.kind, 1, 1, ui_words(app));
     if (!begin_activity(app, first_progress)) {
         return;
     }
@@ -81,12 +67,13 @@ void load_whole_list(App& app, ListKind kind) {
         store = state->catalogue;
         pacer = state->pacer;
     }
+    const WholeListFinish finish = list.finish_whole ? list.finish_whole(app) : WholeListFinish();
     const std::int64_t now_seconds =
         std::chrono::duration_cast<std::chrono::seconds>(app.platform.now().time_since_epoch()).count();
     WindowPoster post = window_poster(app);
     run_step(
         app,
-        [context = request_context(app), kind, target, store, pacer, now_seconds, post] {
+        [context = request_context(app), &list, target, store, pacer, now_seconds, post, finish] {
             DiscogsClient paced = context.client;
             paced.pace_with(pacer);
             const DiscogsClient client =
@@ -96,69 +83,51 @@ void load_whole_list(App& app, ListKind kind) {
                     });
                 });
             const catalogue::PageFetcher fetch = [&](std::int64_t page) {
-                return kind == ListKind::Collection
-                           ? catalogue::fetch_collection_page(client, target.user, target.folder_id, page,
-                                                              catalogue::PageOrder::Service, context.token)
-                           : catalogue::fetch_wantlist_page_items(
-                                 client, target.user, page, catalogue::PageOrder::Service, context.token);
+                return list.read_page(client, target, page, catalogue::PageOrder::Service, context.token);
             };
             const catalogue::PageReport report = [&](std::int64_t page, std::int64_t pages,
                                                      const std::vector<CatalogueItem>& items) {
-                post([kind, target, page, items,
-                      text = catalogue::load_progress_text(kind, page, pages, context.words)](App& app) {
-                    show_entries(app, kind, items, page > 1, target);
+                post([&list, target, page, items,
+                      text = catalogue::load_progress_text(list.kind, page, pages, context.words)](App& app) {
+                    show_entries(app, list, items, page > 1 ? ShowMode::Append : ShowMode::Replace, target);
                     set_status(app, text);
                 });
             };
-            Result<std::vector<CatalogueItem>> all = catalogue::load_all(kind, fetch, report);
+            Result<std::vector<CatalogueItem>> all = catalogue::load_all(list.kind, fetch, report);
             if (!all) {
                 return Result<WholeListAnswer>(all.error());
             }
             WholeListAnswer answer{.items = std::move(all.value())};
-            if (kind == ListKind::Collection) {
-                // Loaded before any folder was shown: their names are read too, so the copy never holds a
-                // blank folder name.
-                std::vector<CollectionFolder> folders = target.folders;
-                if (folders.empty()) {
-                    auto read = fetch_collection_folders(client, target.user, context.token);
-                    if (!read) {
-                        return Result<WholeListAnswer>(read.error());
-                    }
-                    folders = std::move(read.value());
+            if (finish) {
+                if (auto finished = finish(client, context.token, target.user, answer.items); !finished) {
+                    return Result<WholeListAnswer>(finished.error());
                 }
-                catalogue::assign_folder_names(answer.items, folders);
             }
             if (store) {
-                answer.stored = store->replace_list(
-                    catalogue::ListKey{.user = target.user, .kind = kind, .folder_id = target.folder_id},
-                    answer.items, now_seconds);
+                answer.stored = store->replace_list(target, answer.items, now_seconds);
             }
             answer.ownership = read_ownership(context);
             return Result<WholeListAnswer>(std::move(answer));
         },
-        [kind, target](App& app, Result<WholeListAnswer> answer) {
+        [&list, target](App& app, Result<WholeListAnswer> answer) {
             if (!answer) {
                 show_error(app, answer.error());
                 return;
             }
             const std::size_t count = answer->items.size();
-            show_entries(app, kind, std::move(answer->items), false, target);
+            show_entries(app, list, std::move(answer->items), ShowMode::Replace, target);
             // Every page read: nothing more to load, and a reload after a change reads as many pages again.
             const Pagination whole = whole_list_pagination(count);
             if (auto state = app.state.write()) {
-                (kind == ListKind::Collection ? state->collection.pagination : state->wantlist.pagination) =
-                    whole;
+                list.slice.write(*state).pagination = whole;
                 state->ownership = std::move(answer->ownership);
             }
             reword_owned_lines(app);
-            std::string status = ui_format(app,
-                                           kind == ListKind::Collection ? "StatusCollectionLoadedTemplate"
-                                                                        : "StatusWantlistLoadedTemplate",
-                                           {std::to_string(count)});
+            std::string status = ui_format(app, list.texts.loaded, {std::to_string(count)});
             if (!answer->stored) {
                 status += " " + ui_text(app, "CatalogueStoreFailedMessage");
             }
-            set_status(app, with_filter_count(app, kind, status));
+            set_status(app, with_filter_count(app, list, status));
         });
 }
 
@@ -171,7 +140,7 @@ Pagination whole_list_pagination(std::size_t entries) {
 
 std::optional<std::vector<CatalogueItem>> refreshed_copy(
     const std::shared_ptr<catalogue::CatalogueStore>& store, const DiscogsClient& client,
-    const AccessToken& token, const catalogue::ListKey& key) {
+    const AccessToken& token, const OwnList& list, const catalogue::ListKey& key) {
     if (!store) {
         return std::nullopt;
     }
@@ -180,11 +149,7 @@ std::optional<std::vector<CatalogueItem>> refreshed_copy(
         return std::nullopt;
     }
     const catalogue::PageFetcher fetch_newest = [&](std::int64_t page) {
-        return key.kind == ListKind::Collection
-                   ? catalogue::fetch_collection_page(client, key.user, key.folder_id, page,
-                                                      catalogue::PageOrder::NewestFirst, token)
-                   : catalogue::fetch_wantlist_page_items(client, key.user, page,
-                                                          catalogue::PageOrder::NewestFirst, token);
+        return list.read_page(client, key, page, catalogue::PageOrder::NewestFirst, token);
     };
     auto outcome = catalogue::refresh(key.kind, **keys, fetch_newest);
     if (!outcome || !outcome->whole) {
@@ -196,15 +161,16 @@ std::optional<std::vector<CatalogueItem>> refreshed_copy(
     if (!outcome->added.empty() && !store->add_newest(key, outcome->added, now)) {
         return std::nullopt;
     }
-    auto list = store->read_list(key);
-    if (!list || !list->has_value()) {
+    auto stored = store->read_list(key);
+    if (!stored || !stored->has_value()) {
         return std::nullopt;
     }
-    return std::move((*list)->items);
+    return std::move((*stored)->items);
 }
 
 void update_copy(const std::shared_ptr<catalogue::CatalogueStore>& store, const std::string& user,
-                 ListKind kind, std::int64_t key, const std::function<void(CatalogueItem&)>& edit) {
+                 catalogue::ListKind kind, std::int64_t key,
+                 const std::function<void(CatalogueItem&)>& edit) {
     if (!store) {
         return;
     }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/own_list.hpp"
 #include "core/catalogue/catalogue_item.hpp"
 #include "core/catalogue/catalogue_store.hpp"
 
@@ -14,17 +16,12 @@ namespace cw {
 
 // Whose list and which folder a Load all or an export acts on: the list shown, else the user typed (the
 // collection's folder "All").
-struct WholeListTarget {
-    std::string user;
-    std::int64_t folder_id = 0;
-    std::vector<CollectionFolder> folders;
-};
-WholeListTarget whole_list_target(App& app, catalogue::ListKind kind);
+catalogue::ListKey whole_list_target(App& app, const OwnList& list);
 
-// Load all: reads every page of the collection folder or the wantlist shown (or of the user typed, when none
-// is shown yet) on the worker, paced under the service's rate limit, filling the list as pages arrive and
-// saying the progress; the whole list then goes to the local copy. Escape stops it and keeps what arrived.
-void load_whole_list(App& app, catalogue::ListKind kind);
+// Load all: reads every page of the list shown (or of the user typed, when none is shown yet) on the worker,
+// paced under the service's rate limit, filling the list as pages arrive and saying the progress; the whole
+// list then goes to the local copy. Escape stops it and keeps what arrived.
+void load_whole_list(App& app, const OwnList& list);
 
 // The list `key` from the local copy with the entries added since it was made (read newest first, up to the
 // first one it knows: one request when nothing is new), stored and in the copy's order; none when the copy
@@ -32,7 +29,7 @@ void load_whole_list(App& app, catalogue::ListKind kind);
 // are read as before, and a Load all puts the copy right). On the worker.
 std::optional<std::vector<catalogue::CatalogueItem>> refreshed_copy(
     const std::shared_ptr<catalogue::CatalogueStore>& store, const DiscogsClient& client,
-    const AccessToken& token, const catalogue::ListKey& key);
+    const AccessToken& token, const OwnList& list, const catalogue::ListKey& key);
 
 // The pagination of a list read whole: nothing more to load, and a reload after a change reads as many pages.
 Pagination whole_list_pagination(std::size_t entries);

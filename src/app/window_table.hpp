@@ -8,7 +8,7 @@
 namespace cw {
 
 // Every control of the main window in creation order: the window, the tab container and the status
-// line, the five popup menus, the five pages, the menu items, then each page's controls in reading order.
+// line, the popup menus, the pages, the menu items, then each page's controls in reading order.
 // build_main_window creates exactly these, in this order.
 std::span<const ControlSpec> main_window_table();
 

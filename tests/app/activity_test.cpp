@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/activity.hpp"
+#include "app/page.hpp"
+#include "app/routing.hpp"
 #include "pages_fixture.hpp"
 
 namespace cw::test {
@@ -170,6 +173,64 @@ TEST_F(ActivityTest, WhileAnActivityRunsEveryOtherActionIsRefusedAndNothingIsRep
     EXPECT_EQ(service.requests().size(), requests) << "something pressed meanwhile was replayed";
     EXPECT_EQ(ui.items_of(C::collection_items_list).size(), 50u);
     EXPECT_FALSE(ui.busy());
+}
+
+// Every route, menu entry and action of every page, tried while an activity runs: what starts an activity is
+// refused with the running one's progress (so a handler that starts one without saying so where it is routed
+// shows up here), and nothing sends a request or opens a dialog.
+TEST_F(ActivityTest, EveryRouteMenuEntryAndActionWaitsForTheRunningActivity) {
+    open_signed_in();
+    ui.set_current_page(2);
+    ui.click(C::refresh_collection_button);
+    ui.user_type(C::search_query_input, "record");
+    ui.click(C::search_button);
+    ui.user_select(C::results_list, 0);
+    ui.save_dialog_answers.push_back(std::filesystem::path("never.csv"));
+
+    service.answer("GET", "/users/me/wants", held(json_answer(wants(2))));
+    ui.auto_settle = false;
+    ui.click(C::refresh_wantlist_button);
+    wait_until_held();
+    const std::size_t requests = service.requests().size();
+    const std::size_t dialogs = ui.save_dialogs().size();
+
+    const auto check = [&](const std::string& name, Starts starts, const std::function<void()>& act) {
+        ui.set_text(C::status_label, "");
+        act();
+        if (starts == Starts::Activity) {
+            EXPECT_EQ(status(), still_working("StatusLoading")) << name;
+        } else {
+            EXPECT_NE(status(), still_working("StatusLoading")) << name << " starts an activity unsaid";
+        }
+        // What waits for a pause (a folder choice, the filter) is tried now too.
+        ui.run_timers();
+        EXPECT_EQ(service.requests().size(), requests) << name;
+        EXPECT_EQ(ui.save_dialogs().size(), dialogs) << name;
+    };
+    for (const PageDescription* page : pages()) {
+        for (const Route& route : page->routes) {
+            check(std::string(control_name(route.control)), route.starts,
+                  [&] { ui.raise(route.kind, route.control); });
+        }
+        for (const Route& route : page->enter_routes) {
+            check("Enter in " + std::string(control_name(route.control)), route.starts,
+                  [&] { ui.press_key(route.control, VK_RETURN); });
+        }
+        for (const PageMenu& menu : page->menus) {
+            for (const MenuEntry& entry : menu.entries) {
+                check(std::string(control_name(entry.item)), entry.starts,
+                      [&] { ui.raise(EventKind::menu_item, entry.item); });
+            }
+        }
+    }
+    for (const ActionRoute& action : action_routes()) {
+        check(std::string(action.id), action.starts, [&] { run_action(*app, action.id); });
+    }
+
+    gate->open = true;
+    ui.settle();
+    EXPECT_EQ(status(), "Loaded 2 wantlist item(s).");
+    EXPECT_EQ(service.requests().size(), requests) << "something tried meanwhile was replayed";
 }
 
 // Escape stops the activity at once: its answer is never applied and the user hears whether a change may

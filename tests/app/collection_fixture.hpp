@@ -169,7 +169,7 @@ class CollectionTest : public SignedInTest {
     void save_the_selection() { ui.click(C::save_rating_button); }
     void show_another_owner() {
         if (auto state = app->state.write()) {
-            state->collection.owner = "someone";
+            state->collection.list.owner = "someone";
         }
     }
     static std::vector<ControlId> change_buttons() {
@@ -200,7 +200,7 @@ class CollectionTest : public SignedInTest {
         EXPECT_EQ(text(C::field_value_box), "");
         auto state = app->state.read();
         ASSERT_TRUE(state) << "the state is held elsewhere";
-        EXPECT_TRUE(state->collection.items.empty());
+        EXPECT_TRUE(state->collection.list.view.shown.empty());
         EXPECT_TRUE(state->collection.folders.empty());
     }
     // A field value emptied: the service keeps the old value when a blank one is sent.

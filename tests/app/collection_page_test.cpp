@@ -331,7 +331,7 @@ TEST_F(CollectionTest, ContextMenuOffersRemovalOnlyInTheOwnCollection) {
     ui.user_type(C::collection_user_input, "someone");
     ui.context_menu(C::collection_items_list);
     if (auto state = app->state.write()) {
-        state->collection.owner = "someone";
+        state->collection.list.owner = "someone";
     }
     ui.context_menu(C::collection_items_list);
     const auto& menus = ui.shown_menus();

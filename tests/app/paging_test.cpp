@@ -161,7 +161,7 @@ TEST_F(PagedCollectionTest, AFailingNextPageLeavesTheListAsItWas) {
     {
         auto state = app->state.read();
         ASSERT_TRUE(state) << "the state is held elsewhere";
-        EXPECT_EQ(state->collection.items.size(), 100u);
+        EXPECT_EQ(state->collection.list.view.shown.size(), 100u);
     }
     // Still more to load: the user can try again.
     service.answer("GET", "/users/me/collection/folders/0/releases",

@@ -20,14 +20,11 @@ class SelectionHelpersTest : public ShellTest {
                                   SearchResult{"Master", "w", {}, "https://www.discogs.com/master/4", "", 4}};
         state->details.shown.release_id = 5;
         state->details.shown.web_url = "https://www.discogs.com/release/5";
-        CollectionItem item;
-        item.release_id = 6;
-        item.resource_url = "https://api.discogs.com/releases/6";
-        state->collection.items = {item};
-        WantlistItem want;
-        want.release_id = 7;
-        want.resource_url = " ";
-        state->wantlist.items = {want};
+        state->collection.list.view.records = {
+            catalogue::CatalogueItem{.release_id = 6, .resource_url = "https://api.discogs.com/releases/6"}};
+        state->collection.list.view.shown = {0};
+        state->wantlist.list.view.records = {catalogue::CatalogueItem{.release_id = 7, .resource_url = " "}};
+        state->wantlist.list.view.shown = {0};
         state.release();
         ui.set_items(C::results_list, {"r", "m"});
         ui.set_items(C::related_list, {"v", "w"});
@@ -108,7 +105,7 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
         auto state = app->state.write();
         ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "someuser";
-        state->collection.owner = "SomeUser";
+        state->collection.list.owner = "SomeUser";
     }
     ui.user_type(C::collection_user_input, "someone_else");
     ui.context_menu(C::collection_items_list);
@@ -116,7 +113,7 @@ TEST_F(SelectionHelpersTest, CollectionMenuAllowsRemovingOnlyFromTheOwnCollectio
     {
         auto state = app->state.write();
         ASSERT_TRUE(state) << "the state is held elsewhere";
-        state->collection.owner = "someone_else";
+        state->collection.list.owner = "someone_else";
     }
     ui.user_type(C::collection_user_input, "someuser");
     ui.context_menu(C::collection_items_list);
@@ -130,7 +127,7 @@ TEST_F(SelectionHelpersTest, WantlistMenuAllowsChangesOnlyToTheOwnWantlist) {
         auto state = app->state.write();
         ASSERT_TRUE(state) << "the state is held elsewhere";
         state->signed_in_user = "me";
-        state->wantlist.query.user = "ME";
+        state->wantlist.list.owner = "ME";
     }
     ui.set_selection(C::wantlist_items_list, 1);  // past the state list
     ui.context_menu(C::wantlist_items_list);

@@ -125,7 +125,7 @@ class WantlistTest : public SignedInTest {
     }
     void show_another_owner() {
         if (auto state = app->state.write()) {
-            state->wantlist.query.user = "someone";
+            state->wantlist.list.owner = "someone";
         }
     }
     static std::vector<ControlId> change_buttons() {
@@ -150,7 +150,7 @@ class WantlistTest : public SignedInTest {
         EXPECT_EQ(text(C::wantlist_notes_box), "");
         auto state = app->state.read();
         ASSERT_TRUE(state) << "the state is held elsewhere";
-        EXPECT_TRUE(state->wantlist.items.empty());
+        EXPECT_TRUE(state->wantlist.list.view.shown.empty());
     }
     // Emptied notes are never sent and the service keeps the old ones: with the rating unchanged nothing is
     // sent and the user hears that nothing changed; a new rating is still sent.

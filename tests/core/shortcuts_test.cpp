@@ -7,6 +7,9 @@ namespace {
 
 using Map = std::map<std::string, std::string>;
 
+// As many pages as the program has.
+constexpr std::size_t kPageCount = 5;
+
 TEST(Shortcuts, ActionTable) {
     EXPECT_EQ(kShortcutActions.front().id, "search");
     EXPECT_EQ(kShortcutActions[6].id, "copy-link");
@@ -101,7 +104,7 @@ TEST(NormalizeShortcut, LocalizedKeyNamesAreStoredInEnglish) {
               "Unsupported gesture: multiple keys in shortcut");
     // What was typed in German matches the key press.
     const Map stored{{"copy-link", "Strg+Umschalt+L"}};
-    auto canonical = validate_shortcuts(stored, Localizer("de"));
+    auto canonical = validate_shortcuts(stored, Localizer("de"), kPageCount);
     ASSERT_TRUE(canonical.ok());
     EXPECT_EQ(canonical->at("copy-link"), "Control+Shift+L");
     EXPECT_EQ(shortcut_action_for(stored, *pressed_gesture(true, false, true, 'L')), "copy-link");
@@ -146,7 +149,7 @@ TEST(ValidateShortcuts, CanonicalMapOfKnownActions) {
     Localizer english("en");
     auto valid = validate_shortcuts(
         {{"search", " ctrl+f "}, {"copy-link", "   "}, {"save-settings", "f2"}, {"no-such-action", "F9"}},
-        english);
+        english, kPageCount);
     ASSERT_TRUE(valid.ok()) << valid.error().message();
     EXPECT_EQ(*valid, (Map{{"search", "Control+F"}, {"save-settings", "F2"}}));
 }
@@ -174,22 +177,23 @@ TEST(ValidateShortcuts, LocalizedProblems) {
          "Shortcut \"Control+1\" is reserved: Ctrl+1 to Ctrl+5 go to the pages."},
     };
     for (const auto& c : cases) {
-        auto valid = validate_shortcuts(c.shortcuts, english);
+        auto valid = validate_shortcuts(c.shortcuts, english, kPageCount);
         ASSERT_FALSE(valid.ok()) << c.message;
         EXPECT_EQ(valid.error().message(), c.message);
     }
     // Canonical texts compare exactly: a key kept as typed may differ in case only.
-    EXPECT_TRUE(validate_shortcuts({{"search", "Ctrl+tab"}, {"open-link", "Ctrl+Tab"}}, english).ok());
+    EXPECT_TRUE(
+        validate_shortcuts({{"search", "Ctrl+tab"}, {"open-link", "Ctrl+Tab"}}, english, kPageCount).ok());
     // Only Control alone with 1 to 5 is kept for the pages.
     EXPECT_TRUE(validate_shortcuts({{"search", "Ctrl+6"},
                                     {"open-link", "Ctrl+Shift+1"},
                                     {"copy-link", "Alt+2"},
                                     {"load-more", "F5"}},
-                                   english)
+                                   english, kPageCount)
                     .ok());
 
     Localizer polish("pl");
-    auto in_polish = validate_shortcuts({{"copy-link", "Ctrl"}}, polish);
+    auto in_polish = validate_shortcuts({{"copy-link", "Ctrl"}}, polish, kPageCount);
     ASSERT_FALSE(in_polish.ok());
     EXPECT_EQ(in_polish.error().message(),
               polish.format("ShortcutInvalidTemplate", {"Ctrl", polish.text("ShortcutCopyLinkAction")}));
@@ -208,10 +212,10 @@ TEST(PageKeys, ControlWithOneToFiveOnly) {
         {"Control+F1", std::nullopt},
     };
     for (const auto& [gesture, page] : cases) {
-        EXPECT_EQ(page_of_gesture(gesture), page) << gesture;
+        EXPECT_EQ(page_of_gesture(gesture, kPageCount), page) << gesture;
     }
     // Keypad digits are the same keys.
-    EXPECT_EQ(page_of_gesture(pressed_gesture(true, false, false, 0x63).value_or("")), 2u);
+    EXPECT_EQ(page_of_gesture(pressed_gesture(true, false, false, 0x63).value_or(""), kPageCount), 2u);
 }
 
 TEST(KeyName, VirtualKeys) {

@@ -1,5 +1,7 @@
 #include "core/catalogue/ownership.hpp"
 
+#include "core/catalogue/catalogue_store.hpp"
+
 namespace cw::catalogue {
 
 OwnershipIndex::OwnershipIndex(const std::vector<CatalogueItem>& collection,
@@ -56,6 +58,18 @@ std::string release_ownership_text(const OwnershipIndex& index, std::int64_t rel
 std::string master_ownership_text(const OwnershipIndex& index, std::int64_t master_id,
                                   const Localizer& words) {
     return index.owns_version_of(master_id) ? words.text("OwnedVersionOfMaster") : std::string();
+}
+
+Result<OwnershipIndex> read_ownership_index(CatalogueStore& store, std::string_view user) {
+    auto collection = store.read_all(user, ListKind::Collection);
+    if (!collection) {
+        return collection.error();
+    }
+    auto wantlist = store.read_all(user, ListKind::Wantlist);
+    if (!wantlist) {
+        return wantlist.error();
+    }
+    return OwnershipIndex(collection.value(), wantlist.value());
 }
 
 }  // namespace cw::catalogue

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/catalogue/catalogue_item.hpp"
+#include "core/error/error.hpp"
 #include "core/localization/localizer.hpp"
 
 namespace cw::catalogue {
@@ -35,6 +37,11 @@ class OwnershipIndex {
     std::unordered_set<std::int64_t> wanted_;
     std::unordered_set<std::int64_t> masters_;
 };
+
+class CatalogueStore;
+
+// The index of `user`'s stored collection and wantlist; the error of the first that cannot be read.
+Result<OwnershipIndex> read_ownership_index(CatalogueStore& store, std::string_view user);
 
 // The sentence said at the end of a release's line or details: "In your collection (2 copies: Jazz,
 // Uncategorized)." and/or "In your wantlist.", joined by a space; empty when neither holds it.

@@ -25,7 +25,7 @@ struct AppSettings {
     std::string collection_browse_user;
     std::string wantlist_browse_user;
     std::map<std::string, std::string> keyboard_shortcuts;  // action id -> gesture text, byte order of the id
-    std::vector<SearchHistoryEntry> search_history;         // newest first, at most SEARCH_HISTORY_LIMIT
+    std::vector<SearchHistoryEntry> search_history;         // newest first, at most kSearchHistoryLimit
     SearchHistorySortOrder search_history_sort_order = SearchHistorySortOrder::NewestFirst;
     // How each list is sorted, by the names of the sort keys and directions; empty: the service's order.
     std::string collection_sort_key;

@@ -236,20 +236,20 @@ Result<std::string> normalize_shortcut(std::string_view text) {
     return format_gesture(*gesture);
 }
 
-std::optional<std::size_t> page_of_gesture(std::string_view canonical) {
+std::optional<std::size_t> page_of_gesture(std::string_view canonical, std::size_t page_count) {
     constexpr std::string_view kPrefix = "Control+";
     if (canonical.size() != kPrefix.size() + 1 || !canonical.starts_with(kPrefix)) {
         return std::nullopt;
     }
     const char digit = canonical.back();
-    if (digit < '1' || digit > '5') {
+    if (digit < '1' || digit > '9' || static_cast<std::size_t>(digit - '1') >= page_count) {
         return std::nullopt;
     }
     return static_cast<std::size_t>(digit - '1');
 }
 
 Result<std::map<std::string, std::string>> validate_shortcuts(
-    const std::map<std::string, std::string>& shortcuts, const Localizer& localizer) {
+    const std::map<std::string, std::string>& shortcuts, const Localizer& localizer, std::size_t page_count) {
     std::map<std::string, std::string> result;
     std::set<std::string> used;
     for (const auto& action : kShortcutActions) {
@@ -263,8 +263,9 @@ Result<std::map<std::string, std::string>> validate_shortcuts(
         if (canonical->empty()) {
             continue;
         }
-        if (page_of_gesture(*canonical)) {
-            return Error(localizer.format("ShortcutReservedTemplate", {*canonical}));
+        if (page_of_gesture(*canonical, page_count)) {
+            return Error(
+                localizer.format("ShortcutReservedTemplate", {*canonical, std::to_string(page_count)}));
         }
         if (!used.insert(*canonical).second) {
             return Error(localizer.format("ShortcutDuplicateTemplate", {*canonical}));

@@ -70,16 +70,16 @@ bool is_gesture_allowed(const Gesture& gesture);
 // parse_gesture.
 Result<std::string> normalize_shortcut(std::string_view text);
 
-// Control+1 to Control+5 go to the five pages: fixed keys, never bound to an action. The page index (0 to 4)
-// of a canonical gesture text, none for every other.
-std::optional<std::size_t> page_of_gesture(std::string_view canonical);
+// Control+1 and on go to the pages, one key each of the `page_count` (at most nine): fixed keys, never bound
+// to an action. The page index (from 0) of a canonical gesture text, none for every other.
+std::optional<std::size_t> page_of_gesture(std::string_view canonical, std::size_t page_count);
 
 // The canonical map to store for the edited shortcuts (only the action ids; blank ones dropped), or the
 // localized message of the first problem in action order: ShortcutInvalidTemplate for a text that does not
-// parse, ShortcutReservedTemplate for a page key, ShortcutDuplicateTemplate for a canonical text given to a
-// second action.
+// parse, ShortcutReservedTemplate for the key of one of `page_count` pages, ShortcutDuplicateTemplate for a
+// canonical text given to a second action.
 Result<std::map<std::string, std::string>> validate_shortcuts(
-    const std::map<std::string, std::string>& shortcuts, const Localizer& localizer);
+    const std::map<std::string, std::string>& shortcuts, const Localizer& localizer, std::size_t page_count);
 
 // The name a pressed key gets in a gesture, from its Windows virtual-key code; none for modifiers and keys
 // that cannot be bound.

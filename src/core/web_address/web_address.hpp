@@ -14,7 +14,7 @@ inline constexpr std::string_view kNotWebAddressMessage =
 // The address to hand to the browser: `text` without the white space around it, when that is an absolute
 // http:// or https:// address with a host and without white space or control characters. Anything else (a
 // file path, another scheme, a program name, something that reads as an option) is refused with
-// NOT_WEB_ADDRESS_MESSAGE. The text returned is exactly the text checked.
+// kNotWebAddressMessage. The text returned is exactly the text checked.
 Result<std::string> checked_web_address(std::string_view text);
 
 }  // namespace cw
