@@ -217,6 +217,9 @@ wx_features=(
     # The controls, menus and dialogs of the window.
     menus menubar accel mousewheel tooltips validators button stattext textctrl choice combobox listbox listctrl
     checkbox radiobtn notebook statusbar scrollbar commondlg msgdlg filedlg
+    # What wx's own common dialogs are made of (the file dialog's folder tree, their icons and buttons).
+    treectrl bmpbutton statbmp statline statbox radiobox spinbtn checklst artstd xpm dirdlg filectrl fsvolume
+    mimetype config popupwin textdlg choicedlg busyinfo caret dragimage headerctrl
 )
 wx_options() {
     echo --with-msw --disable-shared --enable-unicode --disable-debug --disable-all-features --with-regex=builtin \
