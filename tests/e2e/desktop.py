@@ -272,9 +272,16 @@ class Window:
         wait_until(lambda: self.focused() == identifier, timeout,
                    "focus on %s (it is on %r)" % (identifier, self.focused()))
 
-    def wait_focus_moves(self, timeout=3):
-        """Waits until the focus enters another control; a key that moves it nowhere passes after `timeout`."""
+    def press_and_wait_focus(self, gesture, timeout=3):
+        """Presses a key and waits for the focus event it causes (counted from before the press, so an event
+        that comes at once is not missed); a key that moves the focus nowhere passes after `timeout`."""
         start = len(self.focus_log)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", gesture], check=True)
+        self.wait_focus_moves(timeout, since=start)
+
+    def wait_focus_moves(self, timeout=3, since=None):
+        """Waits until the focus enters another control; a key that moves it nowhere passes after `timeout`."""
+        start = len(self.focus_log) if since is None else since
         deadline = time.monotonic() + timeout
         while len(self.focus_log) == start and time.monotonic() < deadline:
             pump(0.02)
@@ -288,8 +295,7 @@ class Window:
             if self.focused() == identifier:
                 return
             # Each Tab waits for the focus event it causes, not for a fixed time.
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "shift+Tab" if backwards else "Tab"], check=True)
-            self.wait_focus_moves(timeout=2)
+            self.press_and_wait_focus("shift+Tab" if backwards else "Tab", timeout=2)
         self.wait_focus(identifier, timeout=1)
 
 

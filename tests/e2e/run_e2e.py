@@ -235,14 +235,12 @@ def check_tab_order(window, page, artifacts):
     expected = [identifier for identifier, _, _ in TAB_STOPS[page]]
     start = len(window.focus_log)
     for _ in range(len(expected) + 1):
-        key("Tab")
-        window.wait_focus_moves()
+        window.press_and_wait_focus("Tab")
     forward = window.focus_log[start:]
     check(forward == expected + ["tabs"], "Tab visits %r, expected %r" % (forward, expected + ["tabs"]))
     start = len(window.focus_log)
     for _ in range(len(expected)):
-        key("shift+Tab")
-        window.wait_focus_moves()
+        window.press_and_wait_focus("shift+Tab")
     backward = window.focus_log[start:]
     check(backward == list(reversed(expected)),
           "Shift+Tab visits %r, expected %r" % (backward, list(reversed(expected))))
