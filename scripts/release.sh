@@ -29,7 +29,8 @@ fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 
 echo "== release $version: Debian package"
-bash scripts/release-tree.sh cratewise
+# Everything the package installs (the program and its generated icons).
+bash scripts/release-tree.sh all
 rm -f build/release/*.deb
 (cd build/release && cpack -G DEB >/dev/null)
 deb=$(ls build/release/cratewise-client_"$version"_*.deb)
