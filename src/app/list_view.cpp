@@ -78,32 +78,33 @@ void apply_filter_edit(App& app, const OwnList& list, std::uint64_t edit) {
     }
 }
 
+// The selected line: its place among the lines shown and its record.
+std::optional<std::pair<std::size_t, CatalogueItem>> selected_line(App& app, const OwnList& list) {
+    auto state = app.state.read();
+    if (!state) {
+        return std::nullopt;
+    }
+    const ListView& view = list.slice.read(*state).view;
+    const auto index = valid_selection(app, list.list, view.shown.size());
+    if (!index || view.shown[*index] >= view.records.size()) {
+        return std::nullopt;
+    }
+    return std::pair{*index, view.records[view.shown[*index]]};
+}
+
 }  // namespace
 
 std::optional<ListPlace> place_in_list(App& app, const OwnList& list) {
-    auto state = app.state.read();
-    if (!state) {
+    const auto line = selected_line(app, list);
+    if (!line) {
         return std::nullopt;
     }
-    const ListView& view = list.slice.read(*state).view;
-    const auto index = valid_selection(app, list.list, view.shown.size());
-    if (!index || view.shown[*index] >= view.records.size()) {
-        return std::nullopt;
-    }
-    return ListPlace{.index = *index, .id = catalogue::item_key(list.kind, view.records[view.shown[*index]])};
+    return ListPlace{.index = line->first, .id = catalogue::item_key(list.kind, line->second)};
 }
 
 std::optional<CatalogueItem> selected_record(App& app, const OwnList& list) {
-    auto state = app.state.read();
-    if (!state) {
-        return std::nullopt;
-    }
-    const ListView& view = list.slice.read(*state).view;
-    const auto index = valid_selection(app, list.list, view.shown.size());
-    if (!index || view.shown[*index] >= view.records.size()) {
-        return std::nullopt;
-    }
-    return view.records[view.shown[*index]];
+    auto line = selected_line(app, list);
+    return line ? std::optional<CatalogueItem>(std::move(line->second)) : std::nullopt;
 }
 
 std::vector<std::string> shown_lines(const AppState& state, const OwnList& list) {
