@@ -9,9 +9,8 @@ bash scripts/deps.sh windows
 bash scripts/windows/build-deps.sh
 
 mkdir -p build
-# -O2: GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string, and the test build uses -Werror. No
-# precompiled headers: with the library headers first, GCC 12 at -O2 reports false -Warray-bounds overruns too.
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cw_toolchain" -DCRATEWISE_PCH=OFF \
+# -O2: GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string, and the test build uses -Werror.
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cw_toolchain" \
     -DCRATEWISE_MINGW_PREFIX="$CRATEWISE_MINGW_PREFIX" -DCMAKE_BUILD_TYPE=Release -DCRATEWISE_WERROR=ON \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DwxWidgets_CONFIG_EXECUTABLE="$CRATEWISE_MINGW_PREFIX/bin/wx-config" >build/windows-configure.log 2>&1 ||
