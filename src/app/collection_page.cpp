@@ -218,12 +218,7 @@ bool refused_by_service(const Error& error) {
     if (is_rate_limited(error)) {
         return false;
     }
-    for (const Error* e = &error; e != nullptr; e = e->cause()) {
-        if (e->message().starts_with("HTTP status ") || e->message().starts_with(kServiceMessagePrefix)) {
-            return true;
-        }
-    }
-    return false;
+    return error.find(ErrorKind::HttpStatus) != nullptr || error.find(ErrorKind::ServiceMessage) != nullptr;
 }
 
 // Reads a collection on the worker, stopping at the first request that fails for any reason but the

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 #include "core/settings/token_protector.hpp"
 
 namespace cw {

@@ -8,7 +8,7 @@
 
 #include "app/app.hpp"
 #include "app/page.hpp"
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 namespace cw {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 #include "core/search_history/search_history.hpp"
 
 namespace cw {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/control_list.hpp"
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 namespace cw {
 
@@ -190,17 +190,17 @@ class Toolkit {
   public:
     virtual ~Toolkit() = default;
 
-    // 1. Initialise the toolkit once per process (native common controls with the OS visual styles).
+    // Initialise the toolkit once per process (native common controls with the OS visual styles).
     virtual Result<void> initialise() = 0;
 
-    // 2. The font of every control created afterwards.
+    // The font of every control created afterwards.
     virtual Result<void> set_default_font(const FontSpec& font) = 0;
 
-    // 3./4./8. Creates one control of the window table. Parents are created before their children; the
+    // Creates one control of the window table. Parents are created before their children; the
     // window first. Creation order is the Tab order. The error text is the toolkit's.
     virtual Result<void> create_control(const ControlSpec& spec) = 0;
 
-    // 5. Text of the window (title), a page (caption), a label, the status bar, an input, a text box, a
+    // Text of the window (title), a page (caption), a label, the status bar, an input, a text box, a
     // button or a menu item. set_text on an input raises its input_text_change event before returning, as
     // native inputs do; on other controls it raises nothing. Every text set on the status bar is announced,
     // the same text again included.
@@ -209,49 +209,47 @@ class Toolkit {
     // ones).
     virtual std::string text(ControlId id) = 0;
 
-    // 5. Moves the keyboard focus to a control.
+    // Moves the keyboard focus to a control.
     virtual void set_focus(ControlId id) = 0;
     // The accessible name of a control whose name says what it shows rather than what it is for; it
     // replaces the name its label would give. Screen readers speak it when the control takes the focus.
     virtual void set_accessible_name(ControlId id, std::string_view name) = 0;
 
-    // 6./7. List box or drop-down: replaces all items (the selection becomes none). Raises no event.
+    // List box or drop-down: replaces all items (the selection becomes none). Raises no event.
     virtual void set_items(ControlId id, const std::vector<std::string>& items) = 0;
     // Selected index of a list or drop-down, none without a selection.
     virtual std::optional<std::size_t> selection(ControlId id) = 0;
     // Selects an index, or nothing with nullopt or an index beyond the items. Raises no event.
     virtual void set_selection(ControlId id, std::optional<std::size_t> index) = 0;
 
-    // 3. Index of the selected page of `tabs` (0 Search ... 4 Settings), and selecting one. Raises no
+    // Index of the selected page of `tabs` (0 Search ... 4 Settings), and selecting one. Raises no
     // event.
     virtual std::size_t current_page() = 0;
     virtual void set_current_page(std::size_t index) = 0;
 
-    // 8. Menu items: enabled state and check mark.
+    // Menu items: enabled state and check mark.
     virtual void set_enabled(ControlId item, bool enabled) = 0;
     virtual void set_checked(ControlId item, bool checked) = 0;
     // Shows a popup menu at a point in screen coordinates. The chosen item, if any, is reported as a
     // menu_item event; that event may be raised before this call returns.
     virtual void show_menu(ControlId menu, Point screen_position) = 0;
 
-    // 9. The mouse cursor position in screen coordinates.
-    virtual Point mouse_position() = 0;
     // Where the context menu of `control` opens, in screen coordinates: at the mouse pointer when the user
     // asked for it with the mouse; asked for from the keyboard, below the selected item of a list (below the
     // control itself when nothing of it is selected and in view, and for other controls).
     virtual Point context_menu_position(ControlId control) = 0;
 
-    // 10. Binds a handler to main_window and all its descendants. Handlers bound with the same filter run
+    // Binds a handler to main_window and all its descendants. Handlers bound with the same filter run
     // in binding order. Key events always reach the control afterwards as usual (the handler never
     // swallows a key). Returns the registration, to be given to unbind.
     virtual std::uint64_t bind(EventFilter filter, EventHandler handler) = 0;
     // Removes a registration; an unknown one is ignored. Safe to call from inside a handler.
     virtual void unbind(std::uint64_t registration) = 0;
 
-    // 12. Puts Unicode text on the clipboard (opened for main_window, emptied, then set).
+    // Puts Unicode text on the clipboard (opened for main_window, emptied, then set).
     virtual Result<void> set_clipboard_text(std::string_view text) = 0;
 
-    // 13. Modal message box owned by main_window, with the information icon. With `ok`, returns ok; with
+    // Modal message box owned by main_window, with the information icon. With `ok`, returns ok; with
     // `yes_no`, returns yes or no (closing the box counts as no).
     virtual MessageBoxAnswer message_box(std::string_view title, std::string_view text,
                                          MessageBoxButtons buttons) = 0;
@@ -259,20 +257,20 @@ class Toolkit {
     // The file chosen, none when the user cancelled.
     virtual std::optional<std::filesystem::path> save_file_dialog(const SaveFileRequest& request) = 0;
 
-    // 14. Runs the message loop with dialog-style keyboard navigation (Tab / Shift+Tab through the tab
+    // Runs the message loop with dialog-style keyboard navigation (Tab / Shift+Tab through the tab
     // stops in creation order, arrows inside lists and drop-downs) until post_quit. Raises window_ready
     // once, as the first thing the loop does. Closing the window only raises window_close; the window
     // stays until the handler calls post_quit, after which this returns.
     virtual void run_message_loop() = 0;
     virtual void post_quit() = 0;
 
-    // 15. Runs `task` on the window's thread, after the events already queued. The one operation that may
+    // Runs `task` on the window's thread, after the events already queued. The one operation that may
     // be called from any thread: it is how answers come back from the request worker.
     virtual void post(std::function<void()> task) = 0;
     // Runs `task` on the window's thread once `delay` has passed (a one-shot timer). Window's thread only.
     virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
-    // 16. Whether an activity runs: the window shows it the platform's way (a busy mouse pointer) and
+    // Whether an activity runs: the window shows it the platform's way (a busy mouse pointer) and
     // otherwise keeps answering the user and the screen reader.
     virtual void set_busy(bool busy) = 0;
 };

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/toolkit.hpp"
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 namespace cw {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 namespace cw {
 

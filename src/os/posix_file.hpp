@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 namespace cw {
 

@@ -91,6 +91,7 @@ TEST(ParseAnswer, NonBlankServiceMessageIsAnError) {
     auto parsed = parse_answer(R"({"id": 1, "message": " Release not found. "})");
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().message(), "Discogs API:  Release not found. ");
+    EXPECT_EQ(parsed.error().kind(), ErrorKind::ServiceMessage);
     EXPECT_EQ(parsed.error().cause(), nullptr);
 }
 

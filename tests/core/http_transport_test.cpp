@@ -88,6 +88,8 @@ TEST_F(TransportTest, ErrorStatusFailsTheSendWithoutReadingTheBody) {
         EXPECT_EQ(failure.stage, Stage::Send);
         EXPECT_EQ(failure.status, status);
         EXPECT_EQ(failure.cause.message(), "HTTP status " + std::to_string(status));
+        EXPECT_EQ(failure.cause.kind(), ErrorKind::HttpStatus);
+        EXPECT_EQ(failure.cause.status(), status);
     }
 }
 

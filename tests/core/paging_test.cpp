@@ -41,11 +41,13 @@ TEST(Paging, PaginationIsReadFromTheAnswer) {
     }
 }
 
+// Decided by the error's kind and status, never by its message.
 TEST(Paging, OnlyTheRefusalForAskingTooFastIsARateLimit) {
-    EXPECT_TRUE(is_rate_limited(Error("Discogs request failed: database/search", Error("HTTP status 429"))));
-    EXPECT_FALSE(is_rate_limited(Error("Discogs request failed: database/search", Error("HTTP status 500"))));
-    EXPECT_FALSE(is_rate_limited(Error("HTTP status 4290")));
-    EXPECT_FALSE(is_rate_limited(Error("Discogs API: too many requests")));
+    EXPECT_TRUE(is_rate_limited(Error("Discogs request failed: database/search", Error::http_status(429))));
+    EXPECT_FALSE(is_rate_limited(Error("Discogs request failed: database/search", Error::http_status(500))));
+    EXPECT_FALSE(is_rate_limited(Error::http_status(4290)));
+    EXPECT_FALSE(is_rate_limited(Error("Discogs API: too many requests").of_kind(ErrorKind::ServiceMessage)));
+    EXPECT_FALSE(is_rate_limited(Error("Discogs request failed: database/search", Error("HTTP status 429"))));
 }
 
 class PagingTest : public test::FakeServiceTest {};

@@ -63,7 +63,6 @@ class RecordingToolkit : public Toolkit {
     void set_enabled(ControlId item, bool enabled) override;
     void set_checked(ControlId item, bool checked) override;
     void show_menu(ControlId menu, Point screen_position) override;
-    Point mouse_position() override { return mouse; }
     // The mouse pointer, or where `menu_positions` puts the control's menu (a menu asked for from the
     // keyboard).
     Point context_menu_position(ControlId control) override;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/catalogue/catalogue_item.hpp"
-#include "core/error/error.hpp"
 
 struct sqlite3;
 

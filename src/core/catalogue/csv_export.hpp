@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/catalogue/catalogue_item.hpp"
-#include "core/error/error.hpp"
 #include "core/localization/localizer.hpp"
 
 namespace cw::catalogue {

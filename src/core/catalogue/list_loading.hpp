@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/catalogue/catalogue_item.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/paging.hpp"
-#include "core/error/error.hpp"
 #include "core/localization/localizer.hpp"
 
 namespace cw::catalogue {

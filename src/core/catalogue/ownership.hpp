@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/catalogue/catalogue_item.hpp"
-#include "core/error/error.hpp"
 #include "core/localization/localizer.hpp"
 
 namespace cw::catalogue {

@@ -138,6 +138,7 @@ Result<Json> parse_answer(std::string_view body) {
             const auto& message = it->get_ref<const std::string&>();
             if (!text::is_blank(message))
                 return Error(std::string(kServiceMessagePrefix) + message)
+                    .of_kind(ErrorKind::ServiceMessage)
                     .worded("ServiceMessageTemplate", {message});
         }
     }

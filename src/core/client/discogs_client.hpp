@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "core/client/rate_limit.hpp"
-#include "core/error/error.hpp"
 #include "core/http/transport.hpp"
 #include "core/json/json_helpers.hpp"
 

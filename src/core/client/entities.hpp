@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/search.hpp"
 #include "core/details/entity_details.hpp"
-#include "core/error/error.hpp"
 #include "core/link_resolver/link_resolver.hpp"
 
 namespace cw {

@@ -27,13 +27,9 @@ void add_page_param(QueryParams& params, std::int64_t page) {
 }
 
 bool is_rate_limited(const Error& error) {
-    // The transport names a refused answer's status in the cause of the send failure.
-    for (const Error* e = &error; e != nullptr; e = e->cause()) {
-        if (e->message() == "HTTP status 429") {
-            return true;
-        }
-    }
-    return false;
+    // The transport puts a refused answer's status in the cause of the send failure.
+    const Error* refused = error.find(ErrorKind::HttpStatus);
+    return refused != nullptr && refused->status() == 429;
 }
 
 }  // namespace cw

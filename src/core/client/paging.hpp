@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/client/discogs_client.hpp"
-#include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
 
 namespace cw {

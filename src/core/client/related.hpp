@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/paging.hpp"
 #include "core/client/search.hpp"
-#include "core/error/error.hpp"
 
 namespace cw {
 

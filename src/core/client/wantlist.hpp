@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/client/discogs_client.hpp"
 #include "core/client/paging.hpp"
-#include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
 #include "core/localization/localizer.hpp"
 

@@ -454,7 +454,7 @@ Outcome Session::send(const Request& request) {
             break;
         case CURLE_HTTP_RETURNED_ERROR:
             return Failure{.stage = Stage::Send,
-                           .cause = Error("HTTP status " + std::to_string(status)),
+                           .cause = Error::http_status(status),
                            .status = status,
                            .headers = std::move(transfer.headers)};
         case CURLE_WRITE_ERROR:
@@ -474,7 +474,7 @@ Outcome Session::send(const Request& request) {
     }
     if (status >= 400) {
         return Failure{.stage = Stage::Send,
-                       .cause = Error("HTTP status " + std::to_string(status)),
+                       .cause = Error::http_status(status),
                        .status = status,
                        .headers = std::move(transfer.headers)};
     }

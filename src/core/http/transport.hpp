@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 // One synchronous HTTP exchange over libcurl. Every call sets up its own handle with its own options
 // (redirects, proxies, limits); what a session keeps from one call to the next is only its connections,

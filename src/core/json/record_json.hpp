@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 #include "core/json/json_helpers.hpp"
 
 namespace cw {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 #include "core/localization/catalog.hpp"
 
 namespace cw {

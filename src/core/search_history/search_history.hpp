@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/client/search.hpp"
-#include "core/error/error.hpp"
 #include "core/json/json_helpers.hpp"
 
 namespace cw {

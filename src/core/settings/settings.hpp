@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/client/product.hpp"
-#include "core/error/error.hpp"
 #include "core/search_history/search_history.hpp"
 #include "core/settings/token_protector.hpp"
 

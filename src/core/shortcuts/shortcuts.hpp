@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 #include "core/localization/localizer.hpp"
 
 namespace cw {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "core/client/product.hpp"
-#include "core/error/error.hpp"
 #include "core/http/transport.hpp"
 #include "core/localization/localizer.hpp"
 

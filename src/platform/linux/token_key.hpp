@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 #include "os/file_replace.hpp"
 #include "platform/linux/environment.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <sys/types.h>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 namespace cw {
 

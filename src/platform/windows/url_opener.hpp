@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/error/error.hpp"
+#include "base/error.hpp"
 
 namespace cw {
 

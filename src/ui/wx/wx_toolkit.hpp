@@ -65,7 +65,6 @@ class WxToolkit final : public Toolkit {
     void set_enabled(ControlId item, bool enabled) override;
     void set_checked(ControlId item, bool checked) override;
     void show_menu(ControlId menu, Point screen_position) override;
-    Point mouse_position() override;
     Point context_menu_position(ControlId control) override;
 
     std::uint64_t bind(EventFilter filter, EventHandler handler) override;
@@ -83,6 +82,7 @@ class WxToolkit final : public Toolkit {
     void set_busy(bool busy) override;
 
   private:
+    static Point mouse_position();
     struct Control {
         bool created = false;
         ControlKind kind = ControlKind::label;

@@ -16,6 +16,13 @@ struct ErrorWording {
     std::vector<std::string> args;
 };
 
+// What failed, for code that decides by it; the message is for people and never decided on.
+enum class ErrorKind {
+    Other,
+    HttpStatus,      // the service answered with a status of 400 or more; status() says which
+    ServiceMessage,  // the service answered with a message of its own instead of what was asked
+};
+
 // An error message with an optional cause. Only the outermost message is ever shown to the user;
 // the causes stay in the chain for tests and debugging.
 class Error {
@@ -37,6 +44,34 @@ class Error {
         return std::move(*this);
     }
 
+    ErrorKind kind() const { return kind_; }
+    // The answer's status of an HttpStatus error, else 0.
+    long status() const { return status_; }
+
+    // This error, marked as of `kind`.
+    Error of_kind(ErrorKind kind) && {
+        kind_ = kind;
+        return std::move(*this);
+    }
+
+    // The error of an answer refused with `status` (400 or more).
+    static Error http_status(long status) {
+        Error error("HTTP status " + std::to_string(status));
+        error.kind_ = ErrorKind::HttpStatus;
+        error.status_ = status;
+        return error;
+    }
+
+    // This error or the first of its causes that is of `kind`; none when none is.
+    const Error* find(ErrorKind kind) const {
+        for (const Error* e = this; e != nullptr; e = e->cause()) {
+            if (e->kind() == kind) {
+                return e;
+            }
+        }
+        return nullptr;
+    }
+
     // The message and every cause, joined by ": " (for diagnostics, never for the status line).
     std::string full_text() const {
         std::string text = message_;
@@ -56,6 +91,8 @@ class Error {
     std::string message_;
     std::shared_ptr<const Error> cause_;
     std::optional<ErrorWording> wording_;
+    ErrorKind kind_ = ErrorKind::Other;
+    long status_ = 0;
 };
 
 // A value or an error. Errors are values: no exception crosses a module boundary.
