@@ -20,6 +20,8 @@
 #include "app/app.hpp"
 #include "app/page.hpp"
 #include "app/routing.hpp"
+#include "app/shared_actions.hpp"
+#include "app/startup.hpp"
 #include "app/window_table.hpp"
 #include "core/catalogue/catalogue_item.hpp"
 #include "core/client/collection.hpp"

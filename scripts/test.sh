@@ -34,6 +34,8 @@ part "packages (apt)" bash scripts/deps.sh build test bench fuzz
 # The sources keep the project's .clang-format (a check only: `clang-format -i FILE` puts a file right).
 format_check() { git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format --dry-run --Werror; }
 part "format check" format_check
+# No two files of the shell include each other (a .cpp with its own .hpp counting as one).
+part "include check" python3 scripts/check-includes.py
 
 jobs=$(nproc)
 sanitizer_build() {

@@ -1,6 +1,7 @@
 // The program: the real platform, the wx window and the fixed service addresses.
 #include "app/activity.hpp"
 #include "app/app.hpp"
+#include "app/startup.hpp"
 #include "platform/startup_failure.hpp"
 #include "ui/wx/wx_toolkit.hpp"
 

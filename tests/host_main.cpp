@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/startup.hpp"
 #include "platform/startup_failure.hpp"
 #include "ui/wx/wx_toolkit.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/routing.hpp"
+#include "app/status.hpp"
 
 namespace cw {
 

@@ -192,26 +192,6 @@ struct App {
     bool filling_shortcut = false;
 };
 
-// Starts the program: toolkit, font, settings, services, window, message loop. Returns the error text
-// of a failure before the loop runs; the caller prints it and exits non-zero.
-Result<void> run_app(Platform& platform, Toolkit& toolkit, const Endpoints& endpoints);
-
-// The steps of run_app before the message loop: initialises the toolkit, sets the default font, loads
-// the settings, creates the services and builds the window. Tests drive the loop themselves.
-Result<std::unique_ptr<App>> start_app(Platform& platform, Toolkit& toolkit, const Endpoints& endpoints);
-
-// Removes the handlers the app bound (before the app is released).
-void unbind_handlers(App& app);
-
-// Creates every control and menu of the window table in order and binds route_event.
-Result<void> build_main_window(App& app);
-
-void on_window_ready(App& app);
-void on_window_close(App& app);
-
-// Rewrites every localized text in the active language.
-void apply_texts(App& app);
-
 // The token in use (see AppState::session_token), or none.
 std::optional<std::string> stored_token(App& app);
 

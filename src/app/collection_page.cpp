@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "app/activity.hpp"
 #include "app/list_export.hpp"
 #include "app/list_view.hpp"
 #include "app/own_list_actions.hpp"
 #include "app/page.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
+#include "app/rating.hpp"
+#include "app/reload.hpp"
+#include "app/request_context.hpp"
+#include "app/selection.hpp"
+#include "app/status.hpp"
+#include "app/text_box.hpp"
 #include "app/whole_list.hpp"
 #include "core/catalogue/list_loading.hpp"
 #include "core/text/text.hpp"
@@ -536,9 +541,14 @@ constexpr std::array kCollectionMenu = own_list_menu<kList>(std::array{
 
 constexpr std::array kMenus{PageMenu{kList.menu.menu, kList.list, kCollectionMenu}};
 
+// At start: the rating drop-down's entries.
+void start_collection_page(App& app) {
+    fill_rating_combo(app, C::collection_rating_combo);
+}
+
 }  // namespace
 
 constexpr PageDescription kCollectionPage =
-    own_list_page<kList>(C::collection_tab, kRoutes, kEnterRoutes, kMenus);
+    own_list_page<kList>(C::collection_tab, kRoutes, kEnterRoutes, kMenus, start_collection_page);
 
 }  // namespace cw

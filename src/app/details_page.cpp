@@ -1,12 +1,15 @@
 #include "app/details_page.hpp"
 
+#include <array>
+
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/owned_lines.hpp"
 #include "app/page.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
-#include "app/search_page.hpp"
+#include "app/paged_list.hpp"
+#include "app/selection.hpp"
+#include "app/shared_actions.hpp"
+#include "app/status.hpp"
 #include "app/wantlist_page.hpp"
 #include "core/client/entities.hpp"
 #include "core/client/related.hpp"
@@ -180,6 +183,37 @@ void open_related_item(App& app) {
     open_item(app, *item, Progress::Silent);
 }
 
+void load_more_related(App& app) {
+    load_next_page(
+        app,
+        PagedList<DetailsPageState, SearchResult, RelatedQuery>{
+            .list = C::related_list,
+            .page = &AppState::details,
+            .entries = &DetailsPageState::related,
+            .pagination = &DetailsPageState::related_pagination,
+            .query = &DetailsPageState::related_query,
+            .fetch = [](const DiscogsClient& c, const RelatedQuery& query, std::int64_t page,
+                        const AccessToken& token) { return fetch_related_page(c, query.path, page, token); },
+            .line_of = owned_line,
+            .loaded_key = "StatusRelatedLoadedTemplate",
+            .more_key = "StatusRelatedMoreTemplate",
+        });
+}
+
+void announce_details_loaded(App& app) {
+    set_status(app, ui_text(app, "StatusLoaded"));
+    std::size_t count = 0;
+    std::optional<Pagination> related;
+    if (auto state = app.state.read()) {
+        count = state->details.related.size();
+        related = state->details.related_pagination;
+    }
+    if (has_more_pages(related)) {
+        set_status(app, loaded_status(app, count, related, "StatusRelatedLoadedTemplate",
+                                      "StatusRelatedMoreTemplate"));
+    }
+}
+
 void refresh_release_stats(App& app) {
     std::optional<std::int64_t> release_id;
     if (auto state = app.state.read()) {
@@ -265,6 +299,21 @@ void open_selected_related(App& app) {
     }
 }
 
+const std::vector<SearchResult>& related_of(const AppState& state) {
+    return state.details.related;
+}
+
+// After a sign-in or sign-out: the related lines and the details say what the user owns.
+void reword_owned_details(App& app) {
+    reword_hits(app, C::related_list, related_of);
+    app.ui.set_text(C::details_text_box, details_text(app));
+}
+
+void reword_details_page(App& app) {
+    reword_owned_details(app);
+    name_details_text(app);
+}
+
 constexpr std::array kRoutes{
     Route{E::button_click, C::refresh_stats_button, refresh_release_stats, Starts::Activity},
     Route{E::button_click, C::details_add_to_collection_button, add_release_to_collection, Starts::Activity},
@@ -303,6 +352,8 @@ constexpr PageDescription kDetailsPage{
     .selected_release = details_release,
     .open_selection = open_selected_related,
     .load_more = load_more_related,
+    .reword = reword_details_page,
+    .reword_owned = reword_owned_details,
 };
 
 }  // namespace cw

@@ -2,8 +2,9 @@
 
 #include <functional>
 
+#include "app/activity.hpp"
 #include "app/app.hpp"
-#include "app/page_support.hpp"
+#include "app/request_context.hpp"
 
 namespace cw {
 
@@ -30,6 +31,10 @@ void present_details(App& app);
 // Names the details text after the entity shown ("Release: Blue Train"), or after the page before any.
 void name_details_text(App& app);
 void open_related_item(App& app);
+// Next page of the related list.
+void load_more_related(App& app);
+// The status after an entity was shown: loaded, and whether its related list has more.
+void announce_details_loaded(App& app);
 // Opens a release of the user's lists on the Details page.
 void open_release(App& app, std::int64_t release_id, const std::string& title);
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/activity.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
+#include "app/request_context.hpp"
+#include "app/status.hpp"
 #include "app/whole_list.hpp"
 #include "core/catalogue/csv_export.hpp"
 #include "core/text/text.hpp"

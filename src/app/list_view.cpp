@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "app/activity.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
+#include "app/paged_list.hpp"
+#include "app/reload.hpp"
+#include "app/request_context.hpp"
+#include "app/selection.hpp"
+#include "app/status.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {

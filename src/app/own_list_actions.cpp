@@ -4,7 +4,10 @@
 
 #include "app/activity.hpp"
 #include "app/details_page.hpp"
-#include "app/routing.hpp"
+#include "app/reload.hpp"
+#include "app/shared_actions.hpp"
+#include "app/signed_in.hpp"
+#include "app/status.hpp"
 #include "app/whole_list.hpp"
 #include "core/text/text.hpp"
 

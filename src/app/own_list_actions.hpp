@@ -13,7 +13,7 @@
 #include "app/list_view.hpp"
 #include "app/own_list.hpp"
 #include "app/page.hpp"
-#include "app/page_support.hpp"
+#include "app/request_context.hpp"
 #include "app/whole_list.hpp"
 
 namespace cw {
@@ -162,11 +162,11 @@ constexpr std::array<MenuEntry, changes + 12> own_list_menu(const std::array<Men
     return joined(joined(joined(open, entries), loading), sort_menu_entries<list>(list.menu.sort));
 }
 
-// A page made around an own list: its answers are the list's.
+// A page made around an own list: its answers are the list's; `start` is the page's own start hook.
 template <const OwnList& list>
 constexpr PageDescription own_list_page(ControlId tab, std::span<const Route> routes,
-                                        std::span<const Route> enter_routes,
-                                        std::span<const PageMenu> menus) {
+                                        std::span<const Route> enter_routes, std::span<const PageMenu> menus,
+                                        Handler start = nullptr) {
     return PageDescription{
         .tab = tab,
         .routes = routes,
@@ -177,6 +177,7 @@ constexpr PageDescription own_list_page(ControlId tab, std::span<const Route> ro
         .open_selection = open_entry<list>,
         .load_more = load_more_entries<list>,
         .load_all = load_all_entries<list>,
+        .start = start,
         .own_list = &list,
     };
 }

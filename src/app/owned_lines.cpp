@@ -3,13 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/text_box.hpp"
 #include "core/catalogue/catalogue_store.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
 namespace {
-
-using C = ControlId;
 
 // The index of the signed-in user, none for another user's or without one.
 const catalogue::OwnershipIndex* signed_in_index(const AppState& state) {
@@ -86,26 +85,16 @@ std::string shown_details_text(const AppState& state) {
     return details;
 }
 
-void reword_owned_lines(App& app) {
-    std::vector<std::string> results;
-    std::vector<std::string> related;
-    std::string details;
+void reword_hits(App& app, ControlId list, const std::vector<SearchResult>& (*hits)(const AppState&)) {
+    std::vector<std::string> lines;
     if (auto state = app.state.read()) {
-        for (const SearchResult& result : state->search.results) {
-            results.push_back(owned_line(result, *state));
+        for (const SearchResult& hit : hits(*state)) {
+            lines.push_back(owned_line(hit, *state));
         }
-        for (const SearchResult& item : state->details.related) {
-            related.push_back(owned_line(item, *state));
-        }
-        details = shown_details_text(*state);
     }
-    for (const auto& [list, lines] :
-         {std::pair{C::results_list, &results}, std::pair{C::related_list, &related}}) {
-        const auto selection = app.ui.selection(list);
-        app.ui.set_items(list, *lines);
-        app.ui.set_selection(list, selection);
-    }
-    app.ui.set_text(C::details_text_box, details);
+    const auto selection = app.ui.selection(list);
+    app.ui.set_items(list, lines);
+    app.ui.set_selection(list, selection);
 }
 
 }  // namespace cw

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
-#include "app/page_support.hpp"
+#include "app/request_context.hpp"
+#include "core/text/text.hpp"
 
 namespace cw {
 
@@ -20,7 +22,13 @@ std::string owned_line(const SearchResult& item, const AppState& state);
 // The Details page's text of the entity shown, ended by what the user owns of it.
 std::string shown_details_text(const AppState& state);
 
-// Rewrites the search results, the related list and the details text, after the user signed in or out.
-void reword_owned_lines(App& app);
+// Rewrites the lines of a list of search hits or related items (`hits` of the state) in the active language,
+// with what the user owns; the line selected stays.
+void reword_hits(App& app, ControlId list, const std::vector<SearchResult>& (*hits)(const AppState&));
+
+// Whether a search hit or related line is a release (only a release can be added to a list).
+inline bool is_release(const SearchResult& result) {
+    return text::ascii_iequals(result.type_label, "release");
+}
 
 }  // namespace cw

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/routing.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {
@@ -43,10 +42,6 @@ void show_page_menu(App& app, const PageMenu& menu) {
         }
     }
     app.ui.show_menu(menu.menu, app.ui.context_menu_position(menu.owner));
-}
-
-bool has_current_link(App& app) {
-    return current_link(app).has_value();
 }
 
 std::optional<std::string> item_link(App& app, const std::string& uri) {

@@ -70,8 +70,18 @@ struct PageDescription {
     Handler load_more = nullptr;
     // Action load-all; without one the user hears that there is nothing to load.
     Handler load_all = nullptr;
-    // The user's own list the page shows (see own_list.hpp), if any: the shell sets its order at start and
-    // rewords it after a language change.
+    // At start, before the texts are set: what the page fills from the settings or fills once.
+    Handler start = nullptr;
+    // After a language change, and at start: the texts the program writes itself in the page's controls (its
+    // lists' lines, its drop-downs' entries, its boxes); what the user typed or chose stays.
+    Handler reword = nullptr;
+    // After a sign-in or sign-out: the lines and texts that say what the signed-in user owns.
+    Handler reword_owned = nullptr;
+    // Once the window is filled and worded: what the page begins then (the Settings page signs in with the
+    // stored token).
+    Handler started = nullptr;
+    // The user's own list the page shows (see own_list.hpp), if any: the shell gives it its order and user at
+    // start, shows its entry and rewords it after a language change.
     const OwnList* own_list = nullptr;
 };
 
@@ -85,6 +95,11 @@ extern const PageDescription kSettingsPage;
 // The pages in tab order; Control+1 and on show them in this order.
 std::span<const PageDescription* const> pages();
 
+// The window's own events (the start-up's, in startup.cpp) and the handler of each shortcut action, in the
+// order of the Settings list (action_table.cpp). Each page routes the events of its controls.
+std::span<const Route> window_routes();
+std::span<const ActionRoute> action_routes();
+
 // The index of a page in the tabs.
 std::size_t page_number(const PageDescription& page);
 
@@ -93,9 +108,6 @@ const PageDescription& shown_page_description(App& app);
 
 // Opens a context menu with its items enabled and checked by their rules.
 void show_page_menu(App& app, const PageMenu& menu);
-
-// Whether the page shown has a link for copy-link and open-in-browser (a menu item's rule).
-bool has_current_link(App& app);
 
 // The web page of a search hit or related line: the service gives a page path without its origin
 // ("/Artist-Title/release/1"), which is made a whole address so that a copied link works; none when blank.

@@ -1,16 +1,21 @@
 #include "app/search_page.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "app/activity.hpp"
 #include "app/collection_page.hpp"
 #include "app/details_page.hpp"
 #include "app/owned_lines.hpp"
 #include "app/page.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
+#include "app/paged_list.hpp"
+#include "app/request_context.hpp"
+#include "app/selection.hpp"
+#include "app/shared_actions.hpp"
+#include "app/status.hpp"
+#include "app/text_box.hpp"
 #include "app/wantlist_page.hpp"
-#include "core/client/related.hpp"
 #include "core/text/text.hpp"
-#include "core/web_address/web_address.hpp"
 
 namespace cw {
 namespace {
@@ -120,37 +125,6 @@ void load_more_results(App& app) {
                         });
 }
 
-void load_more_related(App& app) {
-    load_next_page(
-        app,
-        PagedList<DetailsPageState, SearchResult, RelatedQuery>{
-            .list = C::related_list,
-            .page = &AppState::details,
-            .entries = &DetailsPageState::related,
-            .pagination = &DetailsPageState::related_pagination,
-            .query = &DetailsPageState::related_query,
-            .fetch = [](const DiscogsClient& c, const RelatedQuery& query, std::int64_t page,
-                        const AccessToken& token) { return fetch_related_page(c, query.path, page, token); },
-            .line_of = owned_line,
-            .loaded_key = "StatusRelatedLoadedTemplate",
-            .more_key = "StatusRelatedMoreTemplate",
-        });
-}
-
-void announce_details_loaded(App& app) {
-    set_status(app, ui_text(app, "StatusLoaded"));
-    std::size_t count = 0;
-    std::optional<Pagination> related;
-    if (auto state = app.state.read()) {
-        count = state->details.related.size();
-        related = state->details.related_pagination;
-    }
-    if (has_more_pages(related)) {
-        set_status(app, loaded_status(app, count, related, "StatusRelatedLoadedTemplate",
-                                      "StatusRelatedMoreTemplate"));
-    }
-}
-
 void refresh_history_combo(App& app) {
     std::vector<std::string> lines;
     for (const SearchHistoryEntry& entry : sorted_history(app)) {
@@ -230,38 +204,6 @@ void update_selection_summary(App& app) {
     app.ui.set_text(C::selection_summary_box, summary);
 }
 
-void copy_link(App& app) {
-    const auto link = current_link(app);
-    if (!link) {
-        set_status(app, ui_text(app, "NoLinkAvailableMessage"));
-        return;
-    }
-    // A clipboard that cannot be opened is not worth a message; the user simply tries again.
-    (void)app.ui.set_clipboard_text(*link);
-    set_status(app, ui_text(app, "StatusLinkCopied"));
-}
-
-void open_in_browser(App& app) {
-    const auto link = current_link(app);
-    if (!link) {
-        set_status(app, ui_text(app, "NoLinkAvailableMessage"));
-        return;
-    }
-    if (auto opened = open_url(app, *link); !opened) {
-        show_error(app, opened.error());
-    }
-}
-
-Result<void> open_url(App& app, const std::string& url) {
-    // Pasted text and a manifest's address come from outside: only web addresses may reach the system's
-    // open operation, never a program or a local file.
-    auto address = checked_web_address(url);
-    if (!address) {
-        return address.error();
-    }
-    return app.platform.open_url(*address);
-}
-
 namespace {
 
 using E = EventKind;
@@ -309,6 +251,28 @@ std::optional<std::string> result_link(App& app) {
 std::optional<std::int64_t> result_release(App& app) {
     const auto result = selected_result(app);
     return result && is_release(*result) ? std::optional<std::int64_t>(result->id) : std::nullopt;
+}
+
+const std::vector<SearchResult>& results_of(const AppState& state) {
+    return state.search.results;
+}
+
+// After a sign-in or sign-out: the results say what the user owns.
+void reword_results(App& app) {
+    reword_hits(app, C::results_list, results_of);
+}
+
+void reword_search_page(App& app) {
+    const auto mode = app.ui.selection(C::search_mode_combo);
+    std::vector<std::string> modes;
+    for (SearchMode m : kSearchModes) {
+        modes.push_back(ui_text(app, search_mode_display_key(m)));
+    }
+    app.ui.set_items(C::search_mode_combo, modes);
+    app.ui.set_selection(C::search_mode_combo, std::min(mode.value_or(0), kSearchModes.size() - 1));
+    reword_results(app);
+    update_selection_summary(app);
+    refresh_history_combo(app);
 }
 
 constexpr std::array kRoutes{
@@ -373,6 +337,8 @@ constexpr PageDescription kSearchPage{
     .selected_release = result_release,
     .open_selection = open_search_result_details,
     .load_more = load_more_results,
+    .reword = reword_search_page,
+    .reword_owned = reword_results,
 };
 
 }  // namespace cw

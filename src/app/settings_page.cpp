@@ -1,14 +1,19 @@
 #include "app/settings_page.hpp"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "app/activity.hpp"
 #include "app/details_page.hpp"
-#include "app/owned_lines.hpp"
+#include "app/own_list.hpp"
 #include "app/page.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
-#include "app/search_page.hpp"
+#include "app/request_context.hpp"
+#include "app/reword.hpp"
+#include "app/selection.hpp"
+#include "app/status.hpp"
 #include "app/update_check.hpp"
 #include "core/client/collection.hpp"
 #include "core/shortcuts/shortcuts.hpp"
@@ -124,13 +129,13 @@ void finish_sign_in(App& app, const Identity& identity, bool new_token) {
         if (new_token) {
             changed.add(SettingsMember::encrypted_token);
         }
-        if (text::is_blank(settings.collection_browse_user)) {
-            settings.collection_browse_user = username;
-            changed.add(SettingsMember::collection_browse_user);
-        }
-        if (text::is_blank(settings.wantlist_browse_user)) {
-            settings.wantlist_browse_user = username;
-            changed.add(SettingsMember::wantlist_browse_user);
+        // Each own list shows the new user's list unless another user's was chosen.
+        for (const PageDescription* page : pages()) {
+            if (const OwnList* list = page->own_list;
+                list && text::is_blank(settings.*(list->settings.browse_user))) {
+                settings.*(list->settings.browse_user) = username;
+                changed.add(list->settings.browse_user_member);
+            }
         }
         saved = state->settings_store.save(changed);
     }
@@ -138,11 +143,10 @@ void finish_sign_in(App& app, const Identity& identity, bool new_token) {
         show_save_error(app, saved.error());
         return;
     }
-    if (text::is_blank(app.ui.text(C::collection_user_input))) {
-        app.ui.set_text(C::collection_user_input, username);
-    }
-    if (text::is_blank(app.ui.text(C::wantlist_user_input))) {
-        app.ui.set_text(C::wantlist_user_input, username);
+    for (const PageDescription* page : pages()) {
+        if (page->own_list && text::is_blank(app.ui.text(page->own_list->user_input))) {
+            app.ui.set_text(page->own_list->user_input, username);
+        }
     }
     refresh_signed_in_label(app);
     reword_owned_lines(app);
@@ -183,8 +187,13 @@ void save_settings(App& app) {
     Result<void> saved = success();
     const std::string language{language_code_at(app.ui.selection(C::language_combo))};
     const std::string manifest_url = app.ui.text(C::update_manifest_input);
-    const std::string collection_user = text::trim(app.ui.text(C::collection_user_input));
-    const std::string wantlist_user = text::trim(app.ui.text(C::wantlist_user_input));
+    // The user typed on each own list's page becomes the one whose list it shows at the next start.
+    std::vector<std::pair<const OwnList*, std::string>> list_users;
+    for (const PageDescription* page : pages()) {
+        if (const OwnList* list = page->own_list) {
+            list_users.emplace_back(list, text::trim(app.ui.text(list->user_input)));
+        }
+    }
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
         auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer, pages().size());
@@ -193,13 +202,14 @@ void save_settings(App& app) {
         } else {
             settings.language_code = language;
             settings.update_manifest_url = manifest_url;
-            settings.collection_browse_user = collection_user;
-            settings.wantlist_browse_user = wantlist_user;
             settings.keyboard_shortcuts = std::move(canonical.value());
-            saved = state->settings_store.save(
-                {SettingsMember::language_code, SettingsMember::update_manifest_url,
-                 SettingsMember::collection_browse_user, SettingsMember::wantlist_browse_user,
-                 SettingsMember::keyboard_shortcuts});
+            SettingsMembers changed{SettingsMember::language_code, SettingsMember::update_manifest_url,
+                                    SettingsMember::keyboard_shortcuts};
+            for (const auto& [list, user] : list_users) {
+                settings.*(list->settings.browse_user) = user;
+                changed.add(list->settings.browse_user_member);
+            }
+            saved = state->settings_store.save(changed);
             if (saved) {
                 state->localizer.set_language(language);
             }
@@ -214,8 +224,6 @@ void save_settings(App& app) {
         return;
     }
     apply_texts(app);
-    refresh_history_combo(app);
-    refresh_shortcut_list(app);
     set_status(app, ui_text(app, "StatusSettingsSaved"));
 }
 
@@ -288,6 +296,51 @@ namespace {
 
 using E = EventKind;
 
+// At start: the manifest address the settings keep.
+void start_settings_page(App& app) {
+    std::string manifest_url;
+    if (auto state = app.state.read()) {
+        manifest_url = state->settings_store.settings().update_manifest_url;
+    }
+    app.ui.set_text(C::update_manifest_input, manifest_url);
+}
+
+void reword_settings_page(App& app) {
+    // The token help names the protection of the platform the program runs on.
+    app.ui.set_text(C::token_help_label,
+                    ui_text(app, token_help_key(app.platform.token_protector().protection())));
+    std::vector<std::string> languages;
+    for (const SupportedLanguage& language : kSupportedLanguages) {
+        languages.emplace_back(language.display_name);
+    }
+    std::string active_language;
+    if (auto state = app.state.read()) {
+        active_language = state->localizer.language_code();
+    }
+    app.ui.set_items(C::language_combo, languages);
+    app.ui.set_selection(C::language_combo, language_index(active_language));
+    refresh_signed_in_label(app);
+    refresh_shortcut_list(app);
+}
+
+// Once the window is ready: says that unreadable settings were put aside, else signs in with the stored
+// token.
+void settings_started(App& app) {
+    std::optional<std::filesystem::path> kept_settings;
+    if (auto state = app.state.read()) {
+        kept_settings = state->settings_store.unreadable_file_kept_as();
+    }
+    if (kept_settings) {
+        // Defaults are in use, so there is no token to check.
+        const auto name = kept_settings->u8string();
+        set_status(app,
+                   ui_format(app, "SettingsUnreadableTemplate", {std::string(name.begin(), name.end())}));
+        return;
+    }
+    // The search input is usable at once; the outcome of the check is said when it arrives.
+    check_stored_token(app);
+}
+
 constexpr std::array kRoutes{
     Route{E::button_click, C::sign_in_button, validate_token, Starts::Activity},
     Route{E::button_click, C::clear_token_button, clear_token, Starts::Activity},
@@ -312,6 +365,9 @@ constexpr PageDescription kSettingsPage{
     .enter_routes = kEnterRoutes,
     .menus = {},
     .selected_release = shown_release,
+    .start = start_settings_page,
+    .reword = reword_settings_page,
+    .started = settings_started,
 };
 
 }  // namespace cw

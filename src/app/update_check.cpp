@@ -1,9 +1,9 @@
 #include "app/update_check.hpp"
 
 #include "app/activity.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
-#include "app/search_page.hpp"
+#include "app/shared_actions.hpp"
+#include "app/status.hpp"
+#include "app/text_box.hpp"
 #include "core/text/text.hpp"
 
 namespace cw {

@@ -1,11 +1,15 @@
 #include "app/wantlist_page.hpp"
 
+#include "app/activity.hpp"
 #include "app/list_export.hpp"
 #include "app/list_view.hpp"
 #include "app/own_list_actions.hpp"
 #include "app/page.hpp"
-#include "app/page_support.hpp"
-#include "app/routing.hpp"
+#include "app/rating.hpp"
+#include "app/reload.hpp"
+#include "app/request_context.hpp"
+#include "app/status.hpp"
+#include "app/text_box.hpp"
 #include "app/whole_list.hpp"
 #include "core/catalogue/list_loading.hpp"
 #include "core/text/text.hpp"
@@ -215,9 +219,14 @@ constexpr std::array kWantlistMenu = own_list_menu<kList>(std::array{
 
 constexpr std::array kMenus{PageMenu{kList.menu.menu, kList.list, kWantlistMenu}};
 
+// At start: the rating drop-down's entries.
+void start_wantlist_page(App& app) {
+    fill_rating_combo(app, C::wantlist_rating_combo);
+}
+
 }  // namespace
 
 constexpr PageDescription kWantlistPage =
-    own_list_page<kList>(C::wantlist_tab, kRoutes, kEnterRoutes, kMenus);
+    own_list_page<kList>(C::wantlist_tab, kRoutes, kEnterRoutes, kMenus, start_wantlist_page);
 
 }  // namespace cw

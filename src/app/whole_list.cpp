@@ -6,7 +6,9 @@
 #include "app/activity.hpp"
 #include "app/list_view.hpp"
 #include "app/owned_lines.hpp"
-#include "app/routing.hpp"
+#include "app/request_context.hpp"
+#include "app/reword.hpp"
+#include "app/status.hpp"
 #include "core/catalogue/list_loading.hpp"
 #include "core/text/text.hpp"
 

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/reword.hpp"
 #include "app/routing.hpp"
+#include "app/shared_actions.hpp"
+#include "app/startup.hpp"
+#include "app/status.hpp"
 #include "support/fake_platform.hpp"
 #include "support/fake_service.hpp"
 #include "support/recording_toolkit.hpp"

@@ -433,7 +433,7 @@ TEST(MainWindow, ControlsLieInsideTheirPageAndTabStopsDoNotOverlap) {
     EXPECT_EQ(control_spec(C::status_label).kind, ControlKind::status_bar);
     EXPECT_TRUE(inside(tabs, window.width, window.height));
 
-    std::vector<std::vector<const ControlSpec*>> stops(5);
+    std::vector<std::vector<const ControlSpec*>> stops(pages().size());
     for (const ControlSpec& spec : main_window_table()) {
         const auto page = spec.parent ? page_index(*spec.parent) : std::nullopt;
         if (!page) {
