@@ -222,8 +222,8 @@ class Toolkit {
     // Selects an index, or nothing with nullopt or an index beyond the items. Raises no event.
     virtual void set_selection(ControlId id, std::optional<std::size_t> index) = 0;
 
-    // Index of the selected page of `tabs` (0 Search ... 4 Settings), and selecting one. Raises no
-    // event.
+    // Index of the selected page of `tabs` (in the order of the registered pages, 0 Search first), and
+    // selecting one. Raises no event.
     virtual std::size_t current_page() = 0;
     virtual void set_current_page(std::size_t index) = 0;
 
