@@ -539,6 +539,7 @@ TEST_F(ActivityTest, TheStoredTokenIsCheckedInTheBackground) {
     auto started = start_app(platform, ui, endpoints());
     ASSERT_TRUE(started) << started.error().message();
     app = std::move(started.value());
+    wait_for_saves(ui, *app);
     ui.run_message_loop();
     EXPECT_EQ(ui.focus(), C::search_query_input);
     EXPECT_TRUE(ui.busy());

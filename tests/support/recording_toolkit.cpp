@@ -174,7 +174,7 @@ void RecordingToolkit::settle() {
         if (run_posted() > 0) {
             continue;
         }
-        if (busy_) {
+        if (busy_ || (working_elsewhere && working_elsewhere())) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !wait_for_posted(left)) {

@@ -132,8 +132,12 @@ class RecordingToolkit : public Toolkit {
     // a user who waits for the outcome would. Tests of what happens during an activity turn it off and call
     // settle() or run_posted() themselves.
     bool auto_settle = true;
+    // Whether the program waits for other work off the window's thread that posts back when done (its
+    // settings saves): settle() waits for it as for an activity. None: no such work.
+    std::function<bool()> working_elsewhere;
     // Runs what the worker posted back and the timers (at once, in the order they are due) until the program
-    // is idle: not busy, nothing posted, no timer left. A program still busy after 20 s fails the test.
+    // is idle: not busy nor working elsewhere, nothing posted, no timer left. A program still busy after 20 s
+    // fails the test.
     void settle();
     // Runs what has been posted back so far, first waiting up to `wait` for something when nothing is; timers
     // do not run. Returns how many tasks ran.
