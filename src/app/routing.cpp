@@ -107,8 +107,11 @@ std::span<const ActionRoute> action_routes() {
 void route_event(App& app, const ToolkitEvent& event) {
     if (event.kind == EventKind::key_down && event.virtual_key == VK_ESCAPE &&
         event.modifiers == KeyModifiers{}) {
-        // The nearest thing first: a Filter with text is cleared (the list shows all again); only otherwise
-        // is the running activity cancelled.
+        // The nearest thing first: an open drop-down or menu closes (the key goes on to it), a Filter with
+        // text is cleared (the list shows all again); only otherwise is the running activity cancelled.
+        if (app.ui.popup_open()) {
+            return;
+        }
         const bool in_filter = event.control == ControlId::collection_filter_input ||
                                event.control == ControlId::wantlist_filter_input;
         if (in_filter && !app.ui.text(event.control).empty()) {

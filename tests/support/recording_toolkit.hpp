@@ -78,6 +78,8 @@ class RecordingToolkit : public Toolkit {
     void post(std::function<void()> task) override;
     void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void set_busy(bool busy) override;
+    // The menu showing or the drop-down the user opened; during a key press, what was open when it came.
+    bool popup_open() override { return menu_open_ || open_drop_down_ || key_met_popup_; }
 
     // --- State for tests ---
     bool exists(ControlId id) const { return controls_.count(id) != 0; }
@@ -161,6 +163,9 @@ class RecordingToolkit : public Toolkit {
     void choose(ControlId menu_item);
     void context_menu(ControlId id);
     void double_click(ControlId list);
+    // The user opens a drop-down's list (Alt+Down); like a menu, it closes on the next gesture.
+    void open_drop_down(ControlId id);
+    std::optional<ControlId> open_drop_down() const { return open_drop_down_; }
     // The user selects an item of a list or drop-down: sets the selection, then raises its event.
     void user_select(ControlId id, std::optional<std::size_t> index);
     // The user types into an input or editable text box (replacing its text; inputs raise their
@@ -202,6 +207,9 @@ class RecordingToolkit : public Toolkit {
     std::vector<ShownMenu> shown_menus_;
     // The menu on the screen: the last one shown, until the user chooses from it or does anything else.
     bool menu_open_ = false;
+    std::optional<ControlId> open_drop_down_;
+    // While a key press that came to an open menu or drop-down is raised (the key closes it).
+    bool key_met_popup_ = false;
     std::vector<ShownMessageBox> message_boxes_;
     std::vector<SaveFileRequest> save_dialogs_;
     std::vector<std::string> clipboard_;
