@@ -989,6 +989,40 @@ def sign_in_and_load_collection(window):
     window.wait_status("Loaded 1 collection item(s).")
 
 
+def escape_closes_an_open_drop_down_first(run):
+    """During a Load all, Escape in the open folder drop-down closes the drop-down and the load goes on."""
+    window = run.start_window("drop-down", {"collection_browse_user": "digger"})
+    try:
+        go_to_page(window, "Collection")
+        window.tab_to("collection_user_input")
+        key("Return")
+        wait_until(lambda: window.status().startswith("Loaded 100 of 250 collection"), 10,
+                   "the first page loaded (the status reads %r)" % window.status())
+        window.tab_to("collection_items_list")
+        key("Menu")
+        wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
+        _move_in_menu_to(window, "Load all")
+        # Each page of the load waits, so the load still runs while the drop-down is open.
+        run.service.delay = 2.0
+        shown = len(window.status_shown)
+        key("Return")
+        wait_until(lambda: not _visible_menu_items(window), 5, "the menu to close")
+        window.tab_to("folder_combo", backwards=True)
+        key("alt+Down")
+        items = wait_until(lambda: _visible_menu_items(window), 5, "the folder list to open")
+        check(window.status() != "Loaded 250 collection item(s).", "the load ended before the list opened")
+        key("Escape")
+        wait_until(lambda: not _visible_menu_items(window), 5, "the folder list %r to close" % items)
+        window.wait_status("Loaded 250 collection item(s).", timeout=30)
+        said = window.status_shown[shown:]
+        check("Cancelled." not in said, "Escape in the open list cancelled the load: %r" % said)
+        check(len(window.rows("collection_items_list")) == 250,
+              "%d rows after Load all" % len(window.rows("collection_items_list")))
+    finally:
+        run.service.delay = 0.0
+        window.close()
+
+
 REMOVED_PATH = "/users/me/collection/folders/1/releases/3003/instances/31"
 
 
@@ -1262,6 +1296,8 @@ def main():
                      a_second_press_is_refused, run)
             run.test("the window answers during a slow request; Escape cancels within a second",
                      escape_cancels_and_the_window_answers_meanwhile, run)
+            run.test("Escape in an open drop-down during a Load all closes the drop-down; the load goes on",
+                     escape_closes_an_open_drop_down_first, run)
             run.test("closing during a request to a silent service ends the program within a second",
                      closing_during_a_request_is_immediate, run)
             run.test("an unreadable settings file is said at the start and kept by the first save",
