@@ -83,10 +83,12 @@ class Run:
         self.service.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None, again=False):
+    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None, again=False,
+                     service_url=None, hanging_host=None):
         """`settings_members`: a settings file to start from (members of its object), or `settings_text`: its
         bytes as given; `ready`: the status text that says the window is ready, in the language of those
-        settings (a text or a predicate); `again`: a restart on the folders an earlier window of `name` left."""
+        settings (a text or a predicate); `again`: a restart on the folders an earlier window of `name` left;
+        `service_url`: another address of the service; `hanging_host`: a name whose lookup never ends."""
         settings = os.path.join(self.workdir, name, "settings")
         data = os.path.join(self.workdir, name, "data")
         tools = os.path.join(self.workdir, name, "bin")
@@ -114,7 +116,10 @@ class Run:
                     "PATH": tools + os.pathsep + env.get("PATH", "")})
         for proxy in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
             env.pop(proxy, None)
-        window = Window([self.host, "--service", self.service.base_url, "--settings", settings], env=env)
+        if hanging_host:
+            env["CRATEWISE_E2E_HANGING_HOST"] = hanging_host
+        window = Window([self.host, "--service", service_url or self.service.base_url, "--settings", settings],
+                        env=env)
         window.settings_file = settings_file
         window.opened_file = opened_file
         # Ready: the texts are applied and the focus is in the search input.
@@ -1103,6 +1108,29 @@ def closing_during_a_request_is_immediate(run):
         window.close()
 
 
+def closing_during_a_hanging_lookup_is_immediate(run):
+    """A name server that never answers: closing the window while a search waits for the lookup of the
+    service's name ends the program within a second."""
+    host = "lookup-hangs.invalid"
+    port = run.service.base_url.rstrip("/").rsplit(":", 1)[1]
+    window = run.start_window("close-lookup", service_url="http://%s:%s/" % (host, port), hanging_host=host)
+    try:
+        retype("silence")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        # Time for the worker to reach the lookup, which then never ends.
+        pump(0.5)
+        started = time.monotonic()
+        ask_window_to_close("Cratewise Client")
+        status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
+                            "the program to end")
+        took = time.monotonic() - started
+        check(status == [0], "the program ended with status %r" % status)
+        check(took < 1.0, "the program ended %.2f s after the close request" % took)
+    finally:
+        window.close()
+
+
 def unreadable_settings_are_kept(run):
     """A hand-edited settings file with a stray comma: the start says where it is kept, and the first save (a
     search) keeps it there, byte for byte, beside the new file."""
@@ -1300,6 +1328,8 @@ def main():
                      escape_closes_an_open_drop_down_first, run)
             run.test("closing during a request to a silent service ends the program within a second",
                      closing_during_a_request_is_immediate, run)
+            run.test("closing during a name lookup that never ends ends the program within a second",
+                     closing_during_a_hanging_lookup_is_immediate, run)
             run.test("an unreadable settings file is said at the start and kept by the first save",
                      unreadable_settings_are_kept, run)
         if not options.no_orca:
