@@ -1118,8 +1118,9 @@ def closing_during_a_hanging_lookup_is_immediate(run):
         retype("silence")
         key("Return")
         window.wait_status("Searching Discogs...")
-        # Time for the worker to reach the lookup, which then never ends.
-        pump(0.5)
+        # Time for the worker to reach the lookup, which then never ends: the search is still waiting.
+        pump(1.0)
+        check(window.status() == "Searching Discogs...", "the search ended before the close: %r" % window.status())
         started = time.monotonic()
         ask_window_to_close("Cratewise Client")
         status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
