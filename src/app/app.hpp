@@ -8,6 +8,7 @@
 
 #include "app/platform.hpp"
 #include "app/request_worker.hpp"
+#include "app/settings_writer.hpp"
 #include "app/state_cell.hpp"
 #include "app/toolkit.hpp"
 #include "base/error.hpp"
@@ -167,13 +168,19 @@ struct Activity {
 // program fills its own controls. Handlers take it by reference; it outlives the message loop.
 struct App {
     App(Toolkit& toolkit, Platform& platform, Endpoints endpoints, AppState state)
-        : ui(toolkit), platform(platform), endpoints(std::move(endpoints)), state(std::move(state)) {}
+        : ui(toolkit),
+          platform(platform),
+          endpoints(std::move(endpoints)),
+          settings_writer(state.settings_store),
+          state(std::move(state)) {}
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
     Toolkit& ui;
     Platform& platform;
     Endpoints endpoints;
+    // Writes every settings save, off the window's thread; outlives the worker and writes what was asked for.
+    SettingsWriter settings_writer;
     StateCell<AppState> state;
     // Registration of the main event handler (bound by build_main_window).
     std::optional<std::uint64_t> event_handler;

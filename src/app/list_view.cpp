@@ -9,6 +9,7 @@
 #include "app/reload.hpp"
 #include "app/request_context.hpp"
 #include "app/selection.hpp"
+#include "app/settings_save.hpp"
 #include "app/status.hpp"
 #include "core/text/text.hpp"
 
@@ -297,7 +298,6 @@ std::string order_text(App& app, const std::optional<ListOrder>& order) {
 void reorder(App& app, const OwnList& list, const std::optional<ListOrder>& order) {
     const std::optional<ListPlace> current = place_in_list(app, list);
     ShownLines shown;
-    Result<void> saved = success();
     if (auto state = app.state.write()) {
         list.slice.write(*state).view.order = order;
         shown = take_shown(*state, list);
@@ -305,8 +305,6 @@ void reorder(App& app, const OwnList& list, const std::optional<ListOrder>& orde
         settings.*(list.settings.sort_key) = order ? std::string(catalogue::sort_key_name(order->key)) : "";
         settings.*(list.settings.sort_direction) =
             order ? std::string(catalogue::sort_direction_name(order->direction)) : "";
-        saved =
-            state->settings_store.save({list.settings.sort_key_member, list.settings.sort_direction_member});
     }
     std::optional<std::size_t> selection;
     if (current) {
@@ -317,9 +315,7 @@ void reorder(App& app, const OwnList& list, const std::optional<ListOrder>& orde
     }
     show_lines(app, list, shown, selection, current ? std::optional(current->id) : std::nullopt);
     set_status(app, order_text(app, order));
-    if (!saved) {
-        show_save_error(app, saved.error());
-    }
+    save_settings_members(app, {list.settings.sort_key_member, list.settings.sort_direction_member});
 }
 
 std::optional<ListOrder> order_of(App& app, const OwnList& list) {

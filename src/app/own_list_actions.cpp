@@ -5,6 +5,7 @@
 #include "app/activity.hpp"
 #include "app/details_page.hpp"
 #include "app/reload.hpp"
+#include "app/settings_save.hpp"
 #include "app/shared_actions.hpp"
 #include "app/signed_in.hpp"
 #include "app/status.hpp"
@@ -50,21 +51,17 @@ Result<Paged<CatalogueItem>> read_list(const RequestContext& context, const OwnL
 void show_reloaded(App& app, const OwnList& list, const std::string& owner, std::int64_t folder,
                    Paged<CatalogueItem> entries, const std::optional<ListPlace>& place) {
     const std::size_t count = entries.items.size();
-    Result<void> saved = success();
     if (auto state = app.state.write()) {
         OwnListState& slice = list.slice.write(*state);
         slice.pagination = entries.pagination;
         slice.owner = owner;
         slice.folder = folder;
         state->settings_store.settings().*(list.settings.browse_user) = owner;
-        saved = state->settings_store.save({list.settings.browse_user_member});
     }
     show_records(app, list, std::move(entries.items), ShowMode::Replace, place);
     set_status(app, list_loaded_status(app, list, count, entries.pagination));
     // The list is shown even when its user cannot be remembered; the failure is said after it.
-    if (!saved) {
-        show_save_error(app, saved.error());
-    }
+    save_settings_members(app, {list.settings.browse_user_member});
 }
 
 void say_reload_failed(App& app, std::optional<ChangeKind> change, const Error& error) {

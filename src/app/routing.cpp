@@ -53,8 +53,11 @@ void run_handler(App& app, Handler handler, Starts starts) {
 void route_event(App& app, const ToolkitEvent& event) {
     if (event.kind == EventKind::key_down && event.virtual_key == VK_ESCAPE &&
         event.modifiers == KeyModifiers{}) {
-        // The nearest thing first: a Filter with text is cleared (the list shows all again); only otherwise
-        // is the running activity cancelled.
+        // The nearest thing first: an open drop-down or menu closes (the key goes on to it), a Filter with
+        // text is cleared (the list shows all again); only otherwise is the running activity cancelled.
+        if (app.ui.popup_open()) {
+            return;
+        }
         if (is_list_filter(event.control) && !app.ui.text(event.control).empty()) {
             app.ui.set_text(event.control, "");
             return;

@@ -11,6 +11,7 @@
 #include "app/paged_list.hpp"
 #include "app/request_context.hpp"
 #include "app/selection.hpp"
+#include "app/settings_save.hpp"
 #include "app/shared_actions.hpp"
 #include "app/status.hpp"
 #include "app/text_box.hpp"
@@ -80,11 +81,9 @@ void run_search(App& app) {
             const std::size_t count = found->items.size();
             std::vector<std::string> lines;
             lines.reserve(count);
-            Result<void> saved = success();
             if (auto state = app.state.write()) {
                 AppSettings& settings = state->settings_store.settings();
                 record_search(settings.search_history, query, mode, history_timestamp(app.platform.now()));
-                saved = state->settings_store.save({SettingsMember::search_history});
                 state->ownership = std::move(answer.ownership);
                 state->search.results = std::move(found->items);
                 state->search.pagination = found->pagination;
@@ -101,9 +100,7 @@ void run_search(App& app) {
             set_status(app, loaded_status(app, count, found->pagination, "StatusResultsLoadedTemplate",
                                           "StatusResultsMoreTemplate"));
             // The results are shown even when the history cannot be written; the failure is said after them.
-            if (!saved) {
-                show_save_error(app, saved.error());
-            }
+            save_settings_members(app, {SettingsMember::search_history});
         });
 }
 
@@ -149,37 +146,43 @@ void apply_history_entry(App& app) {
 }
 
 void set_history_sort(App& app, SearchHistorySortOrder order) {
-    Result<void> saved = success();
     if (auto state = app.state.write()) {
         state->settings_store.settings().search_history_sort_order = order;
-        saved = state->settings_store.save({SettingsMember::search_history_sort_order});
     }
     refresh_history_combo(app);
-    if (!saved) {
-        show_save_error(app, saved.error());
-        return;
-    }
-    set_status(app, ui_text(app, sort_status_key(order)));
+    save_settings_members(app, {SettingsMember::search_history_sort_order},
+                          [order](App& app, const Result<void>& saved) {
+                              if (!saved) {
+                                  show_save_error(app, saved.error());
+                                  return;
+                              }
+                              set_status(app, ui_text(app, sort_status_key(order)));
+                          });
 }
 
 void clear_history(App& app) {
-    Result<void> saved = success();
+    std::vector<SearchHistoryEntry> kept;
     if (auto state = app.state.write()) {
-        auto& history = state->settings_store.settings().search_history;
-        std::vector<SearchHistoryEntry> kept = std::move(history);
-        history.clear();
-        saved = state->settings_store.save({SettingsMember::search_history});
-        // The list keeps showing what the file still holds.
-        if (!saved) {
-            history = std::move(kept);
-        }
+        kept = std::exchange(state->settings_store.settings().search_history, {});
     }
     refresh_history_combo(app);
-    if (!saved) {
-        show_save_error(app, saved.error());
-        return;
-    }
-    set_status(app, ui_text(app, "StatusSearchHistoryCleared"));
+    save_settings_members(app, {SettingsMember::search_history},
+                          [kept = std::move(kept)](App& app, const Result<void>& saved) {
+                              if (saved) {
+                                  set_status(app, ui_text(app, "StatusSearchHistoryCleared"));
+                                  return;
+                              }
+                              // The list keeps showing what the file still holds, unless a later search
+                              // already wrote a new history.
+                              if (auto state = app.state.write()) {
+                                  auto& history = state->settings_store.settings().search_history;
+                                  if (history.empty()) {
+                                      history = kept;
+                                  }
+                              }
+                              refresh_history_combo(app);
+                              show_save_error(app, saved.error());
+                          });
 }
 
 void update_selection_summary(App& app) {

@@ -13,6 +13,7 @@
 #include "app/request_context.hpp"
 #include "app/reword.hpp"
 #include "app/selection.hpp"
+#include "app/settings_save.hpp"
 #include "app/status.hpp"
 #include "app/update_check.hpp"
 #include "core/client/collection.hpp"
@@ -120,12 +121,11 @@ void check_stored_token(App& app) {
 
 void finish_sign_in(App& app, const Identity& identity, bool new_token) {
     const std::string& username = identity.username;
-    Result<void> saved = success();
+    SettingsMembers changed{SettingsMember::known_username};
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
         state->signed_in_user = username;
         settings.known_username = username;
-        SettingsMembers changed{SettingsMember::known_username};
         if (new_token) {
             changed.add(SettingsMember::encrypted_token);
         }
@@ -137,54 +137,61 @@ void finish_sign_in(App& app, const Identity& identity, bool new_token) {
                 changed.add(list->settings.browse_user_member);
             }
         }
-        saved = state->settings_store.save(changed);
     }
-    if (!saved) {
-        show_save_error(app, saved.error());
-        return;
-    }
-    for (const PageDescription* page : pages()) {
-        if (page->own_list && text::is_blank(app.ui.text(page->own_list->user_input))) {
-            app.ui.set_text(page->own_list->user_input, username);
+    save_settings_members(app, changed, [identity](App& app, const Result<void>& saved) {
+        if (!saved) {
+            show_save_error(app, saved.error());
+            return;
         }
-    }
-    refresh_signed_in_label(app);
-    reword_owned_lines(app);
-    set_status(app, ui_format(app, "SignedInAsTemplate", {identity.display_name}));
+        for (const PageDescription* page : pages()) {
+            if (page->own_list && text::is_blank(app.ui.text(page->own_list->user_input))) {
+                app.ui.set_text(page->own_list->user_input, identity.username);
+            }
+        }
+        refresh_signed_in_label(app);
+        reword_owned_lines(app);
+        set_status(app, ui_format(app, "SignedInAsTemplate", {identity.display_name}));
+    });
 }
 
 void clear_token(App& app) {
-    Result<void> saved = success();
+    std::string token_before;
+    std::string user_before;
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
-        const std::string token_before = settings.encrypted_token;
-        const std::string user_before = settings.known_username;
+        token_before = settings.encrypted_token;
+        user_before = settings.known_username;
         // Emptying the field in memory cannot fail; writing it can.
         (void)state->settings_store.set_token(std::nullopt);
         settings.known_username.clear();
-        saved = state->settings_store.save({SettingsMember::encrypted_token, SettingsMember::known_username});
-        if (saved) {
-            state->signed_in_user.clear();
-            state->session_token.reset();
-        } else {
-            // The token is still on disk, so it stays in use.
-            settings.encrypted_token = token_before;
-            settings.known_username = user_before;
-        }
     }
-    if (!saved) {
-        show_save_error(app, saved.error());
-        return;
-    }
-    app.ui.set_text(C::token_input, "");
-    refresh_signed_in_label(app);
-    reword_owned_lines(app);
-    set_status(app, ui_text(app, "StatusTokenCleared"));
+    save_settings_members(
+        app, {SettingsMember::encrypted_token, SettingsMember::known_username},
+        [token_before, user_before](App& app, const Result<void>& saved) {
+            if (auto state = app.state.write()) {
+                AppSettings& settings = state->settings_store.settings();
+                if (saved) {
+                    state->signed_in_user.clear();
+                    state->session_token.reset();
+                } else if (settings.encrypted_token.empty() && settings.known_username.empty()) {
+                    // The token is still on disk, so it stays in use (unless a sign-in came in between).
+                    settings.encrypted_token = token_before;
+                    settings.known_username = user_before;
+                }
+            }
+            if (!saved) {
+                show_save_error(app, saved.error());
+                return;
+            }
+            app.ui.set_text(C::token_input, "");
+            refresh_signed_in_label(app);
+            reword_owned_lines(app);
+            set_status(app, ui_text(app, "StatusTokenCleared"));
+        });
 }
 
 void save_settings(App& app) {
     std::optional<std::string> problem;
-    Result<void> saved = success();
     const std::string language{language_code_at(app.ui.selection(C::language_combo))};
     const std::string manifest_url = app.ui.text(C::update_manifest_input);
     // The user typed on each own list's page becomes the one whose list it shows at the next start.
@@ -194,6 +201,8 @@ void save_settings(App& app) {
             list_users.emplace_back(list, text::trim(app.ui.text(list->user_input)));
         }
     }
+    SettingsMembers changed{SettingsMember::language_code, SettingsMember::update_manifest_url,
+                            SettingsMember::keyboard_shortcuts};
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
         auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer, pages().size());
@@ -203,15 +212,9 @@ void save_settings(App& app) {
             settings.language_code = language;
             settings.update_manifest_url = manifest_url;
             settings.keyboard_shortcuts = std::move(canonical.value());
-            SettingsMembers changed{SettingsMember::language_code, SettingsMember::update_manifest_url,
-                                    SettingsMember::keyboard_shortcuts};
             for (const auto& [list, user] : list_users) {
                 settings.*(list->settings.browse_user) = user;
                 changed.add(list->settings.browse_user_member);
-            }
-            saved = state->settings_store.save(changed);
-            if (saved) {
-                state->localizer.set_language(language);
             }
         }
     }
@@ -219,12 +222,18 @@ void save_settings(App& app) {
         set_status(app, *problem);
         return;
     }
-    if (!saved) {
-        show_save_error(app, saved.error());
-        return;
-    }
-    apply_texts(app);
-    set_status(app, ui_text(app, "StatusSettingsSaved"));
+    save_settings_members(app, changed, [language](App& app, const Result<void>& saved) {
+        if (!saved) {
+            show_save_error(app, saved.error());
+            return;
+        }
+        // The window speaks the new language only once it is on disk.
+        if (auto state = app.state.write()) {
+            state->localizer.set_language(language);
+        }
+        apply_texts(app);
+        set_status(app, ui_text(app, "StatusSettingsSaved"));
+    });
 }
 
 void refresh_shortcut_list(App& app) {

@@ -273,6 +273,10 @@ class Toolkit {
     // Whether an activity runs: the window shows it the platform's way (a busy mouse pointer) and
     // otherwise keeps answering the user and the screen reader.
     virtual void set_busy(bool busy) = 0;
+
+    // 17. Whether a drop-down's list or a menu is open, so that a key the user meant for it (Escape) does
+    // nothing else.
+    virtual bool popup_open() = 0;
 };
 
 }  // namespace cw

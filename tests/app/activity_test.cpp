@@ -302,6 +302,47 @@ TEST_F(ActivityTest, EscapeCancelsAndLeavesEverythingAsItWas) {
     EXPECT_EQ(status(), "Ready.");
 }
 
+// Escape does the nearest thing first: with a drop-down's list or a menu open it only closes that, and the
+// running activity goes on; the next Escape cancels it.
+TEST_F(ActivityTest, EscapeInAnOpenDropDownOrMenuClosesItAndLeavesTheActivity) {
+    open_window();
+    const struct {
+        const char* name;
+        std::size_t page;
+        ControlId control;
+        bool menu;
+    } cases[] = {
+        {"search history", 0, C::search_history_combo, false},
+        {"search mode", 0, C::search_mode_combo, false},
+        {"folder", 2, C::folder_combo, false},
+        {"history menu", 0, C::search_history_combo, true},
+    };
+    // An activity that never ends by itself: nothing may wait for it.
+    ui.auto_settle = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.set_current_page(c.page);
+        ASSERT_TRUE(begin_activity(*app, "Working."));
+        if (c.menu) {
+            ui.context_menu(c.control);
+            ASSERT_TRUE(ui.menu_showing());
+        } else {
+            ui.open_drop_down(c.control);
+        }
+        ui.set_text(C::status_label, "");
+        ui.press_key(c.control, VK_ESCAPE);
+        EXPECT_FALSE(ui.popup_open());
+        EXPECT_TRUE(app->activity.has_value()) << "the activity was cancelled";
+        EXPECT_TRUE(ui.busy());
+        EXPECT_EQ(status(), "");
+
+        ui.press_key(c.control, VK_ESCAPE);
+        EXPECT_FALSE(app->activity.has_value());
+        EXPECT_EQ(status(), english("StatusCancelled"));
+    }
+    ui.auto_settle = true;
+}
+
 // "Cancelled." is said only of a change that was never sent; a change that may have gone out says so, at
 // whichever point the worker was held when Escape came.
 TEST_F(ActivityTest, ACancelledChangeIsSaidSentWheneverItCouldHaveGoneOut) {
@@ -539,6 +580,7 @@ TEST_F(ActivityTest, TheStoredTokenIsCheckedInTheBackground) {
     auto started = start_app(platform, ui, endpoints());
     ASSERT_TRUE(started) << started.error().message();
     app = std::move(started.value());
+    wait_for_saves(ui, *app);
     ui.run_message_loop();
     EXPECT_EQ(ui.focus(), C::search_query_input);
     EXPECT_TRUE(ui.busy());

@@ -52,6 +52,7 @@ TEST_F(KeyboardTest, FunctionAndModifiedKeysFireEverywhere) {
         RecordingToolkit window;
         auto started = start_app(fresh, window, endpoints());
         ASSERT_TRUE(started);
+        wait_for_saves(window, **started);
         window.run_message_loop();
         window.press_key(c.control, c.key, c.modifiers);
         EXPECT_EQ(window.text_of(C::status_label), english("NoLinkAvailableMessage")) << c.stored;

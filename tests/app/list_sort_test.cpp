@@ -180,6 +180,7 @@ TYPED_TEST(ListSortTest, AKeptOrderIsUsedAtStartAndABadOneGivesTheServicesOrder)
         RecordingToolkit next;
         auto started = start_app(this->platform, next, this->endpoints());
         ASSERT_TRUE(started);
+        wait_for_saves(next, **started);
         next.run_message_loop();
         next.set_current_page(L::kPage);
         next.click(L::kRefresh);

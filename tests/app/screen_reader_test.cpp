@@ -353,6 +353,7 @@ TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
         RecordingToolkit window;
         auto app = start_app(platform, window, default_endpoints());
         ASSERT_TRUE(app);
+        wait_for_saves(window, **app);
         window.run_message_loop();
         std::map<std::pair<ControlId, char>, ControlId> taken;
         std::size_t captions = 0;

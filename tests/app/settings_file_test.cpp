@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "pages_fixture.hpp"
 
@@ -22,6 +26,44 @@ std::string file_text(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Holds every save at the writer's door until released, as a settings lock held by another instance would.
+class HeldSaves {
+  public:
+    explicit HeldSaves(App& app) : gate_(std::make_shared<Gate>()) {
+        app.settings_writer.set_before_save([gate = gate_] {
+            std::unique_lock lock(gate->mutex);
+            ++gate->arrived;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+        });
+    }
+    ~HeldSaves() { release(); }
+    HeldSaves(const HeldSaves&) = delete;
+    HeldSaves& operator=(const HeldSaves&) = delete;
+
+    // Whether a save reached the door (a safety poll: a save that never comes fails the test).
+    bool wait_until_held() {
+        std::unique_lock lock(gate_->mutex);
+        return gate_->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate_->arrived > 0; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(gate_->mutex);
+            gate_->open = true;
+        }
+        gate_->changed.notify_all();
+    }
+
+  private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate_;
+};
 
 class SettingsFileTest : public SignedInTest {
   public:
@@ -86,6 +128,7 @@ TEST_F(SettingsFileTest, StartAndSearchNeverLoseTheFile) {
         RecordingToolkit window;
         auto started = start_app(fresh, window, endpoints());
         ASSERT_TRUE(started);
+        wait_for_saves(window, **started);
         window.run_message_loop();
         const auto kept = fresh.settings_folder() / kKeptName;
         if (c.kept_aside) {
@@ -198,6 +241,61 @@ INSTANTIATE_TEST_SUITE_P(
                         "tok"}),
     [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return info.param.name; });
 
+// A save waits on the writer's thread, never on the window's: while one is held there the search is shown and
+// the window goes on answering keys; the saves asked for meanwhile follow it in order once it is let go.
+TEST_F(SettingsFileTest, ASaveHeldInTheWriterLeavesTheWindowAnswering) {
+    answer_search();
+    open_signed_in();
+    HeldSaves held(*app);
+    ui.auto_settle = false;
+    search_for("blue train");
+    for (int polls = 0; polls < 200 && status() != "Loaded 1 result(s)."; ++polls) {
+        ui.run_posted(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(status(), "Loaded 1 result(s).");
+    ASSERT_TRUE(held.wait_until_held());
+
+    EXPECT_EQ(ui.items_of(C::search_history_combo).size(), 1u);
+    ui.context_menu(C::search_history_combo);
+    ui.choose(C::sort_za_item);
+    ui.context_menu(C::search_history_combo);
+    ui.choose(C::sort_oldest_item);
+    ui.press_key(C::search_query_input, 0x32, kCtrl);
+    EXPECT_EQ(ui.current_page(), 1u) << "the window did not answer the page key";
+    EXPECT_EQ(status(), "Loaded 1 result(s).") << "a save was answered before it was written";
+    EXPECT_EQ(saved_settings()["search_history"].size(), 0u);
+    EXPECT_EQ(app->settings_writer.unanswered, 3u);
+
+    held.release();
+    ui.auto_settle = true;
+    ui.settle();
+    const auto settings = saved_settings();
+    ASSERT_EQ(settings["search_history"].size(), 1u);
+    EXPECT_EQ(settings["search_history"][0]["query"], "blue train");
+    EXPECT_EQ(settings["search_history_sort_order"], "OldestFirst") << "the saves were written out of order";
+    EXPECT_EQ(status(), ui_text_of("StatusSearchHistoryOldest"));
+    EXPECT_EQ(app->settings_writer.unanswered, 0u);
+}
+
+// Closing waits for the saves already asked for, the one being written and those behind it.
+TEST_F(SettingsFileTest, ClosingWritesTheSavesAlreadyAskedFor) {
+    open_signed_in();
+    HeldSaves held(*app);
+    ui.auto_settle = false;
+    ui.context_menu(C::search_history_combo);
+    ui.choose(C::sort_za_item);
+    ASSERT_TRUE(held.wait_until_held());
+    ui.context_menu(C::search_history_combo);
+    ui.choose(C::sort_az_item);
+    ui.raise(EventKind::window_close, C::main_window);
+    ASSERT_TRUE(ui.quit_posted());
+
+    held.release();
+    unbind_handlers(*app);
+    app.reset();
+    EXPECT_EQ(saved_settings()["search_history_sort_order"], "QueryAscending");
+}
+
 // Two windows on one settings file stand for two running instances.
 TEST_F(SettingsFileTest, InstancesKeepEachOthersChangesAndUnsavedEditsStayOut) {
     answer_search();
@@ -207,6 +305,7 @@ TEST_F(SettingsFileTest, InstancesKeepEachOthersChangesAndUnsavedEditsStayOut) {
     RecordingToolkit other;
     auto a = start_app(shared, other, endpoints());
     ASSERT_TRUE(a);
+    wait_for_saves(other, **a);
     other.run_message_loop();
     service.answer("GET", "/oauth/identity", json_answer(R"({"username": "ann"})"));
     other.user_type(C::token_input, "a-token");

@@ -185,6 +185,7 @@ TEST_F(SettingsTest, SavingAnotherLanguageReappliesTheTextsAndKeepsTheSearchMode
     RecordingToolkit next;
     auto restarted = start_app(platform, next, endpoints());
     ASSERT_TRUE(restarted);
+    wait_for_saves(next, **restarted);
     next.run_message_loop();
     EXPECT_EQ(next.text_of(C::search_button), polish("SearchButton"));
     unbind_handlers(**restarted);
@@ -300,6 +301,7 @@ TEST_F(SettingsTest, InvalidOrDuplicateShortcutsAreRefusedAndNothingIsTakenOver)
         RecordingToolkit window;
         auto started = start_app(fresh, window, endpoints());
         ASSERT_TRUE(started);
+        wait_for_saves(window, **started);
         window.run_message_loop();
         for (const auto& [action, gesture] : c.bindings) {
             window.user_select(C::shortcuts_list, action);

@@ -35,6 +35,13 @@ inline constexpr std::uint32_t kControl = 0x11;
 
 inline constexpr KeyModifiers kCtrl{true, false, false};
 
+// Lets the window's gestures wait for the app's settings saves to be answered, as they wait for its requests.
+inline void wait_for_saves(RecordingToolkit& window, const App& app) {
+    window.working_elsewhere = [&app, alive = std::weak_ptr<const bool>(app.alive)] {
+        return !alive.expired() && app.settings_writer.unanswered > 0;
+    };
+}
+
 // The shell against the recording toolkit, a fake platform and the loopback fake service. A test writes
 // the settings it needs, calls open_window(), then acts as the user would and checks what the window
 // shows, what the service received and what the settings file holds.
@@ -57,6 +64,7 @@ class ShellTest : public ::testing::Test {
         auto started = start_app(platform, ui, endpoints());
         ASSERT_TRUE(started) << started.error().message();
         app = std::move(started.value());
+        wait_for_saves(ui, *app);
         ui.run_message_loop();
     }
 

@@ -60,6 +60,7 @@ TEST_F(ShellTest, FirstStartTakesTheLanguageFromTheFirstPreferredUiLanguage) {
         RecordingToolkit window;
         auto started = start_app(fresh, window, endpoints());
         ASSERT_TRUE(started);
+        wait_for_saves(window, **started);
         window.run_message_loop();
         EXPECT_EQ(window.selection_of(C::language_combo), c.combo) << c.code;
         EXPECT_EQ(window.text_of(C::search_button), Localizer(c.code).text("SearchButton"));

@@ -83,10 +83,12 @@ class Run:
         self.service.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None, again=False):
+    def start_window(self, name, settings_members=None, ready="Ready.", settings_text=None, again=False,
+                     service_url=None, hanging_host=None):
         """`settings_members`: a settings file to start from (members of its object), or `settings_text`: its
         bytes as given; `ready`: the status text that says the window is ready, in the language of those
-        settings (a text or a predicate); `again`: a restart on the folders an earlier window of `name` left."""
+        settings (a text or a predicate); `again`: a restart on the folders an earlier window of `name` left;
+        `service_url`: another address of the service; `hanging_host`: a name whose lookup never ends."""
         settings = os.path.join(self.workdir, name, "settings")
         data = os.path.join(self.workdir, name, "data")
         tools = os.path.join(self.workdir, name, "bin")
@@ -114,7 +116,10 @@ class Run:
                     "PATH": tools + os.pathsep + env.get("PATH", "")})
         for proxy in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
             env.pop(proxy, None)
-        window = Window([self.host, "--service", self.service.base_url, "--settings", settings], env=env)
+        if hanging_host:
+            env["CRATEWISE_E2E_HANGING_HOST"] = hanging_host
+        window = Window([self.host, "--service", service_url or self.service.base_url, "--settings", settings],
+                        env=env)
         window.settings_file = settings_file
         window.opened_file = opened_file
         # Ready: the texts are applied and the focus is in the search input.
@@ -989,6 +994,40 @@ def sign_in_and_load_collection(window):
     window.wait_status("Loaded 1 collection item(s).")
 
 
+def escape_closes_an_open_drop_down_first(run):
+    """During a Load all, Escape in the open folder drop-down closes the drop-down and the load goes on."""
+    window = run.start_window("drop-down", {"collection_browse_user": "digger"})
+    try:
+        go_to_page(window, "Collection")
+        window.tab_to("collection_user_input")
+        key("Return")
+        wait_until(lambda: window.status().startswith("Loaded 100 of 250 collection"), 10,
+                   "the first page loaded (the status reads %r)" % window.status())
+        window.tab_to("collection_items_list")
+        key("Menu")
+        wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
+        _move_in_menu_to(window, "Load all")
+        # Each page of the load waits, so the load still runs while the drop-down is open.
+        run.service.delay = 2.0
+        shown = len(window.status_shown)
+        key("Return")
+        wait_until(lambda: not _visible_menu_items(window), 5, "the menu to close")
+        window.tab_to("folder_combo", backwards=True)
+        key("alt+Down")
+        items = wait_until(lambda: _visible_menu_items(window), 5, "the folder list to open")
+        check(window.status() != "Loaded 250 collection item(s).", "the load ended before the list opened")
+        key("Escape")
+        wait_until(lambda: not _visible_menu_items(window), 5, "the folder list %r to close" % items)
+        window.wait_status("Loaded 250 collection item(s).", timeout=30)
+        said = window.status_shown[shown:]
+        check("Cancelled." not in said, "Escape in the open list cancelled the load: %r" % said)
+        check(len(window.rows("collection_items_list")) == 250,
+              "%d rows after Load all" % len(window.rows("collection_items_list")))
+    finally:
+        run.service.delay = 0.0
+        window.close()
+
+
 REMOVED_PATH = "/users/me/collection/folders/1/releases/3003/instances/31"
 
 
@@ -1058,6 +1097,30 @@ def closing_during_a_request_is_immediate(run):
         retype("silence")
         key("Return")
         window.wait_status("Searching Discogs...")
+        started = time.monotonic()
+        ask_window_to_close("Cratewise Client")
+        status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
+                            "the program to end")
+        took = time.monotonic() - started
+        check(status == [0], "the program ended with status %r" % status)
+        check(took < 1.0, "the program ended %.2f s after the close request" % took)
+    finally:
+        window.close()
+
+
+def closing_during_a_hanging_lookup_is_immediate(run):
+    """A name server that never answers: closing the window while a search waits for the lookup of the
+    service's name ends the program within a second."""
+    host = "lookup-hangs.invalid"
+    port = run.service.base_url.rstrip("/").rsplit(":", 1)[1]
+    window = run.start_window("close-lookup", service_url="http://%s:%s/" % (host, port), hanging_host=host)
+    try:
+        retype("silence")
+        key("Return")
+        window.wait_status("Searching Discogs...")
+        # Time for the worker to reach the lookup, which then never ends: the search is still waiting.
+        pump(1.0)
+        check(window.status() == "Searching Discogs...", "the search ended before the close: %r" % window.status())
         started = time.monotonic()
         ask_window_to_close("Cratewise Client")
         status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
@@ -1262,8 +1325,12 @@ def main():
                      a_second_press_is_refused, run)
             run.test("the window answers during a slow request; Escape cancels within a second",
                      escape_cancels_and_the_window_answers_meanwhile, run)
+            run.test("Escape in an open drop-down during a Load all closes the drop-down; the load goes on",
+                     escape_closes_an_open_drop_down_first, run)
             run.test("closing during a request to a silent service ends the program within a second",
                      closing_during_a_request_is_immediate, run)
+            run.test("closing during a name lookup that never ends ends the program within a second",
+                     closing_during_a_hanging_lookup_is_immediate, run)
             run.test("an unreadable settings file is said at the start and kept by the first save",
                      unreadable_settings_are_kept, run)
         if not options.no_orca:

@@ -174,7 +174,7 @@ void RecordingToolkit::settle() {
         if (run_posted() > 0) {
             continue;
         }
-        if (busy_) {
+        if (busy_ || (working_elsewhere && working_elsewhere())) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !wait_for_posted(left)) {
@@ -368,6 +368,7 @@ void RecordingToolkit::deliver(const ToolkitEvent& event) {
 
 void RecordingToolkit::click(ControlId button) {
     menu_open_ = false;
+    open_drop_down_.reset();
     if (!exists(button)) {
         ADD_FAILURE() << "clicking a missing control: " << control_name(button);
         return;
@@ -382,6 +383,7 @@ void RecordingToolkit::click(ControlId button) {
 void RecordingToolkit::choose(ControlId menu_item) {
     const bool open = menu_open_;
     menu_open_ = false;
+    open_drop_down_.reset();
     if (!exists(menu_item)) {
         ADD_FAILURE() << "choosing a missing menu item: " << control_name(menu_item);
         return;
@@ -402,16 +404,19 @@ void RecordingToolkit::choose(ControlId menu_item) {
 
 void RecordingToolkit::context_menu(ControlId id) {
     menu_open_ = false;
+    open_drop_down_.reset();
     raise(EventKind::context_menu, id);
 }
 
 void RecordingToolkit::double_click(ControlId list) {
     menu_open_ = false;
+    open_drop_down_.reset();
     raise(EventKind::list_double_click, list);
 }
 
 void RecordingToolkit::user_select(ControlId id, std::optional<std::size_t> index) {
     menu_open_ = false;
+    open_drop_down_.reset();
     set_selection(id, index);
     const ControlKind kind = control(id).spec.kind;
     raise(kind == ControlKind::drop_down ? EventKind::drop_down_change : EventKind::list_selection, id);
@@ -423,6 +428,7 @@ void RecordingToolkit::user_type(ControlId id, std::string_view text) {
         return;
     }
     menu_open_ = false;
+    open_drop_down_.reset();
     focus_ = id;
     Control& c = mutable_control(id);
     c.text = std::string(text);
@@ -432,11 +438,29 @@ void RecordingToolkit::user_type(ControlId id, std::string_view text) {
 }
 
 void RecordingToolkit::press_key(ControlId id, std::uint32_t virtual_key, KeyModifiers modifiers) {
+    key_met_popup_ = menu_open_ || open_drop_down_;
     menu_open_ = false;
+    open_drop_down_.reset();
     constexpr std::uint32_t VK_F10 = 0x79;
     const EventKind kind =
         (modifiers.alt || virtual_key == VK_F10) ? EventKind::system_key_down : EventKind::key_down;
-    raise(ToolkitEvent{kind, id, virtual_key, modifiers});
+    ToolkitEvent event{kind, id, virtual_key, modifiers};
+    ++raising_;
+    deliver(event);
+    --raising_;
+    key_met_popup_ = false;
+    if (raising_ == 0 && auto_settle) {
+        settle();
+    }
+}
+
+void RecordingToolkit::open_drop_down(ControlId id) {
+    menu_open_ = false;
+    if (!exists(id) || control(id).spec.kind != ControlKind::drop_down) {
+        ADD_FAILURE() << "opening something that is not a drop-down: " << control_name(id);
+        return;
+    }
+    open_drop_down_ = id;
 }
 
 }  // namespace cw::test

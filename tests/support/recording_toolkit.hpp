@@ -77,6 +77,8 @@ class RecordingToolkit : public Toolkit {
     void post(std::function<void()> task) override;
     void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void set_busy(bool busy) override;
+    // The menu showing or the drop-down the user opened; during a key press, what was open when it came.
+    bool popup_open() override { return menu_open_ || open_drop_down_ || key_met_popup_; }
 
     // --- State for tests ---
     bool exists(ControlId id) const { return controls_.count(id) != 0; }
@@ -131,8 +133,12 @@ class RecordingToolkit : public Toolkit {
     // a user who waits for the outcome would. Tests of what happens during an activity turn it off and call
     // settle() or run_posted() themselves.
     bool auto_settle = true;
+    // Whether the program waits for other work off the window's thread that posts back when done (its
+    // settings saves): settle() waits for it as for an activity. None: no such work.
+    std::function<bool()> working_elsewhere;
     // Runs what the worker posted back and the timers (at once, in the order they are due) until the program
-    // is idle: not busy, nothing posted, no timer left. A program still busy after 20 s fails the test.
+    // is idle: not busy nor working elsewhere, nothing posted, no timer left. A program still busy after 20 s
+    // fails the test.
     void settle();
     // Runs what has been posted back so far, first waiting up to `wait` for something when nothing is; timers
     // do not run. Returns how many tasks ran.
@@ -156,6 +162,9 @@ class RecordingToolkit : public Toolkit {
     void choose(ControlId menu_item);
     void context_menu(ControlId id);
     void double_click(ControlId list);
+    // The user opens a drop-down's list (Alt+Down); like a menu, it closes on the next gesture.
+    void open_drop_down(ControlId id);
+    std::optional<ControlId> open_drop_down() const { return open_drop_down_; }
     // The user selects an item of a list or drop-down: sets the selection, then raises its event.
     void user_select(ControlId id, std::optional<std::size_t> index);
     // The user types into an input or editable text box (replacing its text; inputs raise their
@@ -197,6 +206,9 @@ class RecordingToolkit : public Toolkit {
     std::vector<ShownMenu> shown_menus_;
     // The menu on the screen: the last one shown, until the user chooses from it or does anything else.
     bool menu_open_ = false;
+    std::optional<ControlId> open_drop_down_;
+    // While a key press that came to an open menu or drop-down is raised (the key closes it).
+    bool key_met_popup_ = false;
     std::vector<ShownMessageBox> message_boxes_;
     std::vector<SaveFileRequest> save_dialogs_;
     std::vector<std::string> clipboard_;

@@ -141,6 +141,15 @@ ClosingWindowMessages::~ClosingWindowMessages() {
     g_log_remove_handler("Gtk", handler_);
 }
 
+bool drop_down_open(wxWindow& drop_down) {
+    GtkWidget* widget = drop_down.GetHandle();
+    gboolean shown = FALSE;
+    if (widget != nullptr && GTK_IS_COMBO_BOX(widget)) {
+        g_object_get(widget, "popup-shown", &shown, nullptr);
+    }
+    return shown != FALSE;
+}
+
 #else
 
 void silence_toolkit_diagnostics() {}
@@ -150,6 +159,15 @@ ClosingWindowMessages::~ClosingWindowMessages() = default;
 void keep_drop_down_focusable(wxWindow&) {}
 void let_drop_down_shrink(wxWindow&) {}
 void on_drop_down_right_click(wxWindow&, std::function<void()>) {}
+
+bool drop_down_open(wxWindow& drop_down) {
+#ifdef __WXMSW__
+    return ::SendMessage(static_cast<HWND>(drop_down.GetHandle()), CB_GETDROPPEDSTATE, 0, 0) != 0;
+#else
+    (void)drop_down;
+    return false;
+#endif
+}
 
 #endif
 

@@ -19,6 +19,9 @@ void keep_drop_down_focusable(wxWindow& drop_down);
 // ask for the width of its longest item, however long).
 void let_drop_down_shrink(wxWindow& drop_down);
 
+// Whether the drop-down's list is open (the user is choosing in it).
+bool drop_down_open(wxWindow& drop_down);
+
 // Calls `on_right_click` when the right mouse button is pressed on a drop-down. GTK hands the click to
 // the drop-down's inner button, which wx does not see, so no context-menu event would come otherwise.
 void on_drop_down_right_click(wxWindow& drop_down, std::function<void()> on_right_click);

@@ -906,7 +906,9 @@ void WxToolkit::show_menu(ControlId id, Point screen_position) {
     if (!control.created || control.kind != ControlKind::popup_menu || frame_ == nullptr) {
         return;
     }
+    menu_shown_ = true;
     frame_->PopupMenu(control.menu, frame_->ScreenToClient(wxPoint(screen_position.x, screen_position.y)));
+    menu_shown_ = false;
 }
 
 Point WxToolkit::mouse_position() {
@@ -1085,6 +1087,19 @@ void WxToolkit::set_busy(bool busy) {
     } else {
         wxEndBusyCursor();
     }
+}
+
+bool WxToolkit::popup_open() {
+    if (menu_shown_) {
+        return true;
+    }
+    for (const Control& control : controls_) {
+        if (control.created && control.kind == ControlKind::drop_down && control.window != nullptr &&
+            drop_down_open(*control.window)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WxToolkit::post_quit() {

@@ -80,6 +80,7 @@ class WxToolkit final : public Toolkit {
     void post(std::function<void()> task) override;
     void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void set_busy(bool busy) override;
+    bool popup_open() override;
 
   private:
     static Point mouse_position();
@@ -161,6 +162,8 @@ class WxToolkit final : public Toolkit {
     // Whether the last context menu was asked for from the keyboard (then it opens at the control, not at the
     // mouse pointer).
     bool menu_from_keyboard_ = false;
+    // While a popup menu is on the screen.
+    bool menu_shown_ = false;
     // Set while the adapter itself changes a control, so that native notifications caused by the
     // change are not reported as the user's.
     int programmatic_change_ = 0;
