@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suites under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# end-to-end tests of the real window, the Windows build and the packages. A skipped test fails the run;
-# CRATEWISE_ALLOW_SKIPS=1 lets skips pass on a machine that lacks a part (never set it in CI).
+# end-to-end tests of the real window, the Windows build (made beside the Linux parts) and its tests, and the
+# packages. A skipped test fails the run; CRATEWISE_ALLOW_SKIPS=1 lets skips pass on a machine that lacks a
+# part (never set it in CI).
 # Each part's time is printed at the end, so that growth is seen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,12 +25,44 @@ summary() {
     echo "== part times"
     local line
     for line in "${parts[@]}"; do echo "$line"; done
+    grep -h '^== Windows build took' build/windows-build.log 2>/dev/null || true
     printf '%-34s %5d s\n' "whole run" $((SECONDS - run_start))
     echo "parts: $passed passed, $failed failed"
 }
-trap summary EXIT
+windows_pid=
+stop_background() {
+    if [ -n "$windows_pid" ]; then
+        kill -- "-$windows_pid" 2>/dev/null || kill "$windows_pid" 2>/dev/null || true
+    fi
+}
+trap 'stop_background; summary' EXIT
 
-part "packages (apt)" bash scripts/deps.sh build test bench fuzz
+# Every group at once, so that no later part installs packages while the Windows build below runs.
+part "packages (apt)" bash scripts/deps.sh build test bench fuzz e2e windows package
+
+# The Windows libraries and program are built beside the Linux parts: much of their time is one core waiting on
+# configure scripts, the SQLite amalgamation and links, which the Linux parts use. Their tests run later,
+# alone, as the end-to-end checks do, so that nothing timed shares the machine with a build.
+mkdir -p build
+windows_log=build/windows-build.log
+set -m
+(
+    start=$SECONDS
+    code=0
+    bash scripts/windows/build.sh || code=$?
+    echo "== Windows build took $((SECONDS - start)) s, exit status $code"
+    exit "$code"
+) >"$windows_log" 2>&1 &
+windows_pid=$!
+set +m
+wait_for_windows_build() {
+    local code=0
+    wait "$windows_pid" || code=$?
+    windows_pid=
+    tail -n 1 "$windows_log"
+    [ "$code" -eq 0 ] || tail -n 40 "$windows_log"
+    return "$code"
+}
 
 # The sources keep the project's .clang-format (a check only: `clang-format -i FILE` puts a file right).
 format_check() { git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format --dry-run --Werror; }
@@ -62,8 +95,13 @@ part "sanitizer suites" sanitizer_tests
 # A few seconds per fuzz target, so that a target that no longer builds or runs is caught.
 part "fuzz smoke" bash scripts/fuzz.sh 3
 
+# The release tree (the program, its package and the end-to-end host) is built while the Windows build may
+# still run.
+part "release tree" bash scripts/release-tree.sh all cratewise_e2e_host
+
 # Each of these runs even when one before it failed; any failure fails the run.
 status=0
+part "Windows build (rest of)" wait_for_windows_build || status=1
 part "end-to-end" bash scripts/test-e2e.sh || status=1
 part "Windows" bash scripts/test-windows.sh || status=1
 part "release packages" bash scripts/test-packages.sh || status=1
