@@ -675,21 +675,26 @@ def load_more_from_keyboard(run):
         window.close()
 
 
+def _to_load_all_of_the_folder(window):
+    """Shows the first page of digger's 250-record folder and moves to Load all in the list's menu."""
+    go_to_page(window, "Collection")
+    window.tab_to("collection_user_input")
+    key("Return")
+    wait_until(lambda: window.status().startswith("Loaded 100 of 250 collection"), 10,
+               "the first page loaded (the status reads %r)" % window.status())
+    window.tab_to("collection_items_list")
+    key("Menu")
+    wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
+    _move_in_menu_to(window, "Load all")
+
+
 def whole_collection_filtered(run):
     """A 250-record folder: Load all reads it whole, the Filter input narrows it as one types and the count is
     said; after a restart a refresh of the unchanged folder costs at most one page request."""
     releases = "/users/digger/collection/folders/0/releases"
     window = run.start_window("catalogue", {"collection_browse_user": "digger"})
     try:
-        go_to_page(window, "Collection")
-        window.tab_to("collection_user_input")
-        key("Return")
-        wait_until(lambda: window.status().startswith("Loaded 100 of 250 collection"), 10,
-                   "the first page loaded (the status reads %r)" % window.status())
-        window.tab_to("collection_items_list")
-        key("Menu")
-        wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
-        _move_in_menu_to(window, "Load all")
+        _to_load_all_of_the_folder(window)
         key("Return")
         window.wait_status("Loaded 250 collection item(s).", timeout=30)
         rows = window.rows("collection_items_list")
@@ -998,15 +1003,7 @@ def escape_closes_an_open_drop_down_first(run):
     """During a Load all, Escape in the open folder drop-down closes the drop-down and the load goes on."""
     window = run.start_window("drop-down", {"collection_browse_user": "digger"})
     try:
-        go_to_page(window, "Collection")
-        window.tab_to("collection_user_input")
-        key("Return")
-        wait_until(lambda: window.status().startswith("Loaded 100 of 250 collection"), 10,
-                   "the first page loaded (the status reads %r)" % window.status())
-        window.tab_to("collection_items_list")
-        key("Menu")
-        wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
-        _move_in_menu_to(window, "Load all")
+        _to_load_all_of_the_folder(window)
         # Each page of the load waits, so the load still runs while the drop-down is open.
         run.service.delay = 2.0
         shown = len(window.status_shown)
