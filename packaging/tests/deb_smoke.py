@@ -34,10 +34,25 @@ def main():
     env = dict(os.environ, HOME=scratch, XDG_CONFIG_HOME=os.path.join(scratch, "config"),
                XDG_DATA_HOME=os.path.join(scratch, "data"), XDG_CACHE_HOME=os.path.join(scratch, "cache"))
     log_path = os.path.join(scratch, "program.log")
-    with open(log_path, "w") as log:
-        program = subprocess.Popen([program_path], env=env, stdout=log, stderr=log)
+
+    def start():
+        with open(log_path, "w") as log:
+            return subprocess.Popen([program_path], env=env, stdout=log, stderr=log)
+
+    program = start()
     try:
-        frame = wait_until(lambda: main_frame(program), 60, "the main window on the accessibility bus")
+        try:
+            frame = wait_until(lambda: main_frame(program), 60, "the main window on the accessibility bus")
+        except CheckFailed:
+            # Seen once on a loaded machine: the toolkit did not reach the display the session had just
+            # checked. That is the test's desktop, not the package: the start is tried once more, and said.
+            with open(log_path) as log:
+                no_display = "Cannot initialise the window toolkit" in log.read()
+            if program.poll() is None or not no_display:
+                raise
+            print("deb smoke: the program found no display at its first start; starting it again")
+            program = start()
+            frame = wait_until(lambda: main_frame(program), 60, "the main window on the accessibility bus")
         check(frame.getState().contains(pyatspi.STATE_SHOWING), "the main window is not showing")
         ask_window_to_close(TITLE)
         status = program.wait(timeout=30)
