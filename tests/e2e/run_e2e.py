@@ -1088,19 +1088,24 @@ def escape_cancels_and_the_window_answers_meanwhile(run):
         window.close()
 
 
+def _close_ends_the_program_within_a_second(window):
+    """Asks the window to close and checks the program ends with status 0 within a second."""
+    started = time.monotonic()
+    ask_window_to_close("Cratewise Client")
+    status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
+                        "the program to end")
+    took = time.monotonic() - started
+    check(status == [0], "the program ended with status %r" % status)
+    check(took < 1.0, "the program ended %.2f s after the close request" % took)
+
+
 def closing_during_a_request_is_immediate(run):
     window = run.start_window("close-busy")
     try:
         retype("silence")
         key("Return")
         window.wait_status("Searching Discogs...")
-        started = time.monotonic()
-        ask_window_to_close("Cratewise Client")
-        status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
-                            "the program to end")
-        took = time.monotonic() - started
-        check(status == [0], "the program ended with status %r" % status)
-        check(took < 1.0, "the program ended %.2f s after the close request" % took)
+        _close_ends_the_program_within_a_second(window)
     finally:
         window.close()
 
@@ -1118,13 +1123,7 @@ def closing_during_a_hanging_lookup_is_immediate(run):
         # Time for the worker to reach the lookup, which then never ends: the search is still waiting.
         pump(1.0)
         check(window.status() == "Searching Discogs...", "the search ended before the close: %r" % window.status())
-        started = time.monotonic()
-        ask_window_to_close("Cratewise Client")
-        status = wait_until(lambda: window.process.poll() is not None and [window.process.returncode], 10,
-                            "the program to end")
-        took = time.monotonic() - started
-        check(status == [0], "the program ended with status %r" % status)
-        check(took < 1.0, "the program ended %.2f s after the close request" % took)
+        _close_ends_the_program_within_a_second(window)
     finally:
         window.close()
 
