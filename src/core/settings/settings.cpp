@@ -371,6 +371,12 @@ Result<void> SettingsStore::save(SettingsMembers changed) {
     if (ec) {
         return Error("failed to create " + path_text(folder_), Error(ec.message()));
     }
+#ifndef _WIN32
+    // The settings name the user and what they searched for: theirs alone, whoever made the folder. A folder
+    // that cannot be changed keeps its mode; the save goes on.
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+#endif
     auto lock = FileLock::acquire(folder_ / kSettingsLockName);
     if (!lock) {
         return Error("failed to write " + path_text(file_), lock.error());
