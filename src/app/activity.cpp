@@ -48,8 +48,12 @@ void cancel_activity(App& app) {
     // change goes out, so either the change is stopped or it is seen here as sent.
     app.activity->flags->cancelled = true;
     const bool change_sent = app.activity->flags->change_sent;
+    std::string said = app.activity->cancelled_text && !change_sent ? app.activity->cancelled_text(app) : "";
     abandon_activity(app);
-    set_status(app, ui_text(app, change_sent ? "StatusCancelledAfterChange" : "StatusCancelled"));
+    if (said.empty()) {
+        said = ui_text(app, change_sent ? "StatusCancelledAfterChange" : "StatusCancelled");
+    }
+    set_status(app, said);
 }
 
 void fail_step(App& app, const Error& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,10 +158,15 @@ struct AppState {
 
 // The activity that runs (see activity.hpp): what the user hears it doing, its job flags and how many of its
 // steps wait for their answers.
+struct App;
+
 struct Activity {
     std::string progress;
     std::shared_ptr<JobFlags> flags;
     std::size_t pending_steps = 0;
+    // What a cancel says instead of "Cancelled." when the activity has something to say of what it kept;
+    // empty text: the plain one.
+    std::function<std::string(App&)> cancelled_text = nullptr;
 };
 
 // The application object: the window (through the toolkit, which owns the native controls), the

@@ -88,9 +88,15 @@ void export_list(App& app, const OwnList& list) {
             }
             return Exported{.rows = items.size(), .file = file};
         },
-        [](App& app, Result<Exported> exported) {
+        [&list](App& app, Result<Exported> exported) {
             if (!exported) {
                 show_error(app, exported.error());
+                return;
+            }
+            // A list read in part is written as it is, and said to be a part.
+            if (const std::optional<std::int64_t> total = partial_list_total(app, list)) {
+                set_status(app, ui_format(app, "StatusExportedPartialTemplate",
+                                          {std::to_string(exported->rows), std::to_string(*total)}));
                 return;
             }
             set_status(app, catalogue::export_done_text(exported->rows, exported->file, ui_words(app)));

@@ -78,6 +78,12 @@ void say_reload_failed(App& app, std::optional<ChangeKind> change, const Error& 
 
 namespace {
 
+// The service answered that it did not make the change; a server failure (5xx) may have made it all the same.
+bool was_refused(const Error& error) {
+    const Error* status = error.find(ErrorKind::HttpStatus);
+    return status != nullptr && status->status() >= 400 && status->status() < 500;
+}
+
 std::string_view change_text_key(ChangeKind change) {
     return change == ChangeKind::Removed ? "StatusRemoved" : "StatusSaved";
 }
@@ -103,14 +109,23 @@ void change_selected_entry(App& app, const OwnList& list, ChangeKind change, Cha
     if (!begin_activity(app, ui_text(app, "StatusSendingChange"), Progress::Silent)) {
         return;
     }
+    const catalogue::UnsureEntry unsure{
+        .key = place->id, .release_id = entry->release_id, .added_seconds = entry->added_seconds};
     run_step(
         app,
-        [context = request_context(app), prepared = std::move(*prepared), user, kind = list.kind,
-         key = place->id] {
+        [context = request_context(app), prepared = std::move(*prepared), user, kind = list.kind, unsure] {
+            // Marked before it goes out, so that a change without an answer (a cancel, a lost connection, a
+            // crash) has its entry read again at the next refresh instead of the copy keeping a guess.
+            if (context.catalogue) {
+                (void)context.catalogue->mark_unsure(user, kind, unsure);
+            }
             note_change_sent();
             auto sent = prepared.send(context);
             if (sent) {
-                update_copy(context.catalogue, user, kind, key, prepared.edit);
+                update_copy(context.catalogue, user, kind, unsure.key, prepared.edit);
+            }
+            if (context.catalogue && (sent || was_refused(sent.error()))) {
+                (void)context.catalogue->clear_unsure(user, kind, unsure.key);
             }
             return sent;
         },

@@ -17,16 +17,68 @@ namespace {
 
 using catalogue::CatalogueItem;
 
-// Puts `items` into the page's list (after what it holds when appending), keeping the line selected.
+// Puts `items` into the page's list (after what it holds when appending), keeping the line selected; `read`
+// says how much of the list is now shown, so that a load cut short is known as partial.
 void show_entries(App& app, const OwnList& list, std::vector<CatalogueItem> items, ShowMode mode,
-                  const catalogue::ListKey& target) {
+                  const catalogue::ListKey& target, const Pagination& read) {
     if (auto state = app.state.write()) {
         OwnListState& slice = list.slice.write(*state);
-        slice.pagination = std::nullopt;
+        slice.pagination = read;
         slice.owner = target.user;
         slice.folder = target.folder_id;
     }
     show_records(app, list, std::move(items), mode, place_in_list(app, list));
+}
+
+// The list shown is `target`'s, read page by page and not whole.
+struct PartialList {
+    std::size_t loaded = 0;
+    std::int64_t total = 0;
+    std::int64_t pages_read = 0;
+    std::int64_t pages = 0;
+    std::vector<CatalogueItem> entries = {};
+};
+
+// An error's text ends as a sentence, so that the count after it reads as one.
+std::string as_sentence(std::string text) {
+    if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') {
+        text += '.';
+    }
+    return text;
+}
+
+// The pages a Load all of `target` cut short kept in the copy; none when there are none or the copy fails.
+std::optional<catalogue::PartialRead> kept_partial_read(
+    const std::shared_ptr<catalogue::CatalogueStore>& store, const catalogue::ListKey& target) {
+    if (!store) {
+        return std::nullopt;
+    }
+    auto kept = store->read_partial(target);
+    if (!kept || !*kept || (*kept)->pages_read < 1) {
+        return std::nullopt;
+    }
+    return std::move(**kept);
+}
+
+std::optional<PartialList> partial_list(App& app, const OwnList& list, const catalogue::ListKey& target,
+                                        bool with_entries = false) {
+    auto state = app.state.read();
+    if (!state) {
+        return std::nullopt;
+    }
+    const OwnListState& slice = list.slice.read(*state);
+    if (!text::ascii_iequals(slice.owner, target.user) || slice.folder != target.folder_id ||
+        !has_more_pages(slice.pagination) || slice.pagination->per_page != catalogue::kLoadPageSize) {
+        return std::nullopt;
+    }
+    PartialList partial{.loaded = slice.view.records.size(),
+                        .total = slice.pagination->items,
+                        .pages_read = slice.pagination->page,
+                        .pages = slice.pagination->pages};
+    if (with_entries) {
+        partial.entries = slice.view.records;
+    }
+    return partial;
 }
 
 // What a Load all hands back: the whole list, and whether the local copy took it.
@@ -36,6 +88,40 @@ struct WholeListAnswer {
     // Read again so that search hits and related lines say what the user now owns.
     OwnershipSnapshot ownership = {};
 };
+
+// Reads again each entry of `key`'s list whose change got no answer and puts the copy in step with what the
+// service holds; false when one could not be read, so that the copy is not trusted this time.
+bool settle_unsure(catalogue::CatalogueStore& store, const DiscogsClient& client, const AccessToken& token,
+                   const OwnList& list, const catalogue::ListKey& key) {
+    auto marks = store.read_unsure(key.user, key.kind);
+    if (!marks) {
+        return false;
+    }
+    if (marks->empty()) {
+        return true;
+    }
+    auto copy = store.read_all(key.user, key.kind);
+    if (!copy) {
+        return false;
+    }
+    const catalogue::ListKey newest{.user = key.user, .kind = key.kind, .folder_id = 0};
+    const catalogue::PageFetcher fetch_newest = [&](std::int64_t page) {
+        return list.read_page(client, newest, page, catalogue::PageOrder::NewestFirst, token);
+    };
+    for (const catalogue::UnsureEntry& mark : *marks) {
+        const catalogue::EntryToRead entry{
+            .key = mark.key, .release_id = mark.release_id, .added_seconds = mark.added_seconds};
+        auto now = catalogue::read_entry_again(
+            key.kind, entry, *copy,
+            [&] { return catalogue::fetch_release_instances(client, key.user, mark.release_id, token); },
+            fetch_newest, [&] { return fetch_collection_folders(client, key.user, token); });
+        if (!now || !store.apply_change(key.user, key.kind, mark.key, *now) ||
+            !store.clear_unsure(key.user, key.kind, mark.key)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -53,16 +139,32 @@ catalogue::ListKey whole_list_target(App& app, const OwnList& list) {
     return target;
 }
 
+std::optional<std::int64_t> partial_list_total(App& app, const OwnList& list) {
+    const std::optional<PartialList> partial = partial_list(app, list, whole_list_target(app, list));
+    return partial ? std::optional<std::int64_t>(partial->total) : std::nullopt;
+}
+
 void load_whole_list(App& app, const OwnList& list) {
     const catalogue::ListKey target = whole_list_target(app, list);
     if (text::is_blank(target.user)) {
         set_status(app, ui_text(app, list.texts.user_missing));
         return;
     }
-    const std::string first_progress = catalogue::load_progress_text(list.kind, 1, 1, ui_words(app));
+    // A list read in part (Load more, a Load all cut short) goes on from the first page not read.
+    std::optional<PartialList> partial = partial_list(app, list, target, true);
+    const std::int64_t first_page = partial ? partial->pages_read + 1 : 1;
+    const std::string first_progress = catalogue::load_progress_text(
+        list.kind, first_page, partial ? partial->pages : first_page, ui_words(app));
     if (!begin_activity(app, first_progress)) {
         return;
     }
+    // A cancel says what is kept.
+    app.activity->cancelled_text = [&list, target](App& app) {
+        const std::optional<PartialList> kept = partial_list(app, list, target);
+        return kept ? ui_format(app, "StatusCancelledPartialTemplate",
+                                {std::to_string(kept->loaded), std::to_string(kept->total)})
+                    : std::string();
+    };
     std::shared_ptr<catalogue::CatalogueStore> store;
     std::shared_ptr<RatePacer> pacer;
     if (auto state = app.state.read()) {
@@ -73,9 +175,17 @@ void load_whole_list(App& app, const OwnList& list) {
     const std::int64_t now_seconds =
         std::chrono::duration_cast<std::chrono::seconds>(app.platform.now().time_since_epoch()).count();
     WindowPoster post = window_poster(app);
+    std::optional<catalogue::PartialRead> shown;
+    if (partial) {
+        shown = catalogue::PartialRead{.items = std::move(partial->entries),
+                                       .pages_read = partial->pages_read,
+                                       .pages = partial->pages,
+                                       .total = partial->total};
+    }
     run_step(
         app,
-        [context = request_context(app), &list, target, store, pacer, now_seconds, post, finish] {
+        [context = request_context(app), &list, target, store, pacer, now_seconds, post, finish,
+         shown = std::move(shown)]() mutable {
             DiscogsClient paced = context.client;
             paced.pace_with(pacer);
             const DiscogsClient client =
@@ -84,18 +194,71 @@ void load_whole_list(App& app, const OwnList& list) {
                         set_status(app, text);
                     });
                 });
+            // A page read ahead to check a kept partial read is not asked for again.
+            std::optional<Result<Paged<CatalogueItem>>> read_ahead;
+            std::int64_t read_ahead_page = 0;
             const catalogue::PageFetcher fetch = [&](std::int64_t page) {
+                if (read_ahead && page == read_ahead_page) {
+                    Result<Paged<CatalogueItem>> read = std::move(*read_ahead);
+                    read_ahead.reset();
+                    return read;
+                }
                 return list.read_page(client, target, page, catalogue::PageOrder::Service, context.token);
             };
+            std::vector<CatalogueItem> already;
+            std::int64_t first_page = 1;
+            if (shown) {
+                // The pages the list shows go on; they are kept as a partial read from now on.
+                if (store) {
+                    (void)store->keep_pages(target, shown->items, shown->pages_read, shown->pages,
+                                            shown->total, true);
+                }
+                first_page = shown->pages_read + 1;
+                already = std::move(shown->items);
+            } else if (std::optional<catalogue::PartialRead> kept = kept_partial_read(store, target)) {
+                // A Load all cut short in an earlier run goes on, unless the service's count says the list
+                // changed meanwhile (then the pages would not line up).
+                const std::int64_t next_page = kept->pages_read + 1;
+                auto next =
+                    list.read_page(client, target, next_page, catalogue::PageOrder::Service, context.token);
+                if (!next) {
+                    return Result<WholeListAnswer>(next.error());
+                }
+                if (next->pagination && next->pagination->items == kept->total) {
+                    const Pagination read{.page = kept->pages_read,
+                                          .pages = kept->pages,
+                                          .per_page = catalogue::kLoadPageSize,
+                                          .items = kept->total,
+                                          .next_url = {}};
+                    post([&list, target, read, items = kept->items](App& app) {
+                        show_entries(app, list, items, ShowMode::Replace, target, read);
+                    });
+                    first_page = next_page;
+                    already = std::move(kept->items);
+                    read_ahead = std::move(next);
+                    read_ahead_page = next_page;
+                }
+            }
             const catalogue::PageReport report = [&](std::int64_t page, std::int64_t pages,
+                                                     std::int64_t total,
                                                      const std::vector<CatalogueItem>& items) {
-                post([&list, target, page, items,
+                if (store) {
+                    (void)store->keep_pages(target, items, page, pages, total, page == 1);
+                }
+                const Pagination read{.page = page,
+                                      .pages = pages,
+                                      .per_page = catalogue::kLoadPageSize,
+                                      .items = total,
+                                      .next_url = {}};
+                post([&list, target, read, items,
                       text = catalogue::load_progress_text(list.kind, page, pages, context.words)](App& app) {
-                    show_entries(app, list, items, page > 1 ? ShowMode::Append : ShowMode::Replace, target);
+                    show_entries(app, list, items, read.page > 1 ? ShowMode::Append : ShowMode::Replace,
+                                 target, read);
                     set_status(app, text);
                 });
             };
-            Result<std::vector<CatalogueItem>> all = catalogue::load_all(list.kind, fetch, report);
+            Result<std::vector<CatalogueItem>> all =
+                catalogue::load_all(list.kind, fetch, report, std::move(already), first_page);
             if (!all) {
                 return Result<WholeListAnswer>(all.error());
             }
@@ -113,15 +276,24 @@ void load_whole_list(App& app, const OwnList& list) {
         },
         [&list, target](App& app, Result<WholeListAnswer> answer) {
             if (!answer) {
-                show_error(app, answer.error());
+                // The pages that arrived stay, with their paging: Load more and Load all go on from there.
+                const std::optional<PartialList> partial = partial_list(app, list, target);
+                if (!partial) {
+                    show_error(app, answer.error());
+                    return;
+                }
+                set_status(app,
+                           ui_format(app, "StatusStoppedPartialTemplate",
+                                     {std::to_string(partial->pages_read + 1), std::to_string(partial->pages),
+                                      as_sentence(error_text(app, answer.error())),
+                                      std::to_string(partial->loaded), std::to_string(partial->total)}));
                 return;
             }
             const std::size_t count = answer->items.size();
-            show_entries(app, list, std::move(answer->items), ShowMode::Replace, target);
             // Every page read: nothing more to load, and a reload after a change reads as many pages again.
-            const Pagination whole = whole_list_pagination(count);
+            show_entries(app, list, std::move(answer->items), ShowMode::Replace, target,
+                         whole_list_pagination(count));
             if (auto state = app.state.write()) {
-                list.slice.write(*state).pagination = whole;
                 state->ownership = std::move(answer->ownership);
             }
             reword_owned_lines(app);
@@ -143,7 +315,7 @@ Pagination whole_list_pagination(std::size_t entries) {
 std::optional<std::vector<CatalogueItem>> refreshed_copy(
     const std::shared_ptr<catalogue::CatalogueStore>& store, const DiscogsClient& client,
     const AccessToken& token, const OwnList& list, const catalogue::ListKey& key) {
-    if (!store) {
+    if (!store || !settle_unsure(*store, client, token, list, key)) {
         return std::nullopt;
     }
     auto keys = store->read_keys(key);

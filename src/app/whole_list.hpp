@@ -31,6 +31,10 @@ std::optional<std::vector<catalogue::CatalogueItem>> refreshed_copy(
     const std::shared_ptr<catalogue::CatalogueStore>& store, const DiscogsClient& client,
     const AccessToken& token, const OwnList& list, const catalogue::ListKey& key);
 
+// The entries the service says the list holds, when the list shown is read in part (a Load all cut short,
+// Load more); none when it is whole.
+std::optional<std::int64_t> partial_list_total(App& app, const OwnList& list);
+
 // The pagination of a list read whole: nothing more to load, and a reload after a change reads as many pages.
 Pagination whole_list_pagination(std::size_t entries);
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "core/catalogue/catalogue_store.hpp"
 #include "pages_fixture.hpp"
@@ -11,6 +15,7 @@ namespace {
 using C = ControlId;
 using catalogue::ListKind;
 
+constexpr std::uint32_t VK_ESCAPE = 0x1B;
 constexpr int kEntries = 250;
 constexpr int kPerPage = 100;
 
@@ -143,6 +148,181 @@ TEST_F(WholeListTest, OwnChangesReachTheCopy) {
     ui.click(C::refresh_wantlist_button);
     EXPECT_EQ(service.requests().size() - before, 1u);
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries - 1));
+}
+
+// A removal that may or may not have been made leaves its entry marked; the next refresh reads the entry
+// again and the copy takes the service's answer, instead of keeping an entry the service may no longer hold.
+struct UnclearChange {
+    const char* what;
+    ListKind kind;
+    int status;  // the removal's answer; the service removed the entry unless it refused it (4xx)
+    std::size_t refresh_requests;
+    std::size_t kept;
+};
+
+class UnclearChangeTest : public WholeListTest, public testing::WithParamInterface<UnclearChange> {};
+
+TEST_P(UnclearChangeTest, IsReadAgainAtTheNextRefresh) {
+    const UnclearChange& c = GetParam();
+    const bool wantlist = c.kind == ListKind::Wantlist;
+    int first = 1;
+    const std::string list_path = wantlist ? "/users/me/wants" : "/users/me/collection/folders/0/releases";
+    const std::string reread_path = "/users/me/collection/releases/1";
+    service.answer("GET", list_path, [&](const RecordedRequest& r) { return page_of(c.kind, r, first); });
+    answer_folders();
+    service.answer(
+        "DELETE", wantlist ? "/users/me/wants/1" : "/users/me/collection/folders/1/releases/1/instances/1001",
+        [&](const RecordedRequest&) {
+            if (c.status >= 500) {
+                first = 2;
+            }
+            return json_answer(R"({"message": "Not now."})", c.status);
+        });
+    service.answer("GET", reread_path, json_answer(R"({"releases": []})"));
+    open_signed_in();
+    ui.set_current_page(wantlist ? 3 : 2);
+    ui.user_type(wantlist ? C::wantlist_user_input : C::collection_user_input, "me");
+    act("load-all");
+    const ControlId list = wantlist ? C::wantlist_items_list : C::collection_items_list;
+    ASSERT_EQ(ui.items_of(list).size(), static_cast<std::size_t>(kEntries));
+    ui.user_select(list, 0);
+    ui.click(wantlist ? C::remove_wantlist_button : C::remove_from_collection_button);
+
+    const std::size_t before = service.requests().size();
+    ui.click(wantlist ? C::refresh_wantlist_button : C::refresh_collection_button);
+    std::size_t list_requests = 0;
+    const auto requests = service.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+        const std::string& path = requests[i].path;
+        list_requests += path == list_path || path == reread_path ? 1 : 0;
+    }
+    EXPECT_EQ(list_requests, c.refresh_requests);
+    EXPECT_EQ(ui.items_of(list).size(), c.kept);
+    catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
+    auto kept = store.read_list(catalogue::ListKey{.user = "me", .kind = c.kind, .folder_id = 0});
+    ASSERT_TRUE(kept && *kept);
+    EXPECT_EQ((*kept)->items.size(), c.kept);
+    EXPECT_TRUE(store.read_unsure("me", c.kind).value().empty());
+}
+
+// The wantlist's entry is looked for from where the copy puts it (these entries carry no date, so every
+// page); the collection's is read with the instances of its release.
+INSTANTIATE_TEST_SUITE_P(
+    WholeList, UnclearChangeTest,
+    testing::Values(UnclearChange{"WantlistServerFailure", ListKind::Wantlist, 503, 4, kEntries - 1},
+                    UnclearChange{"WantlistRefused", ListKind::Wantlist, 404, 1, kEntries},
+                    UnclearChange{"CollectionServerFailure", ListKind::Collection, 502, 2, kEntries - 1}),
+    [](const testing::TestParamInfo<UnclearChange>& info) { return std::string(info.param.what); });
+
+// A Load all cut short keeps what arrived as a part, says so, and Load more and Load all go on from there.
+TEST_F(WholeListTest, ALoadAllCutShortKeepsAPartAndSaysWhatIsKept) {
+    auto gate = std::make_shared<std::atomic<int>>(0);  // 1: page 2 asked for; 2: let it go
+    bool fail = false;
+    service.answer("GET", "/users/me/wants", [&, gate](const RecordedRequest& r) {
+        if (r.params.count("page") != 0 && r.params.find("page")->second == "2" && *gate == 0) {
+            *gate = 1;
+            for (int wait = 0; *gate == 1 && wait < 2000; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (fail) {
+                return json_answer(R"({"message": "Not found."})", 404);
+            }
+        }
+        return page_of(ListKind::Wantlist, r);
+    });
+    open_signed_in();
+    ui.set_current_page(3);
+    ui.user_type(C::wantlist_user_input, "me");
+    ui.save_dialog_answers.push_back(platform.app_data_folder() / "part.csv");
+    const auto held_at_page_2 = [&] {
+        ui.auto_settle = false;
+        run_action(*app, "load-all");
+        for (int wait = 0; *gate != 1 && wait < 2000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ui.run_posted();
+        }
+        ASSERT_EQ(*gate, 1);
+        ui.run_posted(std::chrono::milliseconds(50));
+        ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), 100u);
+    };
+
+    // Cancelled with page 2 on its way.
+    held_at_page_2();
+    ui.press_key(C::wantlist_items_list, VK_ESCAPE);
+    EXPECT_EQ(status(), "Cancelled. 100 of 250 entries loaded.");
+    *gate = 2;
+    ui.auto_settle = true;
+    ui.settle();
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 100u);
+    std::size_t before = service.requests().size();
+    act("load-more");
+    EXPECT_EQ(service.requests().size() - before, 1u) << "page 2 alone";
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 200u);
+
+    // Failed: said with the page it stopped at; Export says the list is a part.
+    ui.user_type(C::wantlist_user_input, "me");
+    ui.click(C::refresh_wantlist_button);
+    ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), 100u);
+    *gate = 0;
+    fail = true;
+    held_at_page_2();
+    *gate = 2;
+    ui.auto_settle = true;
+    ui.settle();
+    EXPECT_EQ(status(),
+              "Stopped at page 2 of 3: Discogs request failed: users/me/wants. 100 of 250 entries loaded.");
+    ui.context_menu(C::wantlist_items_list);
+    ui.choose(C::wantlist_export_item);
+    EXPECT_EQ(status(), "100 of 250 entries written; the list is not loaded whole.");
+
+    // Load all reads only the pages not read.
+    before = service.requests().size();
+    act("load-all");
+    EXPECT_EQ(service.requests().size() - before, 2u);
+    EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries));
+    EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
+    catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
+    EXPECT_EQ(store.read_list({.user = "me", .kind = ListKind::Wantlist}).value()->items.size(),
+              static_cast<std::size_t>(kEntries));
+}
+
+// A Load all cut short by the program's end goes on at the next start from the first page not read, unless
+// the service's count says the list changed meanwhile.
+TEST_F(WholeListTest, ALoadAllOfAnEarlierRunGoesOnWhereItStopped) {
+    const struct {
+        const char* what;
+        std::int64_t kept_total;
+        std::size_t requests;
+    } cases[] = {
+        {"the same count", kEntries, 2},
+        {"a changed count", kEntries + 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<catalogue::CatalogueItem> first_page;
+        for (int n = 1; n <= kPerPage; ++n) {
+            first_page.push_back(
+                catalogue::catalogue_item_from_want(nlohmann::json::parse(entry(ListKind::Wantlist, n))));
+        }
+        catalogue::CatalogueStore seed(catalogue::catalogue_file(platform.local_data_folder()));
+        ASSERT_TRUE(seed.keep_pages({.user = "me", .kind = ListKind::Wantlist}, first_page, 1, 3,
+                                    c.kept_total, true));
+        service.answer("GET", "/users/me/wants",
+                       [](const RecordedRequest& r) { return page_of(ListKind::Wantlist, r); });
+        if (!app) {
+            open_signed_in();
+            ui.set_current_page(3);
+        }
+        ui.user_type(C::wantlist_user_input, "me");
+        service.clear_requests();
+        act("load-all");
+        EXPECT_EQ(service.requests().size(), c.requests);
+        const auto& lines = ui.items_of(C::wantlist_items_list);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kEntries));
+        EXPECT_NE(lines.back().find("Record 250"), std::string::npos) << lines.back();
+        EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
+        EXPECT_FALSE(seed.read_partial({.user = "me", .kind = ListKind::Wantlist}).value());
+    }
 }
 
 TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {

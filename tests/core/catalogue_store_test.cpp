@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -66,7 +69,7 @@ TEST(CatalogueStore, OpensNothingUntilFirstUseThenKeepsListsWholePerUserAndList)
     items[1].fields.push_back({.id = 4, .name = "Média", .value = "ünïcode"});
     items[2].notes = "only the first press";
     ASSERT_TRUE(store.replace_list(all, items, 100));
-    const ListKey other_user{.user = "night owl", .kind = ListKind::Collection, .folder_id = 0};
+    const ListKey other_user{.user = "Early Bird", .kind = ListKind::Collection, .folder_id = 0};
     const ListKey wantlist{.user = "Night Owl", .kind = ListKind::Wantlist, .folder_id = 0};
     ASSERT_TRUE(store.replace_list(other_user, {instance(1, 1, "Other")}, 100));
 
@@ -125,6 +128,157 @@ TEST(CatalogueStore, RefreshPutsNewestFirstAndOwnChangesReachEveryListTheyBelong
     auto everything = store.read_all("Night Owl", ListKind::Collection);
     ASSERT_TRUE(everything);
     EXPECT_EQ(everything->size(), 4u);
+}
+
+// The service compares user names without regard to case: "night owl" is the same user as "Night Owl".
+TEST(CatalogueStore, OneUserWhateverTheCaseOfTheName) {
+    testing::ScratchFolder scratch;
+    CatalogueStore store(scratch / "c.sqlite3");
+    ASSERT_TRUE(store.replace_list(all, {instance(7, 1, "A")}, 1));
+    const ListKey lower{.user = "night owl", .kind = ListKind::Collection, .folder_id = 0};
+    EXPECT_EQ(instances_of(store.read_list(lower).value()->items), (std::vector<std::int64_t>{7}));
+    EXPECT_EQ(*store.read_keys({.user = "NIGHT OWL"}).value(), (std::vector<std::int64_t>{7}));
+    ASSERT_TRUE(store.add_newest(lower, {instance(8, 1, "B")}, 2));
+    ASSERT_TRUE(store.apply_change("NIGHT owl", ListKind::Collection, 7, std::nullopt));
+    EXPECT_EQ(instances_of(store.read_all("Night Owl", ListKind::Collection).value()),
+              (std::vector<std::int64_t>{8}));
+    // A Load all under another spelling replaces the one list.
+    ASSERT_TRUE(store.replace_list(lower, {instance(9, 1, "C")}, 3));
+    EXPECT_EQ(instances_of(store.read_list(all).value()->items), (std::vector<std::int64_t>{9}));
+}
+
+// A change that went out without an answer marks its entry until the entry is read again or the whole list
+// is.
+TEST(CatalogueStore, UnsureEntriesStayMarkedUntilReadAgain) {
+    testing::ScratchFolder scratch;
+    const auto file = scratch / "c.sqlite3";
+    const UnsureEntry rated{.key = 7, .release_id = 1007, .added_seconds = 1405548239};
+    const UnsureEntry moved{.key = 8, .release_id = 1008, .added_seconds = 1};
+    {
+        CatalogueStore store(file);
+        ASSERT_TRUE(store.mark_unsure("Night Owl", ListKind::Collection, rated));
+        ASSERT_TRUE(store.mark_unsure("night owl", ListKind::Collection, moved));
+        ASSERT_TRUE(store.mark_unsure("Night Owl", ListKind::Wantlist, {.key = 1008}));
+    }
+    CatalogueStore store(file);  // the marks outlive the program
+    using Marks = std::vector<UnsureEntry>;
+    EXPECT_EQ(store.read_unsure("NIGHT OWL", ListKind::Collection).value(), (Marks{rated, moved}));
+    ASSERT_TRUE(store.clear_unsure("Night Owl", ListKind::Collection, 7));
+    EXPECT_EQ(store.read_unsure("Night Owl", ListKind::Collection).value(), (Marks{moved}));
+    // A folder read whole says nothing of entries in other folders; the folder "All" does.
+    ASSERT_TRUE(store.replace_list({.user = "Night Owl", .folder_id = 2}, {instance(8, 2, "B")}, 1));
+    EXPECT_EQ(store.read_unsure("Night Owl", ListKind::Collection).value(), (Marks{moved}));
+    ASSERT_TRUE(store.replace_list(all, {instance(8, 2, "B")}, 1));
+    EXPECT_TRUE(store.read_unsure("Night Owl", ListKind::Collection).value().empty());
+    EXPECT_EQ(store.read_unsure("Night Owl", ListKind::Wantlist).value().size(), 1u);
+}
+
+// A Load all's pages are kept as they arrive, apart from the lists kept whole, until the list is read whole.
+TEST(CatalogueStore, APartialReadIsKeptApartUntilTheListIsWhole) {
+    testing::ScratchFolder scratch;
+    const auto file = scratch / "c.sqlite3";
+    const std::vector<CatalogueItem> page1 = {instance(1, 1, "A"), instance(2, 1, "B")};
+    const std::vector<CatalogueItem> page2 = {instance(3, 1, "C")};
+    {
+        CatalogueStore store(file);
+        ASSERT_TRUE(store.replace_list(all, {instance(9, 1, "Old")}, 1));
+        ASSERT_TRUE(store.keep_pages(all, page1, 1, 3, 5, true));
+        ASSERT_TRUE(store.keep_pages({.user = "NIGHT OWL"}, page2, 2, 3, 5, false));
+    }
+    CatalogueStore store(file);  // kept over the program's end
+    const auto partial = [&] { return store.read_partial(all).value(); };
+    ASSERT_TRUE(partial());
+    EXPECT_EQ(instances_of(partial()->items), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(partial()->pages_read, 2);
+    EXPECT_EQ(partial()->pages, 3);
+    EXPECT_EQ(partial()->total, 5);
+    // Never taken for the whole list, nor for entries the user holds.
+    EXPECT_EQ(instances_of(store.read_list(all).value()->items), (std::vector<std::int64_t>{9}));
+    EXPECT_EQ(instances_of(store.read_all("Night Owl", ListKind::Collection).value()),
+              (std::vector<std::int64_t>{9}));
+    EXPECT_FALSE(store.read_partial({.user = "Night Owl", .kind = ListKind::Wantlist}).value());
+
+    // Begun again from the start; then gone once the list is read whole.
+    ASSERT_TRUE(store.keep_pages(all, page2, 1, 1, 1, true));
+    EXPECT_EQ(instances_of(partial()->items), (std::vector<std::int64_t>{3}));
+    ASSERT_TRUE(store.replace_list(all, page1, 2));
+    EXPECT_FALSE(partial());
+
+    // A change of the program's own, sure or unsure, forgets the pages: they may hold the entry as it was.
+    for (int change = 0; change < 2; ++change) {
+        ASSERT_TRUE(store.keep_pages(all, page1, 1, 3, 5, true));
+        ASSERT_TRUE(change == 0 ? store.apply_change("Night Owl", ListKind::Collection, 1, std::nullopt)
+                                : store.mark_unsure("Night Owl", ListKind::Collection, {.key = 2}));
+        EXPECT_FALSE(partial()) << change;
+    }
+}
+
+// Two programs that make the copy at the same moment: the second must not drop what the first wrote.
+TEST(CatalogueStore, TwoStoresMakingOneNewFileKeepBothLists) {
+    testing::ScratchFolder scratch;
+    for (int round = 0; round < 10; ++round) {
+        const auto file = scratch / ("c" + std::to_string(round) + ".sqlite3");
+        const ListKey early{.user = "Early Bird"};
+        std::atomic<bool> go{false};
+        std::vector<Result<void>> written(2, success());
+        std::vector<std::thread> writers;
+        for (int i = 0; i < 2; ++i) {
+            writers.emplace_back([&, i] {
+                CatalogueStore store(file);
+                while (!go) {
+                }
+                written[static_cast<std::size_t>(i)] =
+                    store.replace_list(i == 0 ? all : early, {instance(7 + i, 1, "A")}, 1);
+            });
+        }
+        go = true;
+        for (std::thread& writer : writers)
+            writer.join();
+        ASSERT_TRUE(written[0] && written[1]) << round;
+        CatalogueStore store(file);
+        EXPECT_TRUE(store.read_list(all).value().has_value()) << round;
+        EXPECT_TRUE(store.read_list(early).value().has_value()) << round;
+    }
+}
+
+// A copy made by the first version kept user names as typed: one spelling of a user is kept, under the
+// folded name; a user's list kept under two spellings is dropped (a Load all reads it again).
+TEST(CatalogueStore, ACopyOfTheFirstVersionIsKeptWithFoldedNames) {
+    testing::ScratchFolder scratch;
+    const auto file = scratch / "c.sqlite3";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+        const char* v1 = R"sql(
+CREATE TABLE lists (user TEXT NOT NULL, kind INTEGER NOT NULL, folder INTEGER NOT NULL,
+    saved_seconds INTEGER NOT NULL, PRIMARY KEY (user, kind, folder));
+CREATE TABLE items (user TEXT NOT NULL, kind INTEGER NOT NULL, folder INTEGER NOT NULL,
+    position INTEGER NOT NULL, item_key INTEGER NOT NULL, release_id INTEGER NOT NULL,
+    master_id INTEGER NOT NULL, instance_id INTEGER NOT NULL, folder_id INTEGER NOT NULL,
+    folder_name TEXT NOT NULL, artist TEXT NOT NULL, title TEXT NOT NULL, label TEXT NOT NULL,
+    catalog_number TEXT NOT NULL, format TEXT NOT NULL, year INTEGER NOT NULL, notes TEXT NOT NULL,
+    fields TEXT NOT NULL, rating INTEGER NOT NULL, date_added TEXT NOT NULL, added_seconds INTEGER NOT NULL,
+    resource_url TEXT NOT NULL, PRIMARY KEY (user, kind, folder, position)) WITHOUT ROWID;
+CREATE INDEX items_by_key ON items (user, kind, item_key);
+INSERT INTO lists VALUES ('Early Bird', 0, 0, 5), ('Night Owl', 0, 0, 5), ('night owl', 0, 0, 6);
+INSERT INTO items VALUES
+    ('Early Bird', 0, 0, 0, 7, 1007, 0, 7, 1, 'Uncategorized', 'A', 'T', '', '', '', 0, '', '[]', 3, '', 0, ''),
+    ('Night Owl', 0, 0, 0, 8, 1008, 0, 8, 1, 'Uncategorized', 'A', 'T', '', '', '', 0, '', '[]', 0, '', 0, ''),
+    ('night owl', 0, 0, 0, 9, 1009, 0, 9, 1, 'Uncategorized', 'A', 'T', '', '', '', 0, '', '[]', 0, '', 0, '');
+PRAGMA user_version = 1;
+)sql";
+        EXPECT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    CatalogueStore store(file);
+    auto early = store.read_list({.user = "EARLY BIRD"});
+    ASSERT_TRUE(early && *early) << (early ? "" : early.error().full_text());
+    EXPECT_EQ(instances_of((*early)->items), (std::vector<std::int64_t>{7}));
+    EXPECT_EQ((*early)->items[0].rating, 3);
+    EXPECT_EQ((*early)->saved_seconds, 5);
+    EXPECT_FALSE(*store.read_list(all));
+    EXPECT_TRUE(store.read_all("Night Owl", ListKind::Collection).value().empty());
+    EXPECT_TRUE(store.mark_unsure("Early Bird", ListKind::Collection, {.key = 7}));
 }
 
 TEST(CatalogueStore, AFileThatIsNoDatabaseIsSetAsideAndANewCopyBegins) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,14 +64,18 @@ TEST(LoadAll, ReadsEveryRemainingPageAndSaysItsProgress) {
     service.add(250);
     std::vector<std::string> said;
     std::size_t reported = 0;
-    auto report = [&](std::int64_t page, std::int64_t pages, const std::vector<CatalogueItem>& items) {
+    std::vector<std::int64_t> totals;
+    auto report = [&](std::int64_t page, std::int64_t pages, std::int64_t total,
+                      const std::vector<CatalogueItem>& items) {
         said.push_back(load_progress_text(ListKind::Collection, page, pages, english));
         reported += items.size();
+        totals.push_back(total);
     };
     auto all = load_all(ListKind::Collection, service.fetcher(PageOrder::Service), report);
     ASSERT_TRUE(all);
     EXPECT_EQ(*all, service.entries);
     EXPECT_EQ(reported, 250u);
+    EXPECT_EQ(totals, (std::vector<std::int64_t>{250, 250, 250}));
     EXPECT_EQ(said,
               (std::vector<std::string>{"Loading collection: page 1 of 3", "Loading collection: page 2 of 3",
                                         "Loading collection: page 3 of 3"}));
@@ -153,6 +158,103 @@ TEST(Refresh, AsksForTheNewestPageAndStopsAtTheFirstEntryKnown) {
             EXPECT_EQ(*all, service.entries) << c.what;
         }
     }
+}
+
+// An entry whose change got no answer is found again from the page where the copy puts it.
+TEST(ReadEntryAgain, AWantlistEntryIsFoundNearWhereTheCopyPutsItOrFoundGone) {
+    const struct {
+        const char* what;
+        int added_elsewhere;  // newer entries the copy does not know of
+        int removed_newest;   // the newest entries, removed elsewhere
+        bool entry_removed;   // the change was a removal that the service made
+        std::optional<std::int64_t> found;
+        int requests;
+    } cases[] = {
+        {"where the copy puts it", 0, 0, false, 9300, 1},
+        {"moved on by entries added since", 120, 0, false, 9300, 2},
+        {"moved back by entries removed since", 0, 150, false, 9300, 2},
+        {"removed by the change", 0, 0, true, std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        ServiceList service;
+        service.add(450);
+        const std::vector<CatalogueItem> copy = service.entries;
+        service.add(c.added_elsewhere);
+        service.entries.erase(service.entries.end() - c.removed_newest, service.entries.end());
+        if (c.entry_removed)
+            std::erase_if(service.entries, [](const CatalogueItem& item) { return item.instance_id == 300; });
+        const CatalogueItem& entry = copy[299];
+        auto read = read_entry_again(
+            ListKind::Wantlist,
+            {.key = entry.release_id, .release_id = entry.release_id, .added_seconds = entry.added_seconds},
+            copy, nullptr, service.fetcher(PageOrder::NewestFirst), nullptr);
+        ASSERT_TRUE(read) << c.what << ": " << read.error().full_text();
+        EXPECT_EQ(read->has_value() ? std::optional<std::int64_t>((*read)->release_id) : std::nullopt,
+                  c.found)
+            << c.what;
+        EXPECT_EQ(service.requests, c.requests) << c.what;
+    }
+
+    // An entry far from where it was looked for fails the read, so that the copy is not trusted.
+    ServiceList service;
+    service.add(1000);
+    auto far = find_newest_first(ListKind::Wantlist, 9001, entry(1).added_seconds, 1,
+                                 service.fetcher(PageOrder::NewestFirst));
+    EXPECT_FALSE(far);
+    EXPECT_EQ(service.requests, 5);
+}
+
+TEST(ReadEntryAgain, ACollectionInstanceIsReadWithTheInstancesOfItsRelease) {
+    CatalogueItem kept = entry(7);
+    kept.folder_name = "Uncategorized";
+    CatalogueItem jazz = entry(8);
+    jazz.folder_id = 4;
+    jazz.folder_name = "Jazz";
+    const std::vector<CatalogueItem> copy{kept, jazz};
+    CatalogueItem other_copy = entry(70);
+    CatalogueItem rated = entry(7);
+    rated.rating = 5;
+    CatalogueItem moved = entry(7);
+    moved.folder_id = 4;
+    CatalogueItem moved_to_new = entry(7);
+    moved_to_new.folder_id = 9;
+    using Instances = std::vector<CatalogueItem>;
+    const struct {
+        const char* what;
+        Instances instances;
+        std::optional<std::int64_t> rating;
+        std::string folder_name;
+        int folder_reads;
+    } cases[] = {
+        {"rated", {other_copy, rated}, 5, "Uncategorized", 0},
+        {"moved to a folder the copy knows", {moved}, 0, "Jazz", 0},
+        {"moved to a new folder", {moved_to_new}, 0, "Gifts", 1},
+        {"removed", {other_copy}, std::nullopt, "", 0},
+    };
+    for (const auto& c : cases) {
+        int folder_reads = 0;
+        auto read = read_entry_again(
+            ListKind::Collection,
+            {.key = 7, .release_id = kept.release_id, .added_seconds = kept.added_seconds}, copy,
+            [&]() -> Result<Instances> { return c.instances; }, nullptr,
+            [&]() -> Result<std::vector<CollectionFolder>> {
+                ++folder_reads;
+                return std::vector<CollectionFolder>{{.id = 9, .name = "Gifts"}};
+            });
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_EQ(read->has_value(), c.rating.has_value()) << c.what;
+        if (read->has_value()) {
+            EXPECT_EQ((*read)->instance_id, 7) << c.what;
+            EXPECT_EQ((*read)->rating, *c.rating) << c.what;
+            EXPECT_EQ((*read)->folder_name, c.folder_name) << c.what;
+        }
+        EXPECT_EQ(folder_reads, c.folder_reads) << c.what;
+    }
+    // A failed read is the caller's to handle: the copy is not trusted then.
+    auto failed = read_entry_again(
+        ListKind::Collection, {.key = 7}, copy, [] { return Result<Instances>(Error("offline")); }, nullptr,
+        nullptr);
+    EXPECT_FALSE(failed);
 }
 
 class ListPagesTest : public test::FakeServiceTest {};

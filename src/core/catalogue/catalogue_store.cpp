@@ -3,18 +3,21 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "core/json/json_helpers.hpp"
 #include "core/settings/settings.hpp"
+#include "core/text/text.hpp"
 
 namespace cw::catalogue {
 namespace {
 
-// Raised when the layout of the tables changes; an older copy is then dropped and loaded again.
-constexpr int kSchemaVersion = 1;
+// Raised when the layout of the tables changes; a copy of a version with no way up is dropped and loaded
+// again.
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS lists (
@@ -50,6 +53,36 @@ CREATE TABLE IF NOT EXISTS items (
     PRIMARY KEY (user, kind, folder, position)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS items_by_key ON items (user, kind, item_key);
+CREATE TABLE IF NOT EXISTS partial_reads (
+    user TEXT NOT NULL,
+    kind INTEGER NOT NULL,
+    folder INTEGER NOT NULL,
+    pages_read INTEGER NOT NULL,
+    pages INTEGER NOT NULL,
+    service_count INTEGER NOT NULL,
+    PRIMARY KEY (user, kind, folder)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS unsure (
+    user TEXT NOT NULL,
+    kind INTEGER NOT NULL,
+    item_key INTEGER NOT NULL,
+    release_id INTEGER NOT NULL,
+    added_seconds INTEGER NOT NULL,
+    PRIMARY KEY (user, kind, item_key)
+) WITHOUT ROWID;
+)sql";
+
+// From version 1: user names were kept as typed, so one user's lists could be kept twice under two spellings.
+// Lists kept under more than one spelling are dropped (a Load all reads them again); the rest take the
+// folded name.
+constexpr const char* kFromVersion1 = R"sql(
+DELETE FROM items WHERE (lower(user), kind, folder) IN
+    (SELECT lower(user), kind, folder FROM lists GROUP BY lower(user), kind, folder HAVING COUNT(*) > 1);
+DELETE FROM lists WHERE (lower(user), kind, folder) IN
+    (SELECT lower(user), kind, folder FROM lists GROUP BY lower(user), kind, folder HAVING COUNT(*) > 1);
+DELETE FROM items WHERE (user, kind, folder) NOT IN (SELECT user, kind, folder FROM lists);
+UPDATE lists SET user = lower(user);
+UPDATE items SET user = lower(user);
 )sql";
 
 constexpr const char* kItemColumns =
@@ -200,13 +233,27 @@ CatalogueItem read_item(const Statement& statement, int first) {
     return item;
 }
 
+// The service compares user names without regard to case, so one user's lists are kept under one name.
+std::string folded_user(std::string_view user) {
+    return text::ascii_lower(user);
+}
+
+ListKey folded(const ListKey& key) {
+    return ListKey{.user = folded_user(key.user), .kind = key.kind, .folder_id = key.folder_id};
+}
+
 std::int64_t kind_number(ListKind kind) {
     return kind == ListKind::Collection ? 0 : 1;
 }
 
-// Inserts `items` into `key`'s list at positions first_position, first_position + 1, ...
+// The entries of a Load all not yet finished are kept in the items table under their kind's number plus this,
+// where no reader of whole lists looks; partial_reads says how far the read went.
+constexpr std::int64_t kPartialKind = 2;
+
+// Inserts `items` into `key`'s list (or its partial read) at positions first_position, first_position + 1,
+// ...
 Result<void> insert_items(sqlite3* db, const ListKey& key, const std::vector<CatalogueItem>& items,
-                          std::int64_t first_position) {
+                          std::int64_t first_position, bool partial = false) {
     Statement insert(db, std::string("INSERT INTO items (user, kind, folder, position, item_key, ") +
                              kItemColumns +
                              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -216,7 +263,7 @@ Result<void> insert_items(sqlite3* db, const ListKey& key, const std::vector<Cat
     std::int64_t position = first_position;
     for (const CatalogueItem& item : items) {
         insert.bind(1, key.user);
-        insert.bind(2, kind_number(key.kind));
+        insert.bind(2, kind_number(key.kind) + (partial ? kPartialKind : 0));
         insert.bind(3, key.folder_id);
         insert.bind(4, position++);
         insert.bind(5, item_key(key.kind, item));
@@ -272,6 +319,25 @@ Result<std::int64_t> lowest_position(sqlite3* db, const ListKey& key) {
     return lowest.integer(0);
 }
 
+// Forgets the partial read of `key`'s list, or of every list of the user and kind when `folder` is none.
+Result<void> drop_partial(sqlite3* db, std::string_view user, ListKind kind,
+                          std::optional<std::int64_t> folder) {
+    const std::string where = std::string(" WHERE user = ? AND kind = ?") + (folder ? " AND folder = ?" : "");
+    for (const auto& [table, kind_value] : {std::pair{"partial_reads", kind_number(kind)},
+                                            std::pair{"items", kind_number(kind) + kPartialKind}}) {
+        Statement drop(db, std::string("DELETE FROM ") + table + where);
+        if (!drop.ok())
+            return database_error(db, "prepare a write");
+        drop.bind(1, user);
+        drop.bind(2, kind_value);
+        if (folder)
+            drop.bind(3, *folder);
+        if (drop.step() != SQLITE_DONE)
+            return database_error(db, "forget a partial read");
+    }
+    return success();
+}
+
 // Permissions only mean something on POSIX; elsewhere the user's profile folder already keeps others out.
 void keep_private([[maybe_unused]] const std::filesystem::path& path,
                   [[maybe_unused]] std::filesystem::perms perms) {
@@ -283,6 +349,34 @@ void keep_private([[maybe_unused]] const std::filesystem::path& path,
 
 bool is_broken_file(int code) {
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// Brings the tables to kSchemaVersion in one write, reading the version under the write lock.
+Result<void> make_tables(sqlite3* db) {
+    Transaction made(db);
+    if (auto begun = made.begin(); !begun)
+        return begun;
+    int version = 0;
+    {
+        Statement read_version(db, "PRAGMA user_version");
+        if (!read_version.ok() || read_version.step() != SQLITE_ROW)
+            return database_error(db, "read the version");
+        version = static_cast<int>(read_version.integer(0));
+    }
+    if (version == kSchemaVersion)
+        return success();
+    std::string steps;
+    if (version == 1)
+        steps = std::string(kFromVersion1) + kSchema;
+    else
+        steps = std::string(
+                    "DROP TABLE IF EXISTS items; DROP TABLE IF EXISTS lists; DROP TABLE IF EXISTS unsure; "
+                    "DROP TABLE IF EXISTS partial_reads;") +
+                kSchema;
+    steps += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    if (auto built = execute(db, steps.c_str(), "make the tables"); !built)
+        return built;
+    return made.commit();
 }
 
 }  // namespace
@@ -302,11 +396,13 @@ Result<sqlite3*> CatalogueStore::database() {
         return db_;
     std::error_code ec;
     const std::filesystem::path folder = file_.parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec)
-            return store_error("cannot make the folder: " + ec.message());
-        // The user's lists are theirs alone, like the token key that may share the folder.
+    if (!folder.empty()) {
+        if (!std::filesystem::exists(folder, ec)) {
+            std::filesystem::create_directories(folder, ec);
+            if (ec)
+                return store_error("cannot make the folder: " + ec.message());
+        }
+        // The user's lists are theirs alone, like the token key that may share the folder, whoever made it.
         keep_private(folder, std::filesystem::perms::owner_all);
     }
     // The copy is only ever a copy of what the service holds: a file that is not a database of ours is set
@@ -348,17 +444,10 @@ Result<sqlite3*> CatalogueStore::database() {
             return failure;
         }
         if (version != kSchemaVersion) {
-            Transaction made(db);
-            std::string schema = std::string("DROP TABLE IF EXISTS items; DROP TABLE IF EXISTS lists;") +
-                                 kSchema + "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
-            Result<void> built = made.begin();
-            if (built)
-                built = execute(db, schema.c_str(), "make the tables");
-            if (built)
-                built = made.commit();
-            if (!built) {
+            // Decided again inside the write: another instance may be making the tables at this moment.
+            if (auto made = make_tables(db); !made) {
                 sqlite3_close_v2(db);
-                return built.error();
+                return made.error();
             }
         }
         db_ = db;
@@ -367,7 +456,8 @@ Result<sqlite3*> CatalogueStore::database() {
     return store_error("cannot open " + file_.string());
 }
 
-Result<std::optional<StoredList>> CatalogueStore::read_list(const ListKey& key) {
+Result<std::optional<StoredList>> CatalogueStore::read_list(const ListKey& given) {
+    const ListKey key = folded(given);
     std::lock_guard lock(mutex_);
     auto db = database();
     if (!db)
@@ -393,7 +483,8 @@ Result<std::optional<StoredList>> CatalogueStore::read_list(const ListKey& key) 
     return std::optional<StoredList>(std::move(list));
 }
 
-Result<std::optional<std::vector<std::int64_t>>> CatalogueStore::read_keys(const ListKey& key) {
+Result<std::optional<std::vector<std::int64_t>>> CatalogueStore::read_keys(const ListKey& given) {
+    const ListKey key = folded(given);
     using Keys = std::optional<std::vector<std::int64_t>>;
     std::lock_guard lock(mutex_);
     auto db = database();
@@ -420,8 +511,9 @@ Result<std::optional<std::vector<std::int64_t>>> CatalogueStore::read_keys(const
     return Keys(std::move(keys));
 }
 
-Result<void> CatalogueStore::replace_list(const ListKey& key, const std::vector<CatalogueItem>& items,
+Result<void> CatalogueStore::replace_list(const ListKey& given, const std::vector<CatalogueItem>& items,
                                           std::int64_t now_seconds) {
+    const ListKey key = folded(given);
     std::lock_guard lock(mutex_);
     auto db = database();
     if (!db)
@@ -441,11 +533,25 @@ Result<void> CatalogueStore::replace_list(const ListKey& key, const std::vector<
         return inserted;
     if (auto marked = mark_saved(*db, key, now_seconds); !marked)
         return marked;
+    if (auto dropped = drop_partial(*db, key.user, key.kind, key.folder_id); !dropped)
+        return dropped;
+    // The whole list (a collection's folder "All", a wantlist) as the service holds it: no entry of it is
+    // unsure.
+    if (key.folder_id == 0) {
+        Statement settled(*db, "DELETE FROM unsure WHERE user = ? AND kind = ?");
+        if (!settled.ok())
+            return database_error(*db, "prepare a write");
+        settled.bind(1, key.user);
+        settled.bind(2, kind_number(key.kind));
+        if (settled.step() != SQLITE_DONE)
+            return database_error(*db, "clear the marks");
+    }
     return write.commit();
 }
 
-Result<void> CatalogueStore::add_newest(const ListKey& key, const std::vector<CatalogueItem>& items,
+Result<void> CatalogueStore::add_newest(const ListKey& given, const std::vector<CatalogueItem>& items,
                                         std::int64_t now_seconds) {
+    const ListKey key = folded(given);
     std::lock_guard lock(mutex_);
     auto db = database();
     if (!db)
@@ -469,7 +575,8 @@ Result<void> CatalogueStore::add_newest(const ListKey& key, const std::vector<Ca
     return write.commit();
 }
 
-Result<std::vector<CatalogueItem>> CatalogueStore::read_all(std::string_view user, ListKind kind) {
+Result<std::vector<CatalogueItem>> CatalogueStore::read_all(std::string_view given_user, ListKind kind) {
+    const std::string user = folded_user(given_user);
     std::lock_guard lock(mutex_);
     auto db = database();
     if (!db)
@@ -492,8 +599,9 @@ Result<std::vector<CatalogueItem>> CatalogueStore::read_all(std::string_view use
     return items;
 }
 
-Result<void> CatalogueStore::apply_change(std::string_view user, ListKind kind, std::int64_t key,
+Result<void> CatalogueStore::apply_change(std::string_view given_user, ListKind kind, std::int64_t key,
                                           const std::optional<CatalogueItem>& after) {
+    const std::string user = folded_user(given_user);
     std::lock_guard lock(mutex_);
     auto db = database();
     if (!db)
@@ -502,6 +610,10 @@ Result<void> CatalogueStore::apply_change(std::string_view user, ListKind kind, 
     if (auto begun = write.begin(); !begun)
         return begun;
 
+    // A Load all cut short goes on from its first page after a change of the program's own: the pages it
+    // kept may hold the entry as it was.
+    if (auto dropped = drop_partial(*db, user, kind, std::nullopt); !dropped)
+        return dropped;
     std::vector<std::int64_t> folders;
     {
         Statement lists(*db, "SELECT folder FROM lists WHERE user = ? AND kind = ?");
@@ -564,6 +676,144 @@ Result<void> CatalogueStore::apply_change(std::string_view user, ListKind kind, 
         }
     }
     return write.commit();
+}
+
+Result<void> CatalogueStore::mark_unsure(std::string_view given_user, ListKind kind,
+                                         const UnsureEntry& entry) {
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Statement mark(*db,
+                   "INSERT OR REPLACE INTO unsure (user, kind, item_key, release_id, added_seconds) "
+                   "VALUES (?, ?, ?, ?, ?)");
+    if (!mark.ok())
+        return database_error(*db, "prepare a write");
+    mark.bind(1, folded_user(given_user));
+    mark.bind(2, kind_number(kind));
+    mark.bind(3, entry.key);
+    mark.bind(4, entry.release_id);
+    mark.bind(5, entry.added_seconds);
+    if (mark.step() != SQLITE_DONE)
+        return database_error(*db, "mark an entry");
+    // The pages of a Load all cut short may hold the entry either way.
+    return drop_partial(*db, folded_user(given_user), kind, std::nullopt);
+}
+
+Result<void> CatalogueStore::clear_unsure(std::string_view given_user, ListKind kind, std::int64_t key) {
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Statement clear(*db, "DELETE FROM unsure WHERE user = ? AND kind = ? AND item_key = ?");
+    if (!clear.ok())
+        return database_error(*db, "prepare a write");
+    clear.bind(1, folded_user(given_user));
+    clear.bind(2, kind_number(kind));
+    clear.bind(3, key);
+    if (clear.step() != SQLITE_DONE)
+        return database_error(*db, "clear a mark");
+    return success();
+}
+
+Result<std::vector<UnsureEntry>> CatalogueStore::read_unsure(std::string_view given_user, ListKind kind) {
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Statement select(*db,
+                     "SELECT item_key, release_id, added_seconds FROM unsure WHERE user = ? AND kind = ? "
+                     "ORDER BY item_key");
+    if (!select.ok())
+        return database_error(*db, "prepare a read");
+    select.bind(1, folded_user(given_user));
+    select.bind(2, kind_number(kind));
+    std::vector<UnsureEntry> entries;
+    int stepped;
+    while ((stepped = select.step()) == SQLITE_ROW)
+        entries.push_back(UnsureEntry{
+            .key = select.integer(0), .release_id = select.integer(1), .added_seconds = select.integer(2)});
+    if (stepped != SQLITE_DONE)
+        return database_error(*db, "read the marks");
+    return entries;
+}
+
+Result<void> CatalogueStore::keep_pages(const ListKey& given, const std::vector<CatalogueItem>& items,
+                                        std::int64_t pages_read, std::int64_t pages, std::int64_t total,
+                                        bool from_start) {
+    const ListKey key = folded(given);
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Transaction write(*db);
+    if (auto begun = write.begin(); !begun)
+        return begun;
+    if (from_start) {
+        if (auto dropped = drop_partial(*db, key.user, key.kind, key.folder_id); !dropped)
+            return dropped;
+    }
+    Statement progress(*db,
+                       "INSERT INTO partial_reads (user, kind, folder, pages_read, pages, service_count) "
+                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user, kind, folder) DO UPDATE SET "
+                       "pages_read = excluded.pages_read, pages = excluded.pages, "
+                       "service_count = excluded.service_count");
+    Statement next(
+        *db, "SELECT COALESCE(MAX(position) + 1, 0) FROM items WHERE user = ? AND kind = ? AND folder = ?");
+    if (!progress.ok() || !next.ok())
+        return database_error(*db, "prepare a write");
+    next.bind(1, key.user);
+    next.bind(2, kind_number(key.kind) + kPartialKind);
+    next.bind(3, key.folder_id);
+    if (next.step() != SQLITE_ROW)
+        return database_error(*db, "read a partial read");
+    if (auto inserted = insert_items(*db, key, items, next.integer(0), true); !inserted)
+        return inserted;
+    progress.bind(1, key.user);
+    progress.bind(2, kind_number(key.kind));
+    progress.bind(3, key.folder_id);
+    progress.bind(4, pages_read);
+    progress.bind(5, pages);
+    progress.bind(6, total);
+    if (progress.step() != SQLITE_DONE)
+        return database_error(*db, "write a partial read");
+    return write.commit();
+}
+
+Result<std::optional<PartialRead>> CatalogueStore::read_partial(const ListKey& given) {
+    const ListKey key = folded(given);
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Statement find(
+        *db,
+        "SELECT pages_read, pages, service_count FROM partial_reads WHERE user = ? AND kind = ? AND "
+        "folder = ?");
+    if (!find.ok())
+        return database_error(*db, "prepare a read");
+    find.bind(1, key.user);
+    find.bind(2, kind_number(key.kind));
+    find.bind(3, key.folder_id);
+    const int found = find.step();
+    if (found == SQLITE_DONE)
+        return std::optional<PartialRead>();
+    if (found != SQLITE_ROW)
+        return database_error(*db, "read a partial read");
+    PartialRead partial{.pages_read = find.integer(0), .pages = find.integer(1), .total = find.integer(2)};
+    Statement select(*db, std::string("SELECT ") + kItemColumns +
+                              " FROM items WHERE user = ? AND kind = ? AND folder = ? ORDER BY position");
+    if (!select.ok())
+        return database_error(*db, "prepare a read");
+    select.bind(1, key.user);
+    select.bind(2, kind_number(key.kind) + kPartialKind);
+    select.bind(3, key.folder_id);
+    int stepped;
+    while ((stepped = select.step()) == SQLITE_ROW)
+        partial.items.push_back(read_item(select, 0));
+    if (stepped != SQLITE_DONE)
+        return database_error(*db, "read a partial read");
+    return std::optional<PartialRead>(std::move(partial));
 }
 
 }  // namespace cw::catalogue

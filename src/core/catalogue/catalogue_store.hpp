@@ -32,7 +32,28 @@ struct StoredList {
     std::int64_t saved_seconds = 0;  // when it was last written whole or refreshed, seconds since 1970
 };
 
-// The local copy of the lists a user loaded whole, in one SQLite database. Nothing is opened until the
+// An entry whose change went out without an answer: the service may or may not have made it, so the copy's
+// entry is read again before the copy is trusted.
+struct UnsureEntry {
+    std::int64_t key = 0;  // item_key
+    std::int64_t release_id = 0;
+    std::int64_t added_seconds = 0;  // where a list in the order of addition holds it
+
+    bool operator==(const UnsureEntry&) const = default;
+};
+
+// The pages a Load all has read so far of a list it has not finished.
+struct PartialRead {
+    std::vector<CatalogueItem> items = {};
+    std::int64_t pages_read = 0;
+    std::int64_t pages = 0;
+    std::int64_t total = 0;  // the entries the service said the list holds
+
+    bool operator==(const PartialRead&) const = default;
+};
+
+// The local copy of the lists a user loaded whole, in one SQLite database. User names are compared without
+// regard to case, as the service compares them. Nothing is opened until the
 // first call; every write is one transaction, so that a crash or a failure in the middle leaves the copy as
 // it was. Calls may come from any thread, one at a time.
 class CatalogueStore {
@@ -64,6 +85,21 @@ class CatalogueStore {
     // its old folder.
     Result<void> apply_change(std::string_view user, ListKind kind, std::int64_t key,
                               const std::optional<CatalogueItem>& after);
+
+    // Keeps a Load all's pages as they arrive (one write a page), so that one cut short by a cancel, a
+    // failure or the program's end goes on where it stopped: `from_start` begins the partial read again with
+    // `items`, else `items` follow what it holds. The list read whole (replace_list) takes its place; a
+    // change of the program's own (apply_change) forgets it, the pages may hold the entry as it was.
+    Result<void> keep_pages(const ListKey& key, const std::vector<CatalogueItem>& items,
+                            std::int64_t pages_read, std::int64_t pages, std::int64_t total, bool from_start);
+    // None when no Load all of the list is unfinished.
+    Result<std::optional<PartialRead>> read_partial(const ListKey& key);
+
+    // Marks an entry before its change goes out; the mark stays until the change's answer or a read of the
+    // entry clears it, so a cancel, a lost answer or a crash leaves it.
+    Result<void> mark_unsure(std::string_view user, ListKind kind, const UnsureEntry& entry);
+    Result<void> clear_unsure(std::string_view user, ListKind kind, std::int64_t key);
+    Result<std::vector<UnsureEntry>> read_unsure(std::string_view user, ListKind kind);
 
   private:
     Result<sqlite3*> database();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,10 @@ Result<Paged<CatalogueItem>> fetch_wantlist_page_items(const DiscogsClient& clie
 
 // Reads page `page` (from 1) of the list being loaded.
 using PageFetcher = std::function<Result<Paged<CatalogueItem>>(std::int64_t page)>;
-// Told after each page: its number, the number of pages and its entries (those not read before).
-using PageReport =
-    std::function<void(std::int64_t page, std::int64_t pages, const std::vector<CatalogueItem>& items)>;
+// Told after each page: its number, the number of pages, the entries the service says the list holds and the
+// page's entries (those not read before).
+using PageReport = std::function<void(std::int64_t page, std::int64_t pages, std::int64_t total,
+                                      const std::vector<CatalogueItem>& items)>;
 
 // Load all: reads every page from `first_page` to the last and returns `already` (the entries of the pages
 // before it) followed by what was read. An entry added elsewhere meanwhile moves the later pages by one,
@@ -60,6 +62,34 @@ Result<RefreshOutcome> refresh(ListKind kind, const std::vector<CatalogueItem>& 
 // The same from the keys of the copy's entries alone (CatalogueStore::read_keys), which is all it needs.
 Result<RefreshOutcome> refresh(ListKind kind, const std::vector<std::int64_t>& known_keys,
                                const PageFetcher& fetch_newest);
+
+// The instances of `release_id` in `user`'s collection, whatever their folder. Failures are request_json's.
+Result<std::vector<CatalogueItem>> fetch_release_instances(const DiscogsClient& client, std::string_view user,
+                                                           std::int64_t release_id, const AccessToken& token);
+
+// Finds the entry `key` in a list read newest first: from page `first_page` (where the copy's order puts it)
+// towards the page whose dates of addition surround `added_seconds`. None when that page does not hold it:
+// the entry is gone. A search that needs more than a few pages fails, so that the copy is not trusted.
+Result<std::optional<CatalogueItem>> find_newest_first(ListKind kind, std::int64_t key,
+                                                       std::int64_t added_seconds, std::int64_t first_page,
+                                                       const PageFetcher& fetch_newest);
+
+// The entry `key` (instance id or release id, with its release and date of addition) as the service holds it
+// now, none when the service no longer has it: a collection instance read with the instances of its release
+// (its folder named from the folders of `copy`, else from `folders` when given), a wantlist entry found from
+// the page where `copy`, the stored entries, put it.
+struct EntryToRead {
+    std::int64_t key = 0;
+    std::int64_t release_id = 0;
+    std::int64_t added_seconds = 0;
+};
+using InstanceReader = std::function<Result<std::vector<CatalogueItem>>()>;
+using FolderReader = std::function<Result<std::vector<CollectionFolder>>()>;
+Result<std::optional<CatalogueItem>> read_entry_again(ListKind kind, const EntryToRead& entry,
+                                                      const std::vector<CatalogueItem>& copy,
+                                                      const InstanceReader& instances,
+                                                      const PageFetcher& fetch_newest,
+                                                      const FolderReader& folders);
 
 // "Loading collection: page 12 of 40" (or wantlist) in the language of `words`.
 std::string load_progress_text(ListKind kind, std::int64_t page, std::int64_t pages, const Localizer& words);
