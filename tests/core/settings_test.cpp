@@ -389,6 +389,24 @@ TEST_F(SettingsFile, SaveCreatesMissingFolders) {
               "ann");
 }
 
+#ifndef _WIN32
+// The settings name the user and what they searched for: their folder is theirs alone, made or found.
+TEST_F(SettingsFile, TheFolderIsTheUsersAloneMadeOrFound) {
+    using std::filesystem::perms;
+    const auto found = scratch_ / "found" / kSettingsFolderName;
+    std::filesystem::create_directories(found);
+    std::filesystem::permissions(found, perms::owner_all | perms::group_read | perms::group_exec |
+                                            perms::others_read | perms::others_exec);
+    for (const char* folder : {"made", "found"}) {
+        auto store = SettingsStore::load(scratch_ / folder, protector_, kDefaultManifest);
+        ASSERT_TRUE(store.save({SettingsMember::known_username}).ok()) << folder;
+        EXPECT_EQ(std::filesystem::status(scratch_ / folder / kSettingsFolderName).permissions() & perms::all,
+                  perms::owner_all)
+            << folder;
+    }
+}
+#endif
+
 TEST_F(SettingsFile, SaveRefusesTextThatIsNotUtf8) {
     auto store = load();
     store.settings().known_username = "a\xFF";
