@@ -214,7 +214,8 @@ manifest_check() {
     [ "$(sha256sum "$installer" | cut -d' ' -f1)" = "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["sha256"])' "$out/latest.json")" ] ||
         { echo "sha256 in latest.json is not the installer's"; return 1; }
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATEWISE_SANITIZE=ON -DCRATEWISE_WERROR=ON \
-        -DCRATEWISE_BENCH=ON >/dev/null && cmake --build build/asan --target release_manifest_test || return 1
+        -DCRATEWISE_BENCH=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null &&
+        cmake --build build/asan --target release_manifest_test || return 1
     CRATEWISE_RELEASE_MANIFEST=$out/latest.json CRATEWISE_RELEASE_INSTALLER=$installer \
         build/asan/release_manifest_test --gtest_brief=1
 }

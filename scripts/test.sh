@@ -71,9 +71,11 @@ part "format check" format_check
 part "include check" python3 scripts/check-includes.py
 
 jobs=$(nproc)
+# Line tables are all a sanitizer's report needs (a debugger's full information is a developer's own build):
+# less to compile and to link.
 sanitizer_build() {
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATEWISE_SANITIZE=ON -DCRATEWISE_WERROR=ON \
-        -DCRATEWISE_BENCH=ON >/dev/null
+        -DCRATEWISE_BENCH=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
     cmake --build build/asan -j "$jobs"
 }
 part "sanitizer build" sanitizer_build
