@@ -97,7 +97,11 @@ TEST_F(HostileServiceTest, MisbehavingAnswersEndInTheirError) {
         // libcurl refuses a header past its limit as if memory ran out.
         {"header", big_header, "Discogs request failed: header", {"Out of memory"}},
         {"loop", loop, "Discogs request failed: loop", {"Maximum (10) redirects followed"}},
-        {"scheme", other_scheme, "Discogs request failed: scheme", {"Protocol \"file\" not supported"}},
+        // A libcurl built for HTTP alone (the Windows build's) does not know the scheme at all.
+        {"scheme",
+         other_scheme,
+         "Discogs request failed: scheme",
+         {"Protocol \"file\" not supported", "URL using bad/illegal format"}},
         {"deep", json_answer(deep), "failed to parse Discogs response", {"nesting deeper than 128 levels"}},
         {"busy", too_many, "Discogs request failed: busy", {"HTTP status 429"}},
     };
