@@ -307,6 +307,50 @@ TEST_F(SettingsFile, EachSaveWritesOnlyWhatItsActionChanged) {
     EXPECT_EQ(file_now.settings().search_history.size(), 1u);
 }
 
+// Two instances of the program share the file: each save keeps the other's searches and shortcut changes.
+TEST_F(SettingsFile, TwoInstancesKeepEachOthersSearchesAndShortcuts) {
+    auto a = load();
+    auto b = load();
+    int clock = 0;
+    auto searched = [&](SettingsStore& store, std::string_view query) {
+        char stamp[21];
+        std::snprintf(stamp, sizeof stamp, "%020d", 1'700'000'000 + ++clock);
+        record_search(store.settings().search_history, query, SearchMode::Release, stamp);
+        return store.save({SettingsMember::search_history});
+    };
+    auto queries = [&] {
+        std::vector<std::string> found;
+        const SettingsStore file = load();
+        for (const SearchHistoryEntry& entry : file.settings().search_history) {
+            found.push_back(entry.query);
+        }
+        return found;
+    };
+    using Queries = std::vector<std::string>;
+    ASSERT_TRUE(searched(a, "Blue Train").ok());
+    ASSERT_TRUE(searched(b, "Kind of Blue").ok());
+    ASSERT_TRUE(searched(a, "Giant Steps").ok());
+    EXPECT_EQ(queries(), (Queries{"Giant Steps", "Kind of Blue", "Blue Train"}));
+    // The same search in the other instance: one entry, at its newest use.
+    ASSERT_TRUE(searched(b, "blue train").ok());
+    EXPECT_EQ(queries(), (Queries{"blue train", "Giant Steps", "Kind of Blue"}));
+    ASSERT_TRUE(searched(a, "Moanin'").ok());
+    EXPECT_EQ(queries(), (Queries{"Moanin'", "Blue Train", "Giant Steps", "Kind of Blue"}));
+    // Clearing removes the searches this instance held, not the other's.
+    b.settings().search_history.clear();
+    ASSERT_TRUE(b.save({SettingsMember::search_history}).ok());
+    EXPECT_EQ(queries(), (Queries{"Moanin'", "Giant Steps"}));
+
+    a.settings().keyboard_shortcuts["search"] = "F9";
+    ASSERT_TRUE(a.save({SettingsMember::keyboard_shortcuts}).ok());
+    b.settings().keyboard_shortcuts["copy-link"] = "F3";
+    ASSERT_TRUE(b.save({SettingsMember::keyboard_shortcuts}).ok());
+    a.settings().keyboard_shortcuts.erase("search");
+    ASSERT_TRUE(a.save({SettingsMember::keyboard_shortcuts}).ok());
+    EXPECT_EQ(load().settings().keyboard_shortcuts,
+              (std::map<std::string, std::string>{{"copy-link", "F3"}}));
+}
+
 TEST_F(SettingsFile, SaveWaitsForAnotherInstanceToFinish) {
     auto store = load();
     store.settings().known_username = "ann";

@@ -1,8 +1,11 @@
 #include "core/settings/settings.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -82,6 +85,70 @@ std::string AppSettings::*text_field(SettingsMember member) {
         default:
             return nullptr;
     }
+}
+
+// This instance's history with the entries another instance recorded: an entry of the file that this instance
+// held when it last read or wrote the file (`synced`) and holds no more was cleared here and stays out.
+std::vector<SearchHistoryEntry> merged_history(const std::vector<SearchHistoryEntry>& in_file,
+                                               const std::vector<SearchHistoryEntry>& ours,
+                                               const std::vector<SearchHistoryEntry>& synced) {
+    auto same_search = [](const SearchHistoryEntry& a, const SearchHistoryEntry& b) {
+        return a.mode == b.mode && text::ascii_iequals(a.query, b.query);
+    };
+    std::vector<SearchHistoryEntry> merged = ours;
+    for (const SearchHistoryEntry& theirs : in_file) {
+        if (std::any_of(synced.begin(), synced.end(), [&](const SearchHistoryEntry& known) {
+                return same_search(known, theirs) && known.last_used_utc == theirs.last_used_utc;
+            })) {
+            continue;
+        }
+        auto known = std::find_if(merged.begin(), merged.end(), [&](const SearchHistoryEntry& entry) {
+            return same_search(entry, theirs);
+        });
+        if (known == merged.end()) {
+            merged.push_back(theirs);
+        } else if (theirs.last_used_utc > known->last_used_utc) {
+            known->last_used_utc = theirs.last_used_utc;
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const SearchHistoryEntry& a, const SearchHistoryEntry& b) {
+                         return a.last_used_utc > b.last_used_utc;
+                     });
+    if (merged.size() > kSearchHistoryLimit) {
+        merged.resize(kSearchHistoryLimit);
+    }
+    return merged;
+}
+
+// The file's shortcuts with the entries this instance changed since `synced` (set, changed or removed).
+std::map<std::string, std::string> merged_shortcuts(const std::map<std::string, std::string>& in_file,
+                                                    const std::map<std::string, std::string>& ours,
+                                                    const std::map<std::string, std::string>& synced) {
+    std::map<std::string, std::string> merged = in_file;
+    auto value = [](const std::map<std::string, std::string>& map, const std::string& action) {
+        auto found = map.find(action);
+        return found == map.end() ? std::optional<std::string>() : std::optional<std::string>(found->second);
+    };
+    std::set<std::string> actions;
+    for (const auto& [action, gesture] : ours) {
+        actions.insert(action);
+    }
+    for (const auto& [action, gesture] : synced) {
+        actions.insert(action);
+    }
+    for (const std::string& action : actions) {
+        const std::optional<std::string> now = value(ours, action);
+        if (now == value(synced, action)) {
+            continue;
+        }
+        if (now) {
+            merged[action] = *now;
+        } else {
+            merged.erase(action);
+        }
+    }
+    return merged;
 }
 
 void copy_member(SettingsMember member, const AppSettings& from, AppSettings& to) {
@@ -326,6 +393,8 @@ SettingsStore SettingsStore::load(const std::filesystem::path& app_data_folder, 
     FoundFile found = find_settings_file(store.file_, store.default_manifest_url_);
     if (found.state == FoundFile::State::read) {
         store.settings_ = std::move(found.document.settings);
+        store.history_as_synced_ = store.settings_.search_history;
+        store.shortcuts_as_synced_ = store.settings_.keyboard_shortcuts;
     } else if (found.state == FoundFile::State::unreadable) {
         // The defaults serve; the file is kept for the user under the name said at the start.
         store.kept_stem_ = kept_file_stem(now);
@@ -389,7 +458,15 @@ Result<void> SettingsStore::save(SettingsMembers changed) {
     }
     for (const MemberName& entry : kMembers) {
         if (changed.contains(entry.member)) {
-            copy_member(entry.member, settings_, base.settings);
+            if (entry.member == SettingsMember::search_history) {
+                base.settings.search_history = merged_history(base.settings.search_history,
+                                                              settings_.search_history, history_as_synced_);
+            } else if (entry.member == SettingsMember::keyboard_shortcuts) {
+                base.settings.keyboard_shortcuts = merged_shortcuts(
+                    base.settings.keyboard_shortcuts, settings_.keyboard_shortcuts, shortcuts_as_synced_);
+            } else {
+                copy_member(entry.member, settings_, base.settings);
+            }
             base.unread.erase(entry.member);
         }
     }
@@ -404,6 +481,12 @@ Result<void> SettingsStore::save(SettingsMembers changed) {
     }
     if (auto written = replace_file_contents(file_, *bytes); !written) {
         return Error("failed to write " + path_text(file_), written.error());
+    }
+    if (changed.contains(SettingsMember::search_history)) {
+        history_as_synced_ = settings_.search_history;
+    }
+    if (changed.contains(SettingsMember::keyboard_shortcuts)) {
+        shortcuts_as_synced_ = settings_.keyboard_shortcuts;
     }
     return success();
 }

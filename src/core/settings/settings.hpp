@@ -144,7 +144,10 @@ class SettingsStore {
     // no file, or the file cannot be read; such a file is first kept aside as above). Errors:
     // "failed to create <folder>", "failed to serialize settings" or "failed to write <file>". The file is
     // replaced in one step, so a failed or interrupted save leaves the previous file whole. The record in
-    // memory is never changed.
+    // memory is never changed. Two members are merged entry by entry instead of written whole, so that two
+    // instances' saves keep each other's entries: the search history keeps the entries another instance
+    // recorded since this one last read or wrote the file (in the history's order, the newest use of a search
+    // winning, at most kSearchHistoryLimit), and the shortcuts take only the entries this instance changed.
     Result<void> save(SettingsMembers changed);
 
     // Stores the trimmed token encrypted for the current user; none or a blank token clears it. Fails with
@@ -170,6 +173,10 @@ class SettingsStore {
     TokenProtector* protector_;
     std::string default_manifest_url_;
     AppSettings settings_;
+    // The search history and the shortcuts this instance held when it last read or wrote them: what it
+    // changed since is told apart from what another instance wrote, so that a save keeps both.
+    std::vector<SearchHistoryEntry> history_as_synced_;
+    std::map<std::string, std::string> shortcuts_as_synced_;
     // Of the unreadable file the run started from; empty otherwise.
     std::string kept_stem_;
     std::optional<std::filesystem::path> kept_as_;
