@@ -142,6 +142,19 @@ Result<void> execute(sqlite3* db, const char* sql, std::string_view doing) {
     return success();
 }
 
+// Runs one statement that returns no rows, with `values` bound in order.
+template <class... Values>
+Result<void> run(sqlite3* db, const std::string& sql, std::string_view doing, const Values&... values) {
+    Statement statement(db, sql);
+    if (!statement.ok())
+        return database_error(db, "prepare a write");
+    int index = 1;
+    (statement.bind(index++, values), ...);
+    if (statement.step() != SQLITE_DONE)
+        return database_error(db, doing);
+    return success();
+}
+
 // A write transaction that is rolled back unless it was committed.
 class Transaction {
   public:
@@ -325,15 +338,11 @@ Result<void> drop_partial(sqlite3* db, std::string_view user, ListKind kind,
     const std::string where = std::string(" WHERE user = ? AND kind = ?") + (folder ? " AND folder = ?" : "");
     for (const auto& [table, kind_value] : {std::pair{"partial_reads", kind_number(kind)},
                                             std::pair{"items", kind_number(kind) + kPartialKind}}) {
-        Statement drop(db, std::string("DELETE FROM ") + table + where);
-        if (!drop.ok())
-            return database_error(db, "prepare a write");
-        drop.bind(1, user);
-        drop.bind(2, kind_value);
-        if (folder)
-            drop.bind(3, *folder);
-        if (drop.step() != SQLITE_DONE)
-            return database_error(db, "forget a partial read");
+        const std::string sql = std::string("DELETE FROM ") + table + where;
+        auto dropped = folder ? run(db, sql, "forget a partial read", user, kind_value, *folder)
+                              : run(db, sql, "forget a partial read", user, kind_value);
+        if (!dropped)
+            return dropped;
     }
     return success();
 }
@@ -538,13 +547,10 @@ Result<void> CatalogueStore::replace_list(const ListKey& given, const std::vecto
     // The whole list (a collection's folder "All", a wantlist) as the service holds it: no entry of it is
     // unsure.
     if (key.folder_id == 0) {
-        Statement settled(*db, "DELETE FROM unsure WHERE user = ? AND kind = ?");
-        if (!settled.ok())
-            return database_error(*db, "prepare a write");
-        settled.bind(1, key.user);
-        settled.bind(2, kind_number(key.kind));
-        if (settled.step() != SQLITE_DONE)
-            return database_error(*db, "clear the marks");
+        auto settled = run(*db, "DELETE FROM unsure WHERE user = ? AND kind = ?", "clear the marks", key.user,
+                           kind_number(key.kind));
+        if (!settled)
+            return settled;
     }
     return write.commit();
 }
@@ -680,24 +686,20 @@ Result<void> CatalogueStore::apply_change(std::string_view given_user, ListKind 
 
 Result<void> CatalogueStore::mark_unsure(std::string_view given_user, ListKind kind,
                                          const UnsureEntry& entry) {
+    const std::string user = folded_user(given_user);
     std::lock_guard lock(mutex_);
     auto db = database();
     if (!db)
         return db.error();
-    Statement mark(*db,
-                   "INSERT OR REPLACE INTO unsure (user, kind, item_key, release_id, added_seconds) "
-                   "VALUES (?, ?, ?, ?, ?)");
-    if (!mark.ok())
-        return database_error(*db, "prepare a write");
-    mark.bind(1, folded_user(given_user));
-    mark.bind(2, kind_number(kind));
-    mark.bind(3, entry.key);
-    mark.bind(4, entry.release_id);
-    mark.bind(5, entry.added_seconds);
-    if (mark.step() != SQLITE_DONE)
-        return database_error(*db, "mark an entry");
+    auto marked =
+        run(*db,
+            "INSERT OR REPLACE INTO unsure (user, kind, item_key, release_id, added_seconds) "
+            "VALUES (?, ?, ?, ?, ?)",
+            "mark an entry", user, kind_number(kind), entry.key, entry.release_id, entry.added_seconds);
+    if (!marked)
+        return marked;
     // The pages of a Load all cut short may hold the entry either way.
-    return drop_partial(*db, folded_user(given_user), kind, std::nullopt);
+    return drop_partial(*db, user, kind, std::nullopt);
 }
 
 Result<void> CatalogueStore::clear_unsure(std::string_view given_user, ListKind kind, std::int64_t key) {
@@ -705,15 +707,8 @@ Result<void> CatalogueStore::clear_unsure(std::string_view given_user, ListKind 
     auto db = database();
     if (!db)
         return db.error();
-    Statement clear(*db, "DELETE FROM unsure WHERE user = ? AND kind = ? AND item_key = ?");
-    if (!clear.ok())
-        return database_error(*db, "prepare a write");
-    clear.bind(1, folded_user(given_user));
-    clear.bind(2, kind_number(kind));
-    clear.bind(3, key);
-    if (clear.step() != SQLITE_DONE)
-        return database_error(*db, "clear a mark");
-    return success();
+    return run(*db, "DELETE FROM unsure WHERE user = ? AND kind = ? AND item_key = ?", "clear a mark",
+               folded_user(given_user), kind_number(kind), key);
 }
 
 Result<std::vector<UnsureEntry>> CatalogueStore::read_unsure(std::string_view given_user, ListKind kind) {
