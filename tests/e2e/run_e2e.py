@@ -1025,6 +1025,32 @@ def escape_closes_an_open_drop_down_first(run):
         window.close()
 
 
+def load_all_cut_short_keeps_a_part(run):
+    """A Load all cancelled on its way keeps what arrived and says so; Load more goes on from there."""
+    window = run.start_window("cut short", {"collection_browse_user": "digger"})
+    try:
+        _to_load_all_of_the_folder(window)
+        run.service.delay = 3.0
+        key("Return")
+        wait_until(lambda: window.status().startswith("Loading collection"), 5,
+                   "the load to start (the status reads %r)" % window.status())
+        key("Escape")
+        window.wait_status("Cancelled. 100 of 250 entries loaded.")
+        run.service.delay = 0.0
+        check(len(window.rows("collection_items_list")) == 100,
+              "%d rows kept" % len(window.rows("collection_items_list")))
+        key("Menu")
+        items = wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
+        check(dict(items).get("Load more"), "Load more is not offered after the cancel: %r" % items)
+        _move_in_menu_to(window, "Load more")
+        key("Return")
+        wait_until(lambda: window.status().startswith("Loaded 200 of 250 collection"), 10,
+                   "the next page loaded (the status reads %r)" % window.status())
+    finally:
+        run.service.delay = 0.0
+        window.close()
+
+
 REMOVED_PATH = "/users/me/collection/folders/1/releases/3003/instances/31"
 
 
@@ -1323,6 +1349,8 @@ def main():
                      escape_cancels_and_the_window_answers_meanwhile, run)
             run.test("Escape in an open drop-down during a Load all closes the drop-down; the load goes on",
                      escape_closes_an_open_drop_down_first, run)
+            run.test("a Load all cancelled on its way says what is kept; Load more goes on from there",
+                     load_all_cut_short_keeps_a_part, run)
             run.test("closing during a request to a silent service ends the program within a second",
                      closing_during_a_request_is_immediate, run)
             run.test("closing during a name lookup that never ends ends the program within a second",
