@@ -347,6 +347,24 @@ Result<void> drop_partial(sqlite3* db, std::string_view user, ListKind kind,
     return success();
 }
 
+// The entries of `key`'s list (or of its partial read) in their order.
+Result<std::vector<CatalogueItem>> select_items(sqlite3* db, const ListKey& key, bool partial = false) {
+    Statement select(db, std::string("SELECT ") + kItemColumns +
+                             " FROM items WHERE user = ? AND kind = ? AND folder = ? ORDER BY position");
+    if (!select.ok())
+        return database_error(db, "prepare a read");
+    select.bind(1, key.user);
+    select.bind(2, kind_number(key.kind) + (partial ? kPartialKind : 0));
+    select.bind(3, key.folder_id);
+    std::vector<CatalogueItem> items;
+    int stepped;
+    while ((stepped = select.step()) == SQLITE_ROW)
+        items.push_back(read_item(select, 0));
+    if (stepped != SQLITE_DONE)
+        return database_error(db, "read a list");
+    return items;
+}
+
 // Permissions only mean something on POSIX; elsewhere the user's profile folder already keeps others out.
 void keep_private([[maybe_unused]] const std::filesystem::path& path,
                   [[maybe_unused]] std::filesystem::perms perms) {
@@ -476,20 +494,10 @@ Result<std::optional<StoredList>> CatalogueStore::read_list(const ListKey& given
         return saved.error();
     if (!*saved)
         return std::optional<StoredList>();
-    Statement select(*db, std::string("SELECT ") + kItemColumns +
-                              " FROM items WHERE user = ? AND kind = ? AND folder = ? ORDER BY position");
-    if (!select.ok())
-        return database_error(*db, "prepare a read");
-    select.bind(1, key.user);
-    select.bind(2, kind_number(key.kind));
-    select.bind(3, key.folder_id);
-    StoredList list{.saved_seconds = **saved};
-    int stepped;
-    while ((stepped = select.step()) == SQLITE_ROW)
-        list.items.push_back(read_item(select, 0));
-    if (stepped != SQLITE_DONE)
-        return database_error(*db, "read a list");
-    return std::optional<StoredList>(std::move(list));
+    auto items = select_items(*db, key);
+    if (!items)
+        return items.error();
+    return std::optional<StoredList>(StoredList{.items = std::move(*items), .saved_seconds = **saved});
 }
 
 Result<std::optional<std::vector<std::int64_t>>> CatalogueStore::read_keys(const ListKey& given) {
@@ -748,15 +756,10 @@ Result<void> CatalogueStore::keep_pages(const ListKey& given, const std::vector<
         if (auto dropped = drop_partial(*db, key.user, key.kind, key.folder_id); !dropped)
             return dropped;
     }
-    Statement progress(*db,
-                       "INSERT INTO partial_reads (user, kind, folder, pages_read, pages, service_count) "
-                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user, kind, folder) DO UPDATE SET "
-                       "pages_read = excluded.pages_read, pages = excluded.pages, "
-                       "service_count = excluded.service_count");
     Statement next(
         *db, "SELECT COALESCE(MAX(position) + 1, 0) FROM items WHERE user = ? AND kind = ? AND folder = ?");
-    if (!progress.ok() || !next.ok())
-        return database_error(*db, "prepare a write");
+    if (!next.ok())
+        return database_error(*db, "prepare a read");
     next.bind(1, key.user);
     next.bind(2, kind_number(key.kind) + kPartialKind);
     next.bind(3, key.folder_id);
@@ -764,14 +767,15 @@ Result<void> CatalogueStore::keep_pages(const ListKey& given, const std::vector<
         return database_error(*db, "read a partial read");
     if (auto inserted = insert_items(*db, key, items, next.integer(0), true); !inserted)
         return inserted;
-    progress.bind(1, key.user);
-    progress.bind(2, kind_number(key.kind));
-    progress.bind(3, key.folder_id);
-    progress.bind(4, pages_read);
-    progress.bind(5, pages);
-    progress.bind(6, total);
-    if (progress.step() != SQLITE_DONE)
-        return database_error(*db, "write a partial read");
+    auto progressed =
+        run(*db,
+            "INSERT INTO partial_reads (user, kind, folder, pages_read, pages, service_count) "
+            "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user, kind, folder) DO UPDATE SET "
+            "pages_read = excluded.pages_read, pages = excluded.pages, "
+            "service_count = excluded.service_count",
+            "write a partial read", key.user, kind_number(key.kind), key.folder_id, pages_read, pages, total);
+    if (!progressed)
+        return progressed;
     return write.commit();
 }
 
@@ -796,18 +800,10 @@ Result<std::optional<PartialRead>> CatalogueStore::read_partial(const ListKey& g
     if (found != SQLITE_ROW)
         return database_error(*db, "read a partial read");
     PartialRead partial{.pages_read = find.integer(0), .pages = find.integer(1), .total = find.integer(2)};
-    Statement select(*db, std::string("SELECT ") + kItemColumns +
-                              " FROM items WHERE user = ? AND kind = ? AND folder = ? ORDER BY position");
-    if (!select.ok())
-        return database_error(*db, "prepare a read");
-    select.bind(1, key.user);
-    select.bind(2, kind_number(key.kind) + kPartialKind);
-    select.bind(3, key.folder_id);
-    int stepped;
-    while ((stepped = select.step()) == SQLITE_ROW)
-        partial.items.push_back(read_item(select, 0));
-    if (stepped != SQLITE_DONE)
-        return database_error(*db, "read a partial read");
+    auto items = select_items(*db, key, true);
+    if (!items)
+        return items.error();
+    partial.items = std::move(*items);
     return std::optional<PartialRead>(std::move(partial));
 }
 
