@@ -3,8 +3,10 @@
 // an entity with its related list, a collection refresh and a change with its refresh. "Before" gives every
 // request a client of its own (a new connection and TLS handshake each time, as when nothing was shared);
 // "after" is one client for the whole session, as the program has it. Then a Load all of a 2,000-item folder
-// by a paced client, against a service that refuses more than 60 requests a minute.
+// by a paced client, against a service that refuses more than 60 requests a minute. With "background", only a
+// background check of an unchanged 10,000-item copy while the user reads every two seconds (about 5 minutes).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "answers.hpp"
@@ -143,16 +146,40 @@ std::vector<Measure> run_session(FakeService& service, cw::bench::LatencyProxy& 
     return measures;
 }
 
+// The service's count of requests over a moving minute, as Discogs keeps it: the 61st is refused.
+struct RateWindow {
+    std::mutex mutex;
+    std::deque<Clock::time_point> counted;
+    int requests = 0;
+    int refused = 0;
+
+    cw::test::CannedAnswer count(const std::function<cw::test::CannedAnswer()>& answer_of) {
+        std::lock_guard lock(mutex);
+        const auto now = Clock::now();
+        while (!counted.empty() && now - counted.front() >= 60s)
+            counted.pop_front();
+        ++requests;
+        cw::test::CannedAnswer answer;
+        if (counted.size() >= 60) {
+            ++refused;
+            answer = json_answer(R"({"message": "You are making requests too quickly."})", 429);
+            answer.headers = {{"Retry-After", "5"}};
+        } else {
+            counted.push_back(now);
+            answer = answer_of();
+        }
+        const auto used = static_cast<int>(counted.size());
+        answer.headers.push_back({"X-Discogs-Ratelimit", "60"});
+        answer.headers.push_back({"X-Discogs-Ratelimit-Used", std::to_string(used)});
+        answer.headers.push_back({"X-Discogs-Ratelimit-Remaining", std::to_string(60 - used)});
+        return answer;
+    }
+};
+
 // Load all of a 2,000-item folder (20 pages of 100) by a paced client. The service counts the folder's
 // requests over a moving minute as Discogs does, says so in its rate-limit headers and refuses the 61st.
 void load_all_paced(FakeService& service, cw::bench::LatencyProxy& proxy, std::chrono::milliseconds rtt) {
-    struct Window {
-        std::mutex mutex;
-        std::deque<Clock::time_point> counted;
-        int requests = 0;
-        int refused = 0;
-    };
-    auto window = std::make_shared<Window>();
+    auto window = std::make_shared<RateWindow>();
     auto page = cw::test::paged_answer("releases", 2000, [](int i) {
         return nlohmann::json{
             {"id", 10 + i},
@@ -162,26 +189,7 @@ void load_all_paced(FakeService& service, cw::bench::LatencyProxy& proxy, std::c
     });
     service.answer("GET", std::string("/users/") + kUser + "/collection/folders/5/releases",
                    [window, page](const cw::test::RecordedRequest& request) {
-                       std::lock_guard lock(window->mutex);
-                       const auto now = Clock::now();
-                       while (!window->counted.empty() && now - window->counted.front() >= 60s)
-                           window->counted.pop_front();
-                       ++window->requests;
-                       cw::test::CannedAnswer answer;
-                       if (window->counted.size() >= 60) {
-                           ++window->refused;
-                           answer =
-                               json_answer(R"({"message": "You are making requests too quickly."})", 429);
-                           answer.headers = {{"Retry-After", "5"}};
-                       } else {
-                           window->counted.push_back(now);
-                           answer = page(request);
-                       }
-                       const auto used = static_cast<int>(window->counted.size());
-                       answer.headers.push_back({"X-Discogs-Ratelimit", "60"});
-                       answer.headers.push_back({"X-Discogs-Ratelimit-Used", std::to_string(used)});
-                       answer.headers.push_back({"X-Discogs-Ratelimit-Remaining", std::to_string(60 - used)});
-                       return answer;
+                       return window->count([&] { return page(request); });
                    });
     DiscogsClient client("https://127.0.0.1:" + std::to_string(proxy.port()) + "/",
                          cw::http::Limits{.trusted_certificates = service.certificate_file()});
@@ -204,14 +212,91 @@ void load_all_paced(FakeService& service, cw::bench::LatencyProxy& proxy, std::c
                 millis / static_cast<double>(rtt.count()));
 }
 
+// The background check of an unchanged 10,000-item copy (100 pages) by a client paced as the program's
+// background is, while the user reads every two seconds through a client that shares its pacer. The user's
+// reads are timed before the check (alone) and during it.
+void background_pass(FakeService& service, cw::bench::LatencyProxy& proxy, std::chrono::milliseconds rtt) {
+    auto window = std::make_shared<RateWindow>();
+    auto page = cw::test::paged_answer("releases", 10000, [](int i) {
+        return nlohmann::json{
+            {"id", 10 + i},
+            {"instance_id", 1 + i},
+            {"folder_id", 6},
+            {"basic_information", {{"id", 10 + i}, {"title", "Record " + std::to_string(i)}}}};
+    });
+    service.answer("GET", std::string("/users/") + kUser + "/collection/folders/6/releases",
+                   [window, page](const cw::test::RecordedRequest& request) {
+                       return window->count([&] { return page(request); });
+                   });
+    service.answer("GET", "/artists/9", [window](const cw::test::RecordedRequest&) {
+        return window->count([] { return json_answer(R"({"id": 9, "name": "Night Shift"})"); });
+    });
+    DiscogsClient client("https://127.0.0.1:" + std::to_string(proxy.port()) + "/",
+                         cw::http::Limits{.trusted_certificates = service.certificate_file()});
+    client.pace_with(std::make_shared<cw::RatePacer>());
+    const DiscogsClient background = client.in_background();
+    auto user_read = [&] {
+        const Clock::time_point start = Clock::now();
+        if (auto answer = client.request_json("GET", "artists/9", {}, kToken); !answer) {
+            std::fprintf(stderr, "a user read failed: %s\n", answer.error().full_text().c_str());
+            std::exit(1);
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> alone;
+    for (int i = 0; i < 5; ++i)
+        alone.push_back(user_read());
+
+    std::atomic<bool> done{false};
+    double pass_millis = 0;
+    const int requests_before = window->requests;
+    std::thread pass([&] {
+        const Clock::time_point start = Clock::now();
+        auto all = cw::catalogue::load_all(cw::catalogue::ListKind::Collection,
+                                           [&](std::int64_t number) {
+                                               return cw::catalogue::fetch_collection_page(
+                                                   background, kUser, 6, number,
+                                                   cw::catalogue::PageOrder::Service, kToken);
+                                           },
+                                           {});
+        pass_millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!all || all->size() != 10000) {
+            std::fprintf(stderr, "the background pass failed\n");
+            std::exit(1);
+        }
+        done = true;
+    });
+    std::vector<double> during;
+    while (!done) {
+        during.push_back(user_read());
+        std::this_thread::sleep_for(2s);
+    }
+    pass.join();
+    std::sort(alone.begin(), alone.end());
+    std::sort(during.begin(), during.end());
+    std::printf(
+        "| %lld ms | %d | %d | %.0f | %.0f | %zu | %.0f | %.0f |\n", static_cast<long long>(rtt.count()),
+        window->requests - requests_before - static_cast<int>(during.size()), window->refused,
+        pass_millis / 1000, alone[alone.size() / 2], during.size(), during[during.size() / 2], during.back());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int sessions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     cw::test::ScopedEnvironment env;
     env.clear_proxies();
     FakeService service(cw::test::FakeServiceOptions{.tls = true});
     answer_like_the_service(service);
+    if (argc > 1 && std::string(argv[1]) == "background") {
+        std::printf("A background check of an unchanged 10,000-item copy while the user reads every 2 s\n\n");
+        std::printf(
+            "| RTT | pages | refused (429) | pass s | user read alone ms (median) | user reads during "
+            "| median ms | longest ms |\n|---|---|---|---|---|---|---|---|\n");
+        cw::bench::LatencyProxy proxy(service.port(), 150ms);
+        background_pass(service, proxy, 150ms);
+        return 0;
+    }
+    int sessions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     std::printf("%d sessions per row, median; round trips = time / RTT\n\n", sessions);
     std::printf(

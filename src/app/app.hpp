@@ -195,6 +195,11 @@ struct App {
     // Runs every request, off the window's thread.
     RequestWorker worker;
     std::optional<Activity> activity;
+    // Keeps the lists of the local copy fresh beside the user's activity (see copy_freshness.hpp): a thread
+    // of its own, whose reads leave the user's requests their room; closing stops it.
+    RequestWorker background;
+    // The lists a background check is queued or running for.
+    std::vector<catalogue::ListKey> background_checks;
     // Answers that come back after the app is gone find this expired and are dropped.
     std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
     // Counts the folder choices; a choice loads only while it is still the last one when its pause ends.

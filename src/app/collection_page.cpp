@@ -214,7 +214,7 @@ struct CollectionAnswer {
     Result<std::string> value = std::string();
     std::optional<std::size_t> folder_selection;
     std::int64_t folder_id = 0;
-    Paged<catalogue::CatalogueItem> items;
+    ListRead items;
 };
 
 // Whether a failed request is the service's own refusal of this one request (the field definitions of a
@@ -267,7 +267,7 @@ Result<CollectionAnswer> read_collection(const RequestContext& context, const st
 // folders, the move targets and the items as they were, so the move targets always name the folders a change
 // is sent for.
 void show_collection(App& app, const std::string& user, CollectionAnswer answer,
-                     const std::optional<ListPlace>& place) {
+                     const std::optional<ListPlace>& place, std::optional<ChangeKind> change) {
     const std::vector<std::string> labels = folder_labels(answer.folders);
     const std::string value = answer.value ? answer.value.value() : std::string();
     if (auto state = app.state.write()) {
@@ -280,7 +280,7 @@ void show_collection(App& app, const std::string& user, CollectionAnswer answer,
     app.ui.set_selection(C::folder_combo, answer.folder_selection);
     app.filling_folders = false;
     app.ui.set_text(C::collection_stats_box, value);
-    show_reloaded(app, kList, user, answer.folder_id, std::move(answer.items), place);
+    show_reloaded(app, kList, user, answer.folder_id, std::move(answer.items), place, change);
 }
 
 // Loads `user`'s folders and the items of the chosen one, keeping the user's place when one is given.
@@ -306,7 +306,7 @@ void reload_collection(App& app, const std::string& user, const std::optional<Li
                 say_reload_failed(app, change, answer.error());
                 return;
             }
-            show_collection(app, user, std::move(answer.value()), place);
+            show_collection(app, user, std::move(answer.value()), place, change);
         });
 }
 

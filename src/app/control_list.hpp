@@ -159,6 +159,9 @@
     X(token_help_label, label(kSet, {12, 124, 1320, 20}), "") \
     X(language_label, label(kSet, {12, 158, 240, 20}, "Language"), "LanguageLabel") \
     X(language_combo, drop_down(kSet, {12, 182, 260, 220}, "English"), "") \
+    X(keep_copy_fresh_label, label(kSet, {300, 158, 620, 20}, "Keep the local copy up to date in the background"), \
+      "KeepCopyFreshLabel") \
+    X(keep_copy_fresh_combo, drop_down(kSet, {300, 182, 200, 80}, "On"), "") \
     X(shortcuts_label, label(kSet, {12, 224, 240, 20}, "Keyboard shortcuts"), "ShortcutSettingsLabel") \
     X(shortcuts_help_label, label(kSet, {12, 248, 420, 50}), "ShortcutSettingsHelpText") \
     X(shortcuts_list, list(kSet, {12, 304, 420, 380}), "") \

@@ -158,6 +158,31 @@ void show_records(App& app, const OwnList& list, std::vector<CatalogueItem> reco
                unchanged);
 }
 
+void update_records(App& app, const OwnList& list, std::vector<CatalogueItem> records) {
+    const std::optional<ListPlace> place = place_in_list(app, list);
+    std::optional<std::int64_t> unchanged;
+    if (place) {
+        const std::optional<CatalogueItem> before = selected_record(app, list);
+        for (const CatalogueItem& record : records) {
+            if (catalogue::item_key(list.kind, record) == place->id) {
+                if (before && *before == record) {
+                    unchanged = place->id;
+                }
+                break;
+            }
+        }
+    }
+    ShownLines shown;
+    if (auto state = app.state.write()) {
+        ListView& view = list.slice.write(*state).view;
+        view.records = std::move(records);
+        view.index.reset();
+        shown = take_shown(*state, list);
+    }
+    show_lines(app, list, shown, line_to_select(shown.keys, place, [](std::int64_t key) { return key; }),
+               unchanged);
+}
+
 void show_filtered(App& app, const OwnList& list) {
     const std::optional<ListPlace> current = place_in_list(app, list);
     const std::string query = filter_text(app, list);

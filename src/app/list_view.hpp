@@ -27,6 +27,11 @@ enum class ShowMode { Replace, Append };
 void show_records(App& app, const OwnList& list, std::vector<catalogue::CatalogueItem> records, ShowMode mode,
                   const std::optional<ListPlace>& place);
 
+// Takes `records` as the whole list in place of what it holds, read again in the background: the line
+// selected stays on its entry (or on the line where it was, when the entry went), the editor keeps what the
+// user typed unless its own entry changed, and nothing moves the focus.
+void update_records(App& app, const OwnList& list, std::vector<catalogue::CatalogueItem> records);
+
 // Shows the list again after its filter text or its order changed, on the same entry while it is shown. An
 // entry the filter leaves out is selected again once it shows again. Says how many are shown.
 void show_filtered(App& app, const OwnList& list);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/activity.hpp"
+#include "app/copy_freshness.hpp"
 #include "app/details_page.hpp"
 #include "app/reload.hpp"
 #include "app/settings_save.hpp"
@@ -36,20 +37,26 @@ void refresh_list(App& app, const OwnList& list) {
     }
 }
 
-Result<Paged<CatalogueItem>> read_list(const RequestContext& context, const OwnList& list,
-                                       const catalogue::ListKey& key, std::int64_t pages) {
+Result<ListRead> read_list(const RequestContext& context, const OwnList& list, const catalogue::ListKey& key,
+                           std::int64_t pages) {
     // A list kept whole in the local copy is brought up to date instead of read again page by page.
     if (auto copy = refreshed_copy(context.catalogue, context.client, context.token, list, key)) {
-        const Pagination whole = whole_list_pagination(copy->size());
-        return Paged<CatalogueItem>{.items = std::move(*copy), .pagination = whole};
+        const Pagination whole = whole_list_pagination(copy->items.size());
+        return ListRead{.entries = {.items = std::move(copy->items), .pagination = whole},
+                        .copy_seconds = copy->saved_seconds};
     }
-    return fetch_first_pages<CatalogueItem>(pages, [&](std::int64_t page) {
+    auto read = fetch_first_pages<CatalogueItem>(pages, [&](std::int64_t page) {
         return list.read_page(context.client, key, page, catalogue::PageOrder::Service, context.token);
     });
+    if (!read) {
+        return read.error();
+    }
+    return ListRead{.entries = std::move(read.value())};
 }
 
 void show_reloaded(App& app, const OwnList& list, const std::string& owner, std::int64_t folder,
-                   Paged<CatalogueItem> entries, const std::optional<ListPlace>& place) {
+                   ListRead read, const std::optional<ListPlace>& place, std::optional<ChangeKind> change) {
+    Paged<CatalogueItem>& entries = read.entries;
     const std::size_t count = entries.items.size();
     if (auto state = app.state.write()) {
         OwnListState& slice = list.slice.write(*state);
@@ -59,9 +66,19 @@ void show_reloaded(App& app, const OwnList& list, const std::string& owner, std:
         state->settings_store.settings().*(list.settings.browse_user) = owner;
     }
     show_records(app, list, std::move(entries.items), ShowMode::Replace, place);
-    set_status(app, list_loaded_status(app, list, count, entries.pagination));
+    std::string status = list_loaded_status(app, list, count, entries.pagination);
+    if (read.copy_seconds) {
+        if (std::string age = copy_age_text(app, *read.copy_seconds); !age.empty()) {
+            status += " " + age;
+        }
+    }
+    set_status(app, status);
     // The list is shown even when its user cannot be remembered; the failure is said after it.
     save_settings_members(app, {list.settings.browse_user_member});
+    if (read.copy_seconds && !change) {
+        check_copy_in_background(app, list,
+                                 catalogue::ListKey{.user = owner, .kind = list.kind, .folder_id = folder});
+    }
 }
 
 void say_reload_failed(App& app, std::optional<ChangeKind> change, const Error& error) {

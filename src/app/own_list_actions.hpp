@@ -29,15 +29,23 @@ bool is_own(App& app, const OwnList& list);
 // Refresh: reads the list of the user typed, or says that none is.
 void refresh_list(App& app, const OwnList& list);
 
+// A list as a reload read it: its entries, and when they came from the local copy, when the copy was last
+// read whole (seconds since 1970).
+struct ListRead {
+    Paged<catalogue::CatalogueItem> entries = {};
+    std::optional<std::int64_t> copy_seconds = std::nullopt;
+};
+
 // Reads the list `key` names: from the local copy brought up to date when the copy holds it whole, else its
 // first `pages` pages (on the worker).
-Result<Paged<catalogue::CatalogueItem>> read_list(const RequestContext& context, const OwnList& list,
-                                                  const catalogue::ListKey& key, std::int64_t pages);
+Result<ListRead> read_list(const RequestContext& context, const OwnList& list, const catalogue::ListKey& key,
+                           std::int64_t pages);
 
 // Takes over a list read again for `owner` (folder `folder`) and shows it on `place`, saying how many were
-// loaded; the user is kept as the one whose list was last shown.
+// loaded (and how old the copy is, when it is more than a day old); the user is kept as the one whose list
+// was last shown. A list shown from the copy by a Refresh (no `change`) is then checked in the background.
 void show_reloaded(App& app, const OwnList& list, const std::string& owner, std::int64_t folder,
-                   Paged<catalogue::CatalogueItem> entries, const std::optional<ListPlace>& place);
+                   ListRead read, const std::optional<ListPlace>& place, std::optional<ChangeKind> change);
 
 // A reload failed: after a change, that the change was made but not shown; else the error.
 void say_reload_failed(App& app, std::optional<ChangeKind> change, const Error& error);

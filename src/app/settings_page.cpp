@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/activity.hpp"
+#include "app/copy_freshness.hpp"
 #include "app/details_page.hpp"
 #include "app/own_list.hpp"
 #include "app/page.hpp"
@@ -152,6 +153,8 @@ void finish_sign_in(App& app, const Identity& identity, bool new_token) {
         reword_owned_lines(app);
         set_status(app, ui_format(app, "SignedInAsTemplate", {identity.display_name}));
     });
+    // The user's lists that the copy last read whole long ago are read again, beside whatever comes next.
+    check_old_copies(app);
 }
 
 void clear_token(App& app) {
@@ -194,6 +197,8 @@ void save_settings(App& app) {
     std::optional<std::string> problem;
     const std::string language{language_code_at(app.ui.selection(C::language_combo))};
     const std::string manifest_url = app.ui.text(C::update_manifest_input);
+    // "On" is the first item; no selection keeps the default.
+    const bool keep_copy_fresh = app.ui.selection(C::keep_copy_fresh_combo).value_or(0) == 0;
     // The user typed on each own list's page becomes the one whose list it shows at the next start.
     std::vector<std::pair<const OwnList*, std::string>> list_users;
     for (const PageDescription* page : pages()) {
@@ -202,7 +207,7 @@ void save_settings(App& app) {
         }
     }
     SettingsMembers changed{SettingsMember::language_code, SettingsMember::update_manifest_url,
-                            SettingsMember::keyboard_shortcuts};
+                            SettingsMember::keyboard_shortcuts, SettingsMember::keep_copy_fresh};
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
         auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer, pages().size());
@@ -211,6 +216,7 @@ void save_settings(App& app) {
         } else {
             settings.language_code = language;
             settings.update_manifest_url = manifest_url;
+            settings.keep_copy_fresh = keep_copy_fresh;
             settings.keyboard_shortcuts = std::move(canonical.value());
             for (const auto& [list, user] : list_users) {
                 settings.*(list->settings.browse_user) = user;
@@ -323,11 +329,16 @@ void reword_settings_page(App& app) {
         languages.emplace_back(language.display_name);
     }
     std::string active_language;
+    bool keep_copy_fresh = true;
     if (auto state = app.state.read()) {
         active_language = state->localizer.language_code();
+        keep_copy_fresh = state->settings_store.settings().keep_copy_fresh;
     }
     app.ui.set_items(C::language_combo, languages);
     app.ui.set_selection(C::language_combo, language_index(active_language));
+    app.ui.set_items(C::keep_copy_fresh_combo,
+                     {ui_text(app, "KeepCopyFreshOn"), ui_text(app, "KeepCopyFreshOff")});
+    app.ui.set_selection(C::keep_copy_fresh_combo, keep_copy_fresh ? 0 : 1);
     refresh_signed_in_label(app);
     refresh_shortcut_list(app);
 }

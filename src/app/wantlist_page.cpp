@@ -107,12 +107,12 @@ void reload_wantlist(App& app, const std::string& user, const std::optional<List
         [context = request_context(app), key, pages = pages_to_reload(place, shown)] {
             return read_list(context, kList, key, pages);
         },
-        [user, place, change](App& app, Result<Paged<catalogue::CatalogueItem>> entries) {
+        [user, place, change](App& app, Result<ListRead> entries) {
             if (!entries) {
                 say_reload_failed(app, change, entries.error());
                 return;
             }
-            show_reloaded(app, kList, user, 0, std::move(entries.value()), place);
+            show_reloaded(app, kList, user, 0, std::move(entries.value()), place, change);
         });
 }
 

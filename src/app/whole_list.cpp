@@ -312,9 +312,9 @@ Pagination whole_list_pagination(std::size_t entries) {
         .page = pages, .pages = pages, .per_page = catalogue::kLoadPageSize, .items = count, .next_url = {}};
 }
 
-std::optional<std::vector<CatalogueItem>> refreshed_copy(
-    const std::shared_ptr<catalogue::CatalogueStore>& store, const DiscogsClient& client,
-    const AccessToken& token, const OwnList& list, const catalogue::ListKey& key) {
+std::optional<catalogue::StoredList> refreshed_copy(const std::shared_ptr<catalogue::CatalogueStore>& store,
+                                                    const DiscogsClient& client, const AccessToken& token,
+                                                    const OwnList& list, const catalogue::ListKey& key) {
     if (!store || !settle_unsure(*store, client, token, list, key)) {
         return std::nullopt;
     }
@@ -329,17 +329,14 @@ std::optional<std::vector<CatalogueItem>> refreshed_copy(
     if (!outcome || !outcome->whole) {
         return std::nullopt;
     }
-    const auto now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    if (!outcome->added.empty() && !store->add_newest(key, outcome->added, now)) {
+    if (!outcome->added.empty() && !store->add_newest(key, outcome->added)) {
         return std::nullopt;
     }
     auto stored = store->read_list(key);
     if (!stored || !stored->has_value()) {
         return std::nullopt;
     }
-    return std::move((*stored)->items);
+    return std::move(**stored);
 }
 
 void update_copy(const std::shared_ptr<catalogue::CatalogueStore>& store, const std::string& user,

@@ -24,12 +24,13 @@ catalogue::ListKey whole_list_target(App& app, const OwnList& list);
 void load_whole_list(App& app, const OwnList& list);
 
 // The list `key` from the local copy with the entries added since it was made (read newest first, up to the
-// first one it knows: one request when nothing is new), stored and in the copy's order; none when the copy
-// does not hold the list, a request fails or the service's count says entries went elsewhere (then the pages
-// are read as before, and a Load all puts the copy right). On the worker.
-std::optional<std::vector<catalogue::CatalogueItem>> refreshed_copy(
-    const std::shared_ptr<catalogue::CatalogueStore>& store, const DiscogsClient& client,
-    const AccessToken& token, const OwnList& list, const catalogue::ListKey& key);
+// first one it knows: one request when nothing is new), stored and in the copy's order, with the time of its
+// last whole read; none when the copy does not hold the list, a request fails or the service's count says
+// entries went elsewhere (then the pages are read as before, and a Load all puts the copy right). On the
+// worker.
+std::optional<catalogue::StoredList> refreshed_copy(const std::shared_ptr<catalogue::CatalogueStore>& store,
+                                                    const DiscogsClient& client, const AccessToken& token,
+                                                    const OwnList& list, const catalogue::ListKey& key);
 
 // The entries the service says the list holds, when the list shown is read in part (a Load all cut short,
 // Load more); none when it is whole.

@@ -11,6 +11,11 @@ void ShellTest::write_settings_with_token(const std::string& token, const std::s
     if (!members.empty()) {
         json += ", " + members;
     }
+    // The background check of the local copy reads whole lists after a refresh; the tests of other things
+    // count their requests without it.
+    if (members.find("\"keep_copy_fresh\"") == std::string::npos) {
+        json += R"(, "keep_copy_fresh": false)";
+    }
     json += "}";
     platform.write_settings(json);
 }

@@ -35,10 +35,11 @@ inline constexpr std::uint32_t kControl = 0x11;
 
 inline constexpr KeyModifiers kCtrl{true, false, false};
 
-// Lets the window's gestures wait for the app's settings saves to be answered, as they wait for its requests.
+// Lets the window's gestures wait for the app's settings saves to be answered and its background checks of
+// the local copy to end, as they wait for its requests.
 inline void wait_for_saves(RecordingToolkit& window, const App& app) {
     window.working_elsewhere = [&app, alive = std::weak_ptr<const bool>(app.alive)] {
-        return !alive.expired() && app.settings_writer.unanswered > 0;
+        return !alive.expired() && (app.settings_writer.unanswered > 0 || !app.background_checks.empty());
     };
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "core/catalogue/catalogue_store.hpp"
@@ -284,6 +285,68 @@ TEST_F(WholeListTest, ALoadAllCutShortKeepsAPartAndSaysWhatIsKept) {
     catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
     EXPECT_EQ(store.read_list({.user = "me", .kind = ListKind::Wantlist}).value()->items.size(),
               static_cast<std::size_t>(kEntries));
+}
+
+TEST_F(WholeListTest, ARefreshIsFollowedByABackgroundCheckThatFindsWhatChangedElsewhere) {
+    // Titles changed on the web site after the list was kept whole. The service's limit is high, so that the
+    // background's pacing (a third of it) takes milliseconds here; its reads (in the service's order, where a
+    // refresh reads newest first) wait while `hold` is set.
+    std::set<int> renamed;
+    std::atomic<bool> hold{false};
+    service.answer("GET", "/users/me/wants", [&](const RecordedRequest& r) {
+        while (hold && r.params.find("sort") == r.params.end()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        CannedAnswer answer = page_of(ListKind::Wantlist, r);
+        for (int n : renamed) {
+            char title[16];
+            std::snprintf(title, sizeof title, "Record %03d", n);
+            const std::string from = std::string("\"") + title + "\"";
+            if (auto at = answer.body.find(from); at != std::string::npos) {
+                answer.body.replace(at, from.size(), std::string("\"") + title + " (remastered)\"");
+            }
+        }
+        answer.headers.emplace_back("X-Discogs-Ratelimit", "6000");
+        return answer;
+    });
+    open_signed_in(R"("keep_copy_fresh": true)");
+    ui.set_current_page(3);
+    act("load-all");
+    ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries));
+    renamed = {10, 20};
+    platform.clock += std::chrono::hours(48);
+
+    // The refresh shows the copy and says its age; the user moves in the list while the check reads every
+    // page beside it.
+    std::size_t mark = status_mark();
+    hold = true;
+    ui.auto_settle = false;
+    ui.click(C::refresh_wantlist_button);
+    for (int i = 0; i < 400 && app->activity; ++i) {
+        ui.run_posted(std::chrono::milliseconds(50));
+    }
+    ui.user_select(C::wantlist_items_list, 4);
+    const auto focus = ui.focus();
+    hold = false;
+    ui.auto_settle = true;
+    ui.settle();
+    EXPECT_EQ(statuses_since(mark),
+              (std::vector<std::string>{"Loading data...",
+                                        "Loaded 250 wantlist item(s). The local copy was last read whole on "
+                                        "2024-03-01.",
+                                        "2 entries changed since your copy of 2024-03-01."}));
+    const auto& lines = ui.items_of(C::wantlist_items_list);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kEntries));
+    EXPECT_NE(lines[9].find("Record 010 (remastered)"), std::string::npos) << lines[9];
+    EXPECT_NE(lines[19].find("Record 020 (remastered)"), std::string::npos) << lines[19];
+    EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 4u);
+    EXPECT_EQ(ui.focus(), focus);
+
+    // Nothing changed since: the check says nothing, and the copy is no longer old.
+    mark = status_mark();
+    ui.click(C::refresh_wantlist_button);
+    EXPECT_EQ(statuses_since(mark),
+              (std::vector<std::string>{"Loading data...", "Loaded 250 wantlist item(s)."}));
 }
 
 // A Load all cut short by the program's end goes on at the next start from the first page not read, unless

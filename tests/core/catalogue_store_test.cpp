@@ -97,10 +97,11 @@ TEST(CatalogueStore, RefreshPutsNewestFirstAndOwnChangesReachEveryListTheyBelong
     ASSERT_TRUE(store.replace_list(folder1, {instance(7, 1, "A")}, 1));
     ASSERT_TRUE(store.replace_list(folder2, {instance(8, 2, "B")}, 1));
 
-    ASSERT_TRUE(store.add_newest(all, {instance(11, 1, "New 1"), instance(10, 1, "New 2")}, 2));
+    ASSERT_TRUE(store.add_newest(all, {instance(11, 1, "New 1"), instance(10, 1, "New 2")}));
     EXPECT_EQ(instances_of(store.read_list(all).value()->items), (std::vector<std::int64_t>{11, 10, 7, 8}));
-    EXPECT_EQ(store.read_list(all).value()->saved_seconds, 2);
-    EXPECT_FALSE(store.add_newest({.user = "x"}, {instance(1, 1, "A")}, 2));
+    // A refresh sees only new entries: the list's time stays that of its last whole read.
+    EXPECT_EQ(store.read_list(all).value()->saved_seconds, 1);
+    EXPECT_FALSE(store.add_newest({.user = "x"}, {instance(1, 1, "A")}));
 
     const auto ids = [&](const ListKey& key) { return instances_of(store.read_list(key).value()->items); };
     using Ids = std::vector<std::int64_t>;
@@ -138,7 +139,7 @@ TEST(CatalogueStore, OneUserWhateverTheCaseOfTheName) {
     const ListKey lower{.user = "night owl", .kind = ListKind::Collection, .folder_id = 0};
     EXPECT_EQ(instances_of(store.read_list(lower).value()->items), (std::vector<std::int64_t>{7}));
     EXPECT_EQ(*store.read_keys({.user = "NIGHT OWL"}).value(), (std::vector<std::int64_t>{7}));
-    ASSERT_TRUE(store.add_newest(lower, {instance(8, 1, "B")}, 2));
+    ASSERT_TRUE(store.add_newest(lower, {instance(8, 1, "B")}));
     ASSERT_TRUE(store.apply_change("NIGHT owl", ListKind::Collection, 7, std::nullopt));
     EXPECT_EQ(instances_of(store.read_all("Night Owl", ListKind::Collection).value()),
               (std::vector<std::int64_t>{8}));
@@ -174,6 +175,44 @@ TEST(CatalogueStore, UnsureEntriesStayMarkedUntilReadAgain) {
 }
 
 // A Load all's pages are kept as they arrive, apart from the lists kept whole, until the list is read whole.
+TEST(CatalogueStore, ABackgroundReadTakesThePlaceOfAListOnlyWhereNothingMovedMeanwhile) {
+    testing::ScratchFolder scratch;
+    CatalogueStore store(scratch / "c.sqlite3");
+    const std::vector<CatalogueItem> before{instance(7, 1, "A"), instance(8, 1, "B")};
+    std::vector<CatalogueItem> now = before;
+    now[1].rating = 2;
+    ASSERT_TRUE(store.replace_list(all, before, 10));
+    const ListKey wantlist{.user = "night owl", .kind = ListKind::Wantlist, .folder_id = 0};
+    ASSERT_TRUE(store.replace_list(wantlist, {}, 20));
+
+    // The program changed an entry while the read went on: the read began from another copy.
+    std::vector<CatalogueItem> stale = before;
+    stale[0].title = "Old";
+    EXPECT_FALSE(store.replace_if_unchanged(all, stale, now, 30).value());
+    // A change without an answer is read again by the next refresh, not overwritten.
+    ASSERT_TRUE(store.mark_unsure("Night Owl", ListKind::Collection, {.key = 8, .release_id = 1008}));
+    EXPECT_FALSE(store.replace_if_unchanged(all, before, now, 30).value());
+    ASSERT_TRUE(store.clear_unsure("Night Owl", ListKind::Collection, 8));
+    EXPECT_EQ(store.read_list(all).value()->items, before);
+
+    EXPECT_TRUE(store.replace_if_unchanged(all, before, now, 40).value());
+    EXPECT_EQ(store.read_list(all).value()->items, now);
+    EXPECT_EQ(store.read_list(all).value()->saved_seconds, 40);
+    // Nothing changed: only the time of the whole read moves.
+    EXPECT_TRUE(store.replace_if_unchanged(all, now, now, 50).value());
+    EXPECT_EQ(store.read_list(all).value()->saved_seconds, 50);
+    // A list never read whole is not made by a background read.
+    EXPECT_FALSE(store.replace_if_unchanged({.user = "x"}, {}, now, 60).value());
+
+    const auto times = store.read_list_times("NIGHT OWL").value();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0].first.kind, ListKind::Collection);
+    EXPECT_EQ(times[0].second, 50);
+    EXPECT_EQ(times[1].first.kind, ListKind::Wantlist);
+    EXPECT_EQ(times[1].second, 20);
+    EXPECT_TRUE(store.read_list_times("someone else").value().empty());
+}
+
 TEST(CatalogueStore, APartialReadIsKeptApartUntilTheListIsWhole) {
     testing::ScratchFolder scratch;
     const auto file = scratch / "c.sqlite3";

@@ -161,6 +161,37 @@ TEST(Refresh, AsksForTheNewestPageAndStopsAtTheFirstEntryKnown) {
 }
 
 // An entry whose change got no answer is found again from the page where the copy puts it.
+TEST(CountChanges, EachEntryChangedAddedOrGoneCountsOnce) {
+    const std::vector<CatalogueItem> copy{entry(1), entry(2), entry(3)};
+    const struct {
+        const char* what;
+        void (*edit)(std::vector<CatalogueItem>&);
+        std::size_t changes;
+    } cases[] = {
+        {"nothing", [](std::vector<CatalogueItem>&) {}, 0},
+        {"moved within the list", [](std::vector<CatalogueItem>& l) { std::swap(l[0], l[2]); }, 0},
+        {"rating", [](std::vector<CatalogueItem>& l) { l[1].rating = 5; }, 1},
+        {"field value",
+         [](std::vector<CatalogueItem>& l) { l[0].fields = {{.id = 3, .name = "Notes", .value = "mint"}}; },
+         1},
+        {"folder", [](std::vector<CatalogueItem>& l) { l[2].folder_id = 7; }, 1},
+        {"removal", [](std::vector<CatalogueItem>& l) { l.erase(l.begin()); }, 1},
+        {"addition", [](std::vector<CatalogueItem>& l) { l.push_back(entry(4)); }, 1},
+        {"all at once",
+         [](std::vector<CatalogueItem>& l) {
+             l[1].rating = 5;
+             l.erase(l.begin());
+             l.push_back(entry(4));
+         },
+         3},
+    };
+    for (const auto& c : cases) {
+        std::vector<CatalogueItem> now = copy;
+        c.edit(now);
+        EXPECT_EQ(count_changes(ListKind::Collection, copy, now), c.changes) << c.what;
+    }
+}
+
 TEST(ReadEntryAgain, AWantlistEntryIsFoundNearWhereTheCopyPutsItOrFoundGone) {
     const struct {
         const char* what;

@@ -25,7 +25,8 @@ const Keys kAllKeys = {
     "ExportCollectionMenu", "ExportWantlistMenu", "ExportFileType", "ShortcutExportCollectionAction",
     "ShortcutExportWantlistAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCancelledPartialTemplate", "StatusStoppedPartialTemplate",
-    "StatusExportedPartialTemplate", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
+    "StatusExportedPartialTemplate", "StatusCopyAgeTemplate", "StatusCopyChangedOneTemplate",
+    "StatusCopyChangedTemplate", "KeepCopyFreshLabel", "KeepCopyFreshOn", "KeepCopyFreshOff", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
     "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
     "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
     "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
@@ -124,7 +125,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(kAllKeys.size(), 267u);
+    ASSERT_EQ(kAllKeys.size(), 273u);
     for (const SupportedLanguage& language : kSupportedLanguages) {
         EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,55 @@ TEST(RatePacer, ALongLoadNeverMeetsTheLimitOfAMovingWindow) {
     // 210 requests counted at up to 59 a minute need a little over three minutes of simulated time; the
     // pacing must not make it much more than that.
     EXPECT_LT(now - Clock::time_point{}, 240s);
+}
+
+TEST(RatePacer, TheBackgroundTakesAThirdAndTheUserGoesFirst) {
+    // Ten simulated minutes in 100 ms steps: the background asks for a turn whenever it may; the user reads
+    // at `user_every` (none: not at all). Every answer is counted over the moving minute.
+    const struct {
+        std::optional<milliseconds> user_every;
+        std::size_t most_background_a_minute;
+        std::size_t least_background_total;
+    } cases[] = {
+        {std::nullopt, 20, 190},  // alone: a third of 60
+        {3000ms, 20, 190},        // a user reading 20 a minute leaves the background its share
+        {2000ms, 20, 50},         // 30 a minute: the background gives way before the user nears the limit
+    };
+    for (const auto& c : cases) {
+        RatePacer pacer;
+        Clock::time_point now{};
+        std::deque<Clock::time_point> background;
+        std::deque<Clock::time_point> counted;
+        std::size_t background_total = 0;
+        milliseconds longest_user_wait{0};
+        Clock::time_point next_user = now;
+        const auto answer = [&](Clock::time_point at) {
+            while (!counted.empty() && at - counted.front() >= 60s)
+                counted.pop_front();
+            ASSERT_LT(counted.size(), 60u);
+            counted.push_back(at);
+            pacer.note_answer(at, reading(60, static_cast<int>(counted.size())), true);
+        };
+        for (; now < Clock::time_point{} + 10min; now += 100ms) {
+            if (c.user_every && now >= next_user) {
+                const milliseconds wait = pacer.wait_before_request(now, true);
+                longest_user_wait = std::max(longest_user_wait, wait);
+                answer(now + wait);
+                next_user = now + wait + *c.user_every;
+            }
+            if (pacer.background_turn(now, true) == 0ms) {
+                while (!background.empty() && now - background.front() >= 60s)
+                    background.pop_front();
+                background.push_back(now);
+                ASSERT_LE(background.size(), c.most_background_a_minute);
+                ++background_total;
+                answer(now);
+            }
+        }
+        // A user request waits at most one step of the pacing (a second at 60 a minute).
+        EXPECT_LE(longest_user_wait, 1000ms);
+        EXPECT_GE(background_total, c.least_background_total);
+    }
 }
 
 TEST(RateLimitHeaders, AreReadAsNumbersOrNotAtAll) {

@@ -406,6 +406,31 @@ Result<void> make_tables(sqlite3* db) {
     return made.commit();
 }
 
+// Puts `items` in place of the list, read whole at `now_seconds`, inside the caller's transaction.
+Result<void> write_whole(sqlite3* db, const ListKey& key, const std::vector<CatalogueItem>& items,
+                         std::int64_t now_seconds) {
+    Statement clear(db, "DELETE FROM items WHERE user = ? AND kind = ? AND folder = ?");
+    if (!clear.ok())
+        return database_error(db, "prepare a write");
+    clear.bind(1, key.user);
+    clear.bind(2, kind_number(key.kind));
+    clear.bind(3, key.folder_id);
+    if (clear.step() != SQLITE_DONE)
+        return database_error(db, "clear a list");
+    if (auto inserted = insert_items(db, key, items, 0); !inserted)
+        return inserted;
+    if (auto marked = mark_saved(db, key, now_seconds); !marked)
+        return marked;
+    if (auto dropped = drop_partial(db, key.user, key.kind, key.folder_id); !dropped)
+        return dropped;
+    // The whole list (a collection's folder "All", a wantlist) as the service holds it: no entry of it is
+    // unsure.
+    if (key.folder_id == 0)
+        return run(db, "DELETE FROM unsure WHERE user = ? AND kind = ?", "clear the marks", key.user,
+                   kind_number(key.kind));
+    return success();
+}
+
 }  // namespace
 
 std::filesystem::path catalogue_file(const std::filesystem::path& local_data_folder) {
@@ -538,33 +563,51 @@ Result<void> CatalogueStore::replace_list(const ListKey& given, const std::vecto
     Transaction write(*db);
     if (auto begun = write.begin(); !begun)
         return begun;
-    Statement clear(*db, "DELETE FROM items WHERE user = ? AND kind = ? AND folder = ?");
-    if (!clear.ok())
-        return database_error(*db, "prepare a write");
-    clear.bind(1, key.user);
-    clear.bind(2, kind_number(key.kind));
-    clear.bind(3, key.folder_id);
-    if (clear.step() != SQLITE_DONE)
-        return database_error(*db, "clear a list");
-    if (auto inserted = insert_items(*db, key, items, 0); !inserted)
-        return inserted;
-    if (auto marked = mark_saved(*db, key, now_seconds); !marked)
-        return marked;
-    if (auto dropped = drop_partial(*db, key.user, key.kind, key.folder_id); !dropped)
-        return dropped;
-    // The whole list (a collection's folder "All", a wantlist) as the service holds it: no entry of it is
-    // unsure.
-    if (key.folder_id == 0) {
-        auto settled = run(*db, "DELETE FROM unsure WHERE user = ? AND kind = ?", "clear the marks", key.user,
-                           kind_number(key.kind));
-        if (!settled)
-            return settled;
-    }
+    if (auto written = write_whole(*db, key, items, now_seconds); !written)
+        return written;
     return write.commit();
 }
 
-Result<void> CatalogueStore::add_newest(const ListKey& given, const std::vector<CatalogueItem>& items,
-                                        std::int64_t now_seconds) {
+Result<bool> CatalogueStore::replace_if_unchanged(const ListKey& given,
+                                                  const std::vector<CatalogueItem>& expected,
+                                                  const std::vector<CatalogueItem>& items,
+                                                  std::int64_t now_seconds) {
+    const ListKey key = folded(given);
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Transaction write(*db);
+    if (auto begun = write.begin(); !begun)
+        return begun.error();
+    auto saved = saved_seconds(*db, key);
+    if (!saved)
+        return saved.error();
+    auto held = select_items(*db, key);
+    if (!held)
+        return held.error();
+    Statement marks(*db, "SELECT 1 FROM unsure WHERE user = ? AND kind = ? LIMIT 1");
+    if (!marks.ok())
+        return database_error(*db, "prepare a read");
+    marks.bind(1, key.user);
+    marks.bind(2, kind_number(key.kind));
+    const int marked = marks.step();
+    if (marked != SQLITE_ROW && marked != SQLITE_DONE)
+        return database_error(*db, "read the marks");
+    if (!*saved || *held != expected || marked == SQLITE_ROW)
+        return false;
+    if (items == expected) {
+        if (auto touched = mark_saved(*db, key, now_seconds); !touched)
+            return touched.error();
+    } else if (auto written = write_whole(*db, key, items, now_seconds); !written) {
+        return written.error();
+    }
+    if (auto committed = write.commit(); !committed)
+        return committed.error();
+    return true;
+}
+
+Result<void> CatalogueStore::add_newest(const ListKey& given, const std::vector<CatalogueItem>& items) {
     const ListKey key = folded(given);
     std::lock_guard lock(mutex_);
     auto db = database();
@@ -584,8 +627,6 @@ Result<void> CatalogueStore::add_newest(const ListKey& given, const std::vector<
     if (auto inserted = insert_items(*db, key, items, *lowest - static_cast<std::int64_t>(items.size()));
         !inserted)
         return inserted;
-    if (auto marked = mark_saved(*db, key, now_seconds); !marked)
-        return marked;
     return write.commit();
 }
 
@@ -739,6 +780,30 @@ Result<std::vector<UnsureEntry>> CatalogueStore::read_unsure(std::string_view gi
     if (stepped != SQLITE_DONE)
         return database_error(*db, "read the marks");
     return entries;
+}
+
+Result<std::vector<std::pair<ListKey, std::int64_t>>> CatalogueStore::read_list_times(
+    std::string_view given_user) {
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Statement select(*db,
+                     "SELECT kind, folder, saved_seconds FROM lists WHERE user = ? ORDER BY kind, folder");
+    if (!select.ok())
+        return database_error(*db, "prepare a read");
+    const std::string user = folded_user(given_user);
+    select.bind(1, user);
+    std::vector<std::pair<ListKey, std::int64_t>> lists;
+    int stepped;
+    while ((stepped = select.step()) == SQLITE_ROW) {
+        const ListKind kind = select.integer(0) == 0 ? ListKind::Collection : ListKind::Wantlist;
+        lists.emplace_back(ListKey{.user = user, .kind = kind, .folder_id = select.integer(1)},
+                           select.integer(2));
+    }
+    if (stepped != SQLITE_DONE)
+        return database_error(*db, "read a list");
+    return lists;
 }
 
 Result<void> CatalogueStore::keep_pages(const ListKey& given, const std::vector<CatalogueItem>& items,

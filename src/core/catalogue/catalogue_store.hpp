@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
@@ -29,7 +30,7 @@ inline constexpr std::string_view kStoreFailedMessage = "the local copy could no
 // A list as it was stored: its entries in the service's order, newest additions first after a refresh.
 struct StoredList {
     std::vector<CatalogueItem> items = {};
-    std::int64_t saved_seconds = 0;  // when it was last written whole or refreshed, seconds since 1970
+    std::int64_t saved_seconds = 0;  // when it was last read whole, seconds since 1970
 };
 
 // An entry whose change went out without an answer: the service may or may not have made it, so the copy's
@@ -73,9 +74,16 @@ class CatalogueStore {
     // Replaces the list with `items` (a Load all), in their order.
     Result<void> replace_list(const ListKey& key, const std::vector<CatalogueItem>& items,
                               std::int64_t now_seconds);
-    // Puts `items` (newest first) before the stored ones (a refresh); fails when the list is not stored.
-    Result<void> add_newest(const ListKey& key, const std::vector<CatalogueItem>& items,
-                            std::int64_t now_seconds);
+    // Puts `items` (newest first) before the stored ones (a refresh); fails when the list is not stored. The
+    // list's time stays that of its last whole read: entries changed elsewhere are not seen by a refresh.
+    Result<void> add_newest(const ListKey& key, const std::vector<CatalogueItem>& items);
+    // A whole list read in the background: takes `items` in place of the list only when the copy still holds
+    // `expected` (what the read began from) and no entry of the user's list is unsure, so that a change made
+    // meanwhile is not undone; false when it did not. Taken, the list counts as read whole at `now_seconds`.
+    Result<bool> replace_if_unchanged(const ListKey& key, const std::vector<CatalogueItem>& expected,
+                                      const std::vector<CatalogueItem>& items, std::int64_t now_seconds);
+    // The user's lists the copy holds whole, each with when it was last read whole.
+    Result<std::vector<std::pair<ListKey, std::int64_t>>> read_list_times(std::string_view user);
     // Every entry of the user's stored lists of `kind`, each once (by item_key), in list order.
     Result<std::vector<CatalogueItem>> read_all(std::string_view user, ListKind kind);
 

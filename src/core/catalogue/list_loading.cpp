@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -209,6 +210,28 @@ Result<std::optional<CatalogueItem>> read_entry_again(ListKind kind, const Entry
         item = std::move(one.front());
     }
     return std::optional<CatalogueItem>(std::move(item));
+}
+
+std::size_t count_changes(ListKind kind, const std::vector<CatalogueItem>& before,
+                          const std::vector<CatalogueItem>& after) {
+    std::unordered_map<std::int64_t, const CatalogueItem*> old;
+    old.reserve(before.size());
+    for (const CatalogueItem& item : before) {
+        old.emplace(item_key(kind, item), &item);
+    }
+    std::size_t changes = 0;
+    for (const CatalogueItem& item : after) {
+        auto found = old.find(item_key(kind, item));
+        if (found == old.end()) {
+            ++changes;
+            continue;
+        }
+        if (!(*found->second == item)) {
+            ++changes;
+        }
+        old.erase(found);
+    }
+    return changes + old.size();
 }
 
 std::string load_progress_text(ListKind kind, std::int64_t page, std::int64_t pages, const Localizer& words) {

@@ -91,6 +91,11 @@ Result<std::optional<CatalogueItem>> read_entry_again(ListKind kind, const Entry
                                                       const PageFetcher& fetch_newest,
                                                       const FolderReader& folders);
 
+// How many entries differ between the copy `before` and the list as read now (`after`): changed, added or
+// gone, matched by item_key; a move within the list alone is no change.
+std::size_t count_changes(ListKind kind, const std::vector<CatalogueItem>& before,
+                          const std::vector<CatalogueItem>& after);
+
 // "Loading collection: page 12 of 40" (or wantlist) in the language of `words`.
 std::string load_progress_text(ListKind kind, std::int64_t page, std::int64_t pages, const Localizer& words);
 // "Discogs asks to wait; going on in 30 seconds" in the language of `words`.

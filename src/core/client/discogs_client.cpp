@@ -171,6 +171,14 @@ http::Outcome DiscogsClient::send_paced(const http::Request& request, bool signe
         return http::Failure{http::Stage::Send, Error(std::string(http::kCancelledCause))};
     };
     for (int refusals = 0;; ++refusals) {
+        while (background_) {
+            const std::chrono::milliseconds turn =
+                pacer_->background_turn(RatePacer::Clock::now(), signed_in);
+            if (turn == std::chrono::milliseconds(0))
+                break;
+            if (!wait_for(turn))
+                return cancelled();
+        }
         if (!wait(pacer_->wait_before_request(RatePacer::Clock::now(), signed_in), false))
             return cancelled();
         http::Outcome outcome = session_->send(request);

@@ -74,6 +74,13 @@ class DiscogsClient {
         copy.wait_reporter_ = std::move(reporter);
         return copy;
     }
+    // A copy whose reads go in the background, beside the user's: paced further so that they take at most a
+    // third of the limit and never the room the user's requests need (RatePacer::background_turn).
+    DiscogsClient in_background() const {
+        DiscogsClient copy = *this;
+        copy.background_ = true;
+        return copy;
+    }
     static constexpr int kMaxRefusals = 5;
 
     // One request, no body; every parameter travels in the query string. Returns the parsed JSON value
@@ -98,6 +105,7 @@ class DiscogsClient {
     std::shared_ptr<http::Session> session_;
     std::shared_ptr<RatePacer> pacer_;
     WaitReporter wait_reporter_;
+    bool background_ = false;
 };
 
 }  // namespace cw

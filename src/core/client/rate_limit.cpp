@@ -82,6 +82,33 @@ milliseconds RatePacer::wait_before_request(Clock::time_point now, bool signed_i
     return milliseconds(0);
 }
 
+milliseconds RatePacer::background_turn(Clock::time_point now, bool signed_in) {
+    std::lock_guard lock(mutex_);
+    forget_old(now);
+    while (!background_.empty() && now - background_.front() >= kRateWindow)
+        background_.pop_front();
+    const int limit_now = limit(signed_in);
+    const int share = std::max(1, limit_now / 3);
+    const auto spacing = std::chrono::duration_cast<Clock::duration>(kRateWindow) / share;
+    milliseconds wait(0);
+    if (!background_.empty())
+        wait = std::max(wait, until(now, background_.back() + spacing));
+    if (static_cast<int>(background_.size()) >= share)
+        wait = std::max(wait, until(now, background_[background_.size() - static_cast<std::size_t>(share)] +
+                                             kRateWindow));
+    const int used = others(now) + static_cast<int>(answers_.size());
+    if (used >= limit_now - share) {
+        // The user's requests have the window: ask again once one of ours leaves it, or a step later.
+        const int excess = used - (limit_now - share) + 1;
+        wait = std::max(wait, excess <= static_cast<int>(answers_.size())
+                                  ? until(now, answers_[static_cast<std::size_t>(excess - 1)] + kRateWindow)
+                                  : std::chrono::ceil<milliseconds>(spacing));
+    }
+    if (wait == milliseconds(0))
+        background_.push_back(now);
+    return wait;
+}
+
 void RatePacer::note_answer(Clock::time_point now, const RateLimitReading& reading, bool signed_in) {
     std::lock_guard lock(mutex_);
     forget_old(now);

@@ -51,6 +51,12 @@ class RatePacer {
     std::chrono::milliseconds wait_after_refusal(Clock::time_point now,
                                                  std::optional<std::chrono::seconds> retry_after);
 
+    // For a read in the background (the local copy kept fresh): nothing when it may go now, and then its turn
+    // is taken; else how long to wait before asking again. The background takes at most a third of the
+    // limit, spread evenly over the window, and none of the room the user's own requests need: it waits
+    // while more than two thirds of the window are used.
+    std::chrono::milliseconds background_turn(Clock::time_point now, bool signed_in);
+
   private:
     void forget_old(Clock::time_point now);
     int limit(bool signed_in) const;
@@ -58,6 +64,8 @@ class RatePacer {
 
     std::mutex mutex_;
     std::deque<Clock::time_point> answers_;
+    // When the background's requests went out, over the last window.
+    std::deque<Clock::time_point> background_;
     std::optional<int> limit_;
     // Requests the service counted that are not ours, as of `others_at_`.
     int others_ = 0;

@@ -24,7 +24,7 @@ struct MemberName {
     std::string_view name;
 };
 
-constexpr std::array<MemberName, 13> kMembers = {{
+constexpr std::array<MemberName, 14> kMembers = {{
     {SettingsMember::language_code, "language_code"},
     {SettingsMember::update_manifest_url, "update_manifest_url"},
     {SettingsMember::encrypted_token, "encrypted_token"},
@@ -38,6 +38,7 @@ constexpr std::array<MemberName, 13> kMembers = {{
     {SettingsMember::collection_sort_direction, "collection_sort_direction"},
     {SettingsMember::wantlist_sort_key, "wantlist_sort_key"},
     {SettingsMember::wantlist_sort_direction, "wantlist_sort_direction"},
+    {SettingsMember::keep_copy_fresh, "keep_copy_fresh"},
 }};
 
 std::optional<SettingsMember> member_named(std::string_view name) {
@@ -158,6 +159,8 @@ void copy_member(SettingsMember member, const AppSettings& from, AppSettings& to
         to.keyboard_shortcuts = from.keyboard_shortcuts;
     } else if (member == SettingsMember::search_history) {
         to.search_history = from.search_history;
+    } else if (member == SettingsMember::keep_copy_fresh) {
+        to.keep_copy_fresh = from.keep_copy_fresh;
     } else {
         to.search_history_sort_order = from.search_history_sort_order;
     }
@@ -202,6 +205,12 @@ bool read_member(SettingsMember member, const Json& value, AppSettings& settings
             }
             return whole;
         }
+        case SettingsMember::keep_copy_fresh:
+            if (!value.is_boolean()) {
+                return false;
+            }
+            settings.keep_copy_fresh = value.get<bool>();
+            return true;
         default: {
             auto variant = json_variant_name(value);
             auto order = variant ? search_history_sort_order_from_name(*variant) : std::nullopt;
@@ -232,6 +241,8 @@ nlohmann::ordered_json member_json(SettingsMember member, const AppSettings& set
         }
         case SettingsMember::search_history_sort_order:
             return std::string(search_history_sort_order_name(settings.search_history_sort_order));
+        case SettingsMember::keep_copy_fresh:
+            return settings.keep_copy_fresh;
         default:
             return settings.*text_field(member);
     }

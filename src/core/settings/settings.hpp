@@ -32,6 +32,8 @@ struct AppSettings {
     std::string collection_sort_direction;
     std::string wantlist_sort_key;
     std::string wantlist_sort_direction;
+    // Whether the lists the local copy holds whole are checked against the service in the background.
+    bool keep_copy_fresh = true;
 
     bool operator==(const AppSettings&) const = default;
 };
@@ -51,6 +53,7 @@ enum class SettingsMember {
     collection_sort_direction,
     wantlist_sort_key,
     wantlist_sort_direction,
+    keep_copy_fresh,
 };
 
 // Some members of AppSettings: those one action changed.
