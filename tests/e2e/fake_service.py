@@ -175,8 +175,10 @@ def search_answer(params):
             "results": results}
 
 
-# A collector's folder of 250 records, "Record 001" to "Record 250", in pages of up to 100.
+# A collector's folder of 250 records, "Record 001" to "Record 250", in pages of up to 100; each rated 0
+# unless the rating was changed "on the web site" here (record number -> rating).
 CRATE_SIZE = 250
+CRATE_RATINGS = {}
 
 
 def crate_page(params):
@@ -191,7 +193,7 @@ def crate_page(params):
     chosen = numbers[(page - 1) * per_page:page * per_page]
     pages = (CRATE_SIZE + per_page - 1) // per_page
     return {"pagination": {"per_page": per_page, "items": CRATE_SIZE, "page": page, "pages": pages},
-            "releases": [{"id": 7000 + n, "instance_id": 8000 + n, "folder_id": 1, "rating": 0,
+            "releases": [{"id": 7000 + n, "instance_id": 8000 + n, "folder_id": 1, "rating": CRATE_RATINGS.get(n, 0),
                           "date_added": "2020-01-01T00:00:%02d-00:00" % (n % 60),
                           "basic_information": {"id": 7000 + n, "title": "Record %03d" % n, "year": 1999,
                                                 "artists": [{"name": "Crate Band"}]}}
@@ -324,6 +326,12 @@ class FakeService:
     def count(self, path, method="GET"):
         with self._lock:
             return sum(1 for r in self.requests if r["path"] == path and r["method"] == method)
+
+    def count_newest_first(self, path):
+        """The reads of `path` newest first: a refresh's, not a whole read's."""
+        with self._lock:
+            return sum(1 for r in self.requests
+                       if r["path"] == path and r["params"].get("sort_order") == ["desc"])
 
     def searches(self):
         with self._lock:

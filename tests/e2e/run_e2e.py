@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import (CheckFailed, Orca, Skipped, Window, ask_window_to_close, check, control_id, key,  # noqa: E402
                      pump, screenshot, type_text, wait_until)
+import fake_service  # noqa: E402
 from fake_service import FakeService  # noqa: E402
 
 PAGES = ["Search", "Details", "Collection", "Wantlist", "Settings"]
@@ -715,17 +716,27 @@ def whole_collection_filtered(run):
     finally:
         window.close()
 
+    # Between the two runs a record's rating is changed on the web site: the refresh shows the copy, and the
+    # check in the background that follows it finds the change and puts it in its line.
+    fake_service.CRATE_RATINGS[5] = 4
     window = run.start_window("catalogue", again=True)
     try:
-        before = run.service.count(releases)
+        before = run.service.count_newest_first(releases)
         go_to_page(window, "Collection")
         window.tab_to("collection_user_input")
         key("Return")
         window.wait_status("Loaded 250 collection item(s).")
-        check(run.service.count(releases) - before <= 1,
-              "the refresh asked for %d pages" % (run.service.count(releases) - before))
+        asked = run.service.count_newest_first(releases) - before
+        check(asked <= 1, "the refresh asked for %d pages" % asked)
         check(len(window.rows("collection_items_list")) == 250, "the folder is not shown whole after the restart")
+        said = wait_until(lambda: [text for text in window.status_shown
+                                   if text.startswith("1 entry changed since your copy of ")], 60,
+                          "the background check to say the change (the status reads %r)" % window.status())
+        check(len(said) == 1, "the change was said %d times" % len(said))
+        row = next((row for row in window.rows("collection_items_list") if "Record 005" in row), "")
+        check("Rating 4." in row, "the changed rating is not in its line: %r" % row)
     finally:
+        fake_service.CRATE_RATINGS.clear()
         window.close()
 
 
@@ -1337,7 +1348,8 @@ def main():
             run.test("the close box ends the program with status 0, saving nothing", close_box_ends_the_program,
                      run)
             run.test("Repeat last status shows the status again", repeat_last_status, run)
-            run.test("Load all reads a 250-record folder; Filter narrows it, Escape clears it; a refresh after a restart is one request",
+            run.test("Load all reads a 250-record folder; Filter narrows it, Escape clears it; after a restart a "
+                     "refresh is one request and a rating changed meanwhile shows without another action",
                      whole_collection_filtered, run)
             run.test("every control of every page on screen with its whole text, in six languages (%dx%d)" %
                      _screen_size(), layout_fits_the_screen, run)

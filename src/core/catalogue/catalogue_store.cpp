@@ -508,6 +508,19 @@ Result<sqlite3*> CatalogueStore::database() {
     return store_error("cannot open " + file_.string());
 }
 
+Result<void> CatalogueStore::in_write(const std::function<Result<void>(sqlite3*)>& body) {
+    std::lock_guard lock(mutex_);
+    auto db = database();
+    if (!db)
+        return db.error();
+    Transaction write(*db);
+    if (auto begun = write.begin(); !begun)
+        return begun;
+    if (auto done = body(*db); !done)
+        return done;
+    return write.commit();
+}
+
 Result<std::optional<StoredList>> CatalogueStore::read_list(const ListKey& given) {
     const ListKey key = folded(given);
     std::lock_guard lock(mutex_);
@@ -556,16 +569,11 @@ Result<std::optional<std::vector<std::int64_t>>> CatalogueStore::read_keys(const
 Result<void> CatalogueStore::replace_list(const ListKey& given, const std::vector<CatalogueItem>& items,
                                           std::int64_t now_seconds) {
     const ListKey key = folded(given);
-    std::lock_guard lock(mutex_);
-    auto db = database();
-    if (!db)
-        return db.error();
-    Transaction write(*db);
-    if (auto begun = write.begin(); !begun)
-        return begun;
-    if (auto written = write_whole(*db, key, items, now_seconds); !written)
-        return written;
-    return write.commit();
+    return in_write([&](sqlite3* db) -> Result<void> {
+        if (auto written = write_whole(db, key, items, now_seconds); !written)
+            return written;
+        return success();
+    });
 }
 
 Result<bool> CatalogueStore::replace_if_unchanged(const ListKey& given,
@@ -573,61 +581,50 @@ Result<bool> CatalogueStore::replace_if_unchanged(const ListKey& given,
                                                   const std::vector<CatalogueItem>& items,
                                                   std::int64_t now_seconds) {
     const ListKey key = folded(given);
-    std::lock_guard lock(mutex_);
-    auto db = database();
-    if (!db)
-        return db.error();
-    Transaction write(*db);
-    if (auto begun = write.begin(); !begun)
-        return begun.error();
-    auto saved = saved_seconds(*db, key);
-    if (!saved)
-        return saved.error();
-    auto held = select_items(*db, key);
-    if (!held)
-        return held.error();
-    Statement marks(*db, "SELECT 1 FROM unsure WHERE user = ? AND kind = ? LIMIT 1");
-    if (!marks.ok())
-        return database_error(*db, "prepare a read");
-    marks.bind(1, key.user);
-    marks.bind(2, kind_number(key.kind));
-    const int marked = marks.step();
-    if (marked != SQLITE_ROW && marked != SQLITE_DONE)
-        return database_error(*db, "read the marks");
-    if (!*saved || *held != expected || marked == SQLITE_ROW)
-        return false;
-    if (items == expected) {
-        if (auto touched = mark_saved(*db, key, now_seconds); !touched)
-            return touched.error();
-    } else if (auto written = write_whole(*db, key, items, now_seconds); !written) {
+    bool taken = false;
+    auto written = in_write([&](sqlite3* db) -> Result<void> {
+        auto saved = saved_seconds(db, key);
+        if (!saved)
+            return saved.error();
+        auto held = select_items(db, key);
+        if (!held)
+            return held.error();
+        Statement marks(db, "SELECT 1 FROM unsure WHERE user = ? AND kind = ? LIMIT 1");
+        if (!marks.ok())
+            return database_error(db, "prepare a read");
+        marks.bind(1, key.user);
+        marks.bind(2, kind_number(key.kind));
+        const int marked = marks.step();
+        if (marked != SQLITE_ROW && marked != SQLITE_DONE)
+            return database_error(db, "read the marks");
+        if (!*saved || *held != expected || marked == SQLITE_ROW)
+            return success();
+        taken = true;
+        if (items == expected)
+            return mark_saved(db, key, now_seconds);
+        return write_whole(db, key, items, now_seconds);
+    });
+    if (!written)
         return written.error();
-    }
-    if (auto committed = write.commit(); !committed)
-        return committed.error();
-    return true;
+    return taken;
 }
 
 Result<void> CatalogueStore::add_newest(const ListKey& given, const std::vector<CatalogueItem>& items) {
     const ListKey key = folded(given);
-    std::lock_guard lock(mutex_);
-    auto db = database();
-    if (!db)
-        return db.error();
-    Transaction write(*db);
-    if (auto begun = write.begin(); !begun)
-        return begun;
-    auto saved = saved_seconds(*db, key);
-    if (!saved)
-        return saved.error();
-    if (!*saved)
-        return store_error("the list was never loaded whole");
-    auto lowest = lowest_position(*db, key);
-    if (!lowest)
-        return lowest.error();
-    if (auto inserted = insert_items(*db, key, items, *lowest - static_cast<std::int64_t>(items.size()));
-        !inserted)
-        return inserted;
-    return write.commit();
+    return in_write([&](sqlite3* db) -> Result<void> {
+        auto saved = saved_seconds(db, key);
+        if (!saved)
+            return saved.error();
+        if (!*saved)
+            return store_error("the list was never loaded whole");
+        auto lowest = lowest_position(db, key);
+        if (!lowest)
+            return lowest.error();
+        if (auto inserted = insert_items(db, key, items, *lowest - static_cast<std::int64_t>(items.size()));
+            !inserted)
+            return inserted;
+        return success();
+    });
 }
 
 Result<std::vector<CatalogueItem>> CatalogueStore::read_all(std::string_view given_user, ListKind kind) {
@@ -657,80 +654,74 @@ Result<std::vector<CatalogueItem>> CatalogueStore::read_all(std::string_view giv
 Result<void> CatalogueStore::apply_change(std::string_view given_user, ListKind kind, std::int64_t key,
                                           const std::optional<CatalogueItem>& after) {
     const std::string user = folded_user(given_user);
-    std::lock_guard lock(mutex_);
-    auto db = database();
-    if (!db)
-        return db.error();
-    Transaction write(*db);
-    if (auto begun = write.begin(); !begun)
-        return begun;
-
-    // A Load all cut short goes on from its first page after a change of the program's own: the pages it
-    // kept may hold the entry as it was.
-    if (auto dropped = drop_partial(*db, user, kind, std::nullopt); !dropped)
-        return dropped;
-    std::vector<std::int64_t> folders;
-    {
-        Statement lists(*db, "SELECT folder FROM lists WHERE user = ? AND kind = ?");
-        if (!lists.ok())
-            return database_error(*db, "prepare a read");
-        lists.bind(1, user);
-        lists.bind(2, kind_number(kind));
-        int stepped;
-        while ((stepped = lists.step()) == SQLITE_ROW)
-            folders.push_back(lists.integer(0));
-        if (stepped != SQLITE_DONE)
-            return database_error(*db, "read the lists");
-    }
-    for (std::int64_t folder : folders) {
-        const ListKey list{.user = std::string(user), .kind = kind, .folder_id = folder};
-        // Where the entry stands now in this list, if it does.
-        std::optional<std::int64_t> position;
+    return in_write([&](sqlite3* db) -> Result<void> {
+        // A Load all cut short goes on from its first page after a change of the program's own: the pages it
+        // kept may hold the entry as it was.
+        if (auto dropped = drop_partial(db, user, kind, std::nullopt); !dropped)
+            return dropped;
+        std::vector<std::int64_t> folders;
         {
-            Statement find(
-                *db,
-                "SELECT position FROM items WHERE user = ? AND kind = ? AND folder = ? AND item_key = ?");
-            if (!find.ok())
-                return database_error(*db, "prepare a read");
-            find.bind(1, user);
-            find.bind(2, kind_number(kind));
-            find.bind(3, folder);
-            find.bind(4, key);
-            int stepped = find.step();
-            if (stepped == SQLITE_ROW)
-                position = find.integer(0);
-            else if (stepped != SQLITE_DONE)
-                return database_error(*db, "read a list");
+            Statement lists(db, "SELECT folder FROM lists WHERE user = ? AND kind = ?");
+            if (!lists.ok())
+                return database_error(db, "prepare a read");
+            lists.bind(1, user);
+            lists.bind(2, kind_number(kind));
+            int stepped;
+            while ((stepped = lists.step()) == SQLITE_ROW)
+                folders.push_back(lists.integer(0));
+            if (stepped != SQLITE_DONE)
+                return database_error(db, "read the lists");
         }
-        const bool belongs =
-            after && (kind == ListKind::Wantlist || folder == 0 || folder == after->folder_id);
-        if (position) {
-            Statement remove(*db,
-                             "DELETE FROM items WHERE user = ? AND kind = ? AND folder = ? AND position = ?");
-            if (!remove.ok())
-                return database_error(*db, "prepare a write");
-            remove.bind(1, user);
-            remove.bind(2, kind_number(kind));
-            remove.bind(3, folder);
-            remove.bind(4, *position);
-            if (remove.step() != SQLITE_DONE)
-                return database_error(*db, "remove an item");
-        }
-        if (belongs) {
-            std::int64_t at = 0;
-            if (position) {
-                at = *position;
-            } else {
-                auto lowest = lowest_position(*db, list);
-                if (!lowest)
-                    return lowest.error();
-                at = *lowest - 1;
+        for (std::int64_t folder : folders) {
+            const ListKey list{.user = std::string(user), .kind = kind, .folder_id = folder};
+            // Where the entry stands now in this list, if it does.
+            std::optional<std::int64_t> position;
+            {
+                Statement find(
+                    db,
+                    "SELECT position FROM items WHERE user = ? AND kind = ? AND folder = ? AND item_key = ?");
+                if (!find.ok())
+                    return database_error(db, "prepare a read");
+                find.bind(1, user);
+                find.bind(2, kind_number(kind));
+                find.bind(3, folder);
+                find.bind(4, key);
+                int stepped = find.step();
+                if (stepped == SQLITE_ROW)
+                    position = find.integer(0);
+                else if (stepped != SQLITE_DONE)
+                    return database_error(db, "read a list");
             }
-            if (auto inserted = insert_items(*db, list, {*after}, at); !inserted)
-                return inserted;
+            const bool belongs =
+                after && (kind == ListKind::Wantlist || folder == 0 || folder == after->folder_id);
+            if (position) {
+                Statement remove(
+                    db, "DELETE FROM items WHERE user = ? AND kind = ? AND folder = ? AND position = ?");
+                if (!remove.ok())
+                    return database_error(db, "prepare a write");
+                remove.bind(1, user);
+                remove.bind(2, kind_number(kind));
+                remove.bind(3, folder);
+                remove.bind(4, *position);
+                if (remove.step() != SQLITE_DONE)
+                    return database_error(db, "remove an item");
+            }
+            if (belongs) {
+                std::int64_t at = 0;
+                if (position) {
+                    at = *position;
+                } else {
+                    auto lowest = lowest_position(db, list);
+                    if (!lowest)
+                        return lowest.error();
+                    at = *lowest - 1;
+                }
+                if (auto inserted = insert_items(db, list, {*after}, at); !inserted)
+                    return inserted;
+            }
         }
-    }
-    return write.commit();
+        return success();
+    });
 }
 
 Result<void> CatalogueStore::mark_unsure(std::string_view given_user, ListKind kind,
@@ -810,38 +801,34 @@ Result<void> CatalogueStore::keep_pages(const ListKey& given, const std::vector<
                                         std::int64_t pages_read, std::int64_t pages, std::int64_t total,
                                         bool from_start) {
     const ListKey key = folded(given);
-    std::lock_guard lock(mutex_);
-    auto db = database();
-    if (!db)
-        return db.error();
-    Transaction write(*db);
-    if (auto begun = write.begin(); !begun)
-        return begun;
-    if (from_start) {
-        if (auto dropped = drop_partial(*db, key.user, key.kind, key.folder_id); !dropped)
-            return dropped;
-    }
-    Statement next(
-        *db, "SELECT COALESCE(MAX(position) + 1, 0) FROM items WHERE user = ? AND kind = ? AND folder = ?");
-    if (!next.ok())
-        return database_error(*db, "prepare a read");
-    next.bind(1, key.user);
-    next.bind(2, kind_number(key.kind) + kPartialKind);
-    next.bind(3, key.folder_id);
-    if (next.step() != SQLITE_ROW)
-        return database_error(*db, "read a partial read");
-    if (auto inserted = insert_items(*db, key, items, next.integer(0), true); !inserted)
-        return inserted;
-    auto progressed =
-        run(*db,
+    return in_write([&](sqlite3* db) -> Result<void> {
+        if (from_start) {
+            if (auto dropped = drop_partial(db, key.user, key.kind, key.folder_id); !dropped)
+                return dropped;
+        }
+        Statement next(
+            db,
+            "SELECT COALESCE(MAX(position) + 1, 0) FROM items WHERE user = ? AND kind = ? AND folder = ?");
+        if (!next.ok())
+            return database_error(db, "prepare a read");
+        next.bind(1, key.user);
+        next.bind(2, kind_number(key.kind) + kPartialKind);
+        next.bind(3, key.folder_id);
+        if (next.step() != SQLITE_ROW)
+            return database_error(db, "read a partial read");
+        if (auto inserted = insert_items(db, key, items, next.integer(0), true); !inserted)
+            return inserted;
+        auto progressed = run(
+            db,
             "INSERT INTO partial_reads (user, kind, folder, pages_read, pages, service_count) "
             "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user, kind, folder) DO UPDATE SET "
             "pages_read = excluded.pages_read, pages = excluded.pages, "
             "service_count = excluded.service_count",
             "write a partial read", key.user, kind_number(key.kind), key.folder_id, pages_read, pages, total);
-    if (!progressed)
-        return progressed;
-    return write.commit();
+        if (!progressed)
+            return progressed;
+        return success();
+    });
 }
 
 Result<std::optional<PartialRead>> CatalogueStore::read_partial(const ListKey& given) {

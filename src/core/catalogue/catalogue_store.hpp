@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,6 +112,8 @@ class CatalogueStore {
 
   private:
     Result<sqlite3*> database();
+    // Runs `body` in one write transaction of the open copy, committed when it succeeds.
+    Result<void> in_write(const std::function<Result<void>(sqlite3*)>& body);
 
     std::filesystem::path file_;
     std::mutex mutex_;
