@@ -156,9 +156,15 @@ TEST_F(SettingsTest, SavingAnotherLanguageReappliesTheTextsAndKeepsTheSearchMode
     ui.user_type(C::update_manifest_input, "  https://example.test/latest.json ");
     ui.user_type(C::collection_user_input, "  crate digger ");
     ui.user_type(C::wantlist_user_input, " me");
+    // The background check of the copy was off in the file; it is turned on.
+    EXPECT_EQ(ui.selection_of(C::keep_copy_fresh_combo), 1u);
+    ui.user_select(C::keep_copy_fresh_combo, 0);
     ui.click(C::save_settings_button);
 
     EXPECT_EQ(status(), polish("StatusSettingsSaved"));
+    EXPECT_EQ(ui.items_of(C::keep_copy_fresh_combo),
+              (std::vector<std::string>{polish("KeepCopyFreshOn"), polish("KeepCopyFreshOff")}));
+    EXPECT_EQ(ui.selection_of(C::keep_copy_fresh_combo), 0u);
     EXPECT_EQ(text(C::search_button), polish("SearchButton"));
     EXPECT_EQ(text(C::settings_tab), polish("SettingsTab"));
     EXPECT_EQ(text(C::signed_in_label),
@@ -172,6 +178,7 @@ TEST_F(SettingsTest, SavingAnotherLanguageReappliesTheTextsAndKeepsTheSearchMode
     EXPECT_EQ(settings["update_manifest_url"], "  https://example.test/latest.json ");
     EXPECT_EQ(settings["collection_browse_user"], "crate digger");
     EXPECT_EQ(settings["wantlist_browse_user"], "me");
+    EXPECT_EQ(settings["keep_copy_fresh"], true);
     EXPECT_EQ(text(C::collection_user_input), "  crate digger ") << "the inputs keep what was typed";
     ui.click(C::refresh_collection_button);
     EXPECT_EQ(status(), polish("ErrorPrefix") + ": " +
