@@ -2,6 +2,7 @@
 // the honest outcome of a change whose reload fails, and changes that act on the list shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -227,9 +228,14 @@ TEST_F(ActivityTest, EveryRouteMenuEntryAndActionWaitsForTheRunningActivity) {
         check(std::string(action.id), action.starts, [&] { run_action(*app, action.id); });
     }
 
+    // The settings save tried meanwhile may be answered before or after the refresh: either order is right.
+    const std::size_t said_before = ui.text_history_of(C::status_label).size();
     gate->open = true;
     ui.settle();
-    EXPECT_EQ(status(), "Loaded 2 wantlist item(s).");
+    const auto& said = ui.text_history_of(C::status_label);
+    EXPECT_NE(std::find(said.begin() + static_cast<std::ptrdiff_t>(said_before), said.end(),
+                        "Loaded 2 wantlist item(s)."),
+              said.end());
     EXPECT_EQ(service.requests().size(), requests) << "something tried meanwhile was replayed";
 }
 
