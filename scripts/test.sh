@@ -42,7 +42,8 @@ part "packages (apt)" bash scripts/deps.sh build test bench fuzz e2e windows pac
 
 # The Windows libraries and program are built beside the Linux parts: much of their time is one core waiting on
 # configure scripts, the SQLite amalgamation and links, which the Linux parts use. Their tests run later,
-# alone, as the end-to-end checks do, so that nothing timed shares the machine with a build.
+# alone; the end-to-end checks may share the machine with the end of the build, which then runs at the lowest
+# priority.
 mkdir -p build
 windows_log=build/windows-build.log
 set -m
@@ -103,8 +104,13 @@ part "release tree" bash scripts/release-tree.sh all cratewise_e2e_host
 
 # Each of these runs even when one before it failed; any failure fails the run.
 status=0
-part "Windows build (rest of)" wait_for_windows_build || status=1
+# A Windows build still running goes on beside the end-to-end checks at the lowest priority: they mostly wait
+# for the window, and whatever they ask for the processor comes first.
+if [ -n "$windows_pid" ] && kill -0 "$windows_pid" 2>/dev/null; then
+    renice -n 19 -g "$windows_pid" >/dev/null 2>&1 || true
+fi
 part "end-to-end" bash scripts/test-e2e.sh || status=1
+part "Windows build (rest of)" wait_for_windows_build || status=1
 part "Windows" bash scripts/test-windows.sh || status=1
 part "release packages" bash scripts/test-packages.sh || status=1
 exit "$status"
