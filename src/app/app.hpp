@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -167,6 +168,8 @@ struct Activity {
     // What a cancel says instead of "Cancelled." when the activity has something to say of what it kept;
     // empty text: the plain one.
     std::function<std::string(App&)> cancelled_text = nullptr;
+    // When a long activity last said its progress aloud; between, the progress is only shown.
+    std::optional<std::chrono::system_clock::time_point> progress_said = std::nullopt;
 };
 
 // The application object: the window (through the toolkit, which owns the native controls), the

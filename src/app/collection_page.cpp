@@ -118,34 +118,18 @@ Result<Paged<catalogue::CatalogueItem>> read_page(const DiscogsClient& client, c
     return catalogue::fetch_collection_page(client, key.user, key.folder_id, page, order, token);
 }
 
-// What export writes of a line when the copy does not hold the folder: what the line knows, with the name of
-// its folder.
+// An entry as export writes it: the entry itself, with the name of its folder when it came without one (a
+// page of a folder names none).
 catalogue::CatalogueItem exported_entry(const AppState& state, const catalogue::CatalogueItem& entry) {
-    const CollectionItem item = catalogue::to_collection_item(entry);
-    std::string folder_name;
-    for (const CollectionFolder& folder : state.collection.folders) {
-        if (folder.id == item.folder_id) {
-            folder_name = folder.name;
+    catalogue::CatalogueItem exported = entry;
+    if (exported.folder_name.empty()) {
+        for (const CollectionFolder& folder : state.collection.folders) {
+            if (folder.id == exported.folder_id) {
+                exported.folder_name = folder.name;
+            }
         }
     }
-    std::vector<catalogue::FieldValue> fields;
-    for (const auto& [id, value] : item.field_values) {
-        const auto name = item.field_names.find(id);
-        fields.push_back(
-            {.id = id, .name = name == item.field_names.end() ? "" : name->second, .value = value});
-    }
-    return catalogue::CatalogueItem{.release_id = item.release_id,
-                                    .instance_id = item.instance_id,
-                                    .folder_id = item.folder_id,
-                                    .folder_name = std::move(folder_name),
-                                    .artist = item.artists,
-                                    .title = item.title,
-                                    .label = item.labels,
-                                    .catalog_number = item.catalog_numbers,
-                                    .format = item.formats,
-                                    .fields = std::move(fields),
-                                    .rating = item.rating,
-                                    .resource_url = item.resource_url};
+    return exported;
 }
 
 // A whole collection read before any folder was shown reads the folders' names too, so the copy never holds a

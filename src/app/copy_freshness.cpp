@@ -1,7 +1,7 @@
 #include "app/copy_freshness.hpp"
 
 #include <chrono>
-#include <cstdio>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -36,14 +36,19 @@ std::int64_t seconds_of(std::chrono::system_clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
-// "2026-12-15": a date every language reads alike.
+// "2026-12-15", the user's local date: a date every language reads alike.
 std::string date_text(std::int64_t seconds) {
-    const std::chrono::sys_days day =
-        std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
-    const std::chrono::year_month_day date(day);
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &time);
+#else
+    localtime_r(&time, &local);
+#endif
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    if (std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0) {
+        return {};
+    }
     return text;
 }
 

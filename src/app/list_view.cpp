@@ -20,6 +20,9 @@ using catalogue::CatalogueItem;
 
 // Typing pauses this long before the list narrows, so a fast typist's word filters once.
 constexpr std::chrono::milliseconds kFilterPause{150};
+// The count is said once the user has stopped typing: longer than a screen-reader user's pause between keys,
+// in which each letter is echoed, so one count follows a word instead of one after each letter.
+constexpr std::chrono::milliseconds kFilterCountPause{800};
 
 // The positions of the records the filter keeps, in the order chosen.
 std::vector<std::size_t> view_positions(ListView& view) {
@@ -72,14 +75,27 @@ std::string filter_text(App& app, const OwnList& list) {
     return text::trim(app.ui.text(list.filter));
 }
 
-void apply_filter_edit(App& app, const OwnList& list, std::uint64_t edit) {
-    bool last = false;
+bool is_last_filter_edit(App& app, const OwnList& list, std::uint64_t edit) {
+    auto state = app.state.read();
+    return state && list.slice.read(*state).filter_edits == edit;
+}
+
+// "12 of 250 shown.", or that nothing matches.
+void say_filter_count(App& app, const OwnList& list) {
+    std::size_t shown = 0;
+    std::size_t total = 0;
+    std::string query;
     if (auto state = app.state.read()) {
-        last = list.slice.read(*state).filter_edits == edit;
+        const ListView& view = list.slice.read(*state).view;
+        shown = view.shown.size();
+        total = view.records.size();
+        query = view.query;
     }
-    if (last) {
-        show_filtered(app, list);
+    if (shown == 0 && total > 0 && !text::is_blank(query)) {
+        set_status(app, ui_format(app, "StatusFilterNoMatchTemplate", {query}));
+        return;
     }
+    set_status(app, catalogue::filter_count_text(shown, total, ui_words(app)));
 }
 
 // The selected line: its place among the lines shown and its record.
@@ -188,7 +204,6 @@ void show_filtered(App& app, const OwnList& list) {
     const std::string query = filter_text(app, list);
     ShownLines shown;
     std::optional<std::size_t> selection;
-    std::size_t total = 0;
     if (auto state = app.state.write()) {
         ListView& view = list.slice.write(*state).view;
         // The line the user moved to counts, not the one selected in place of an entry left out.
@@ -197,7 +212,6 @@ void show_filtered(App& app, const OwnList& list) {
         }
         view.query = query;
         shown = take_shown(*state, list);
-        total = view.records.size();
         view.stand_in_entry.reset();
         for (std::size_t i = 0; i < shown.keys.size(); ++i) {
             if (shown.keys[i] == view.kept_entry) {
@@ -211,7 +225,6 @@ void show_filtered(App& app, const OwnList& list) {
         }
     }
     show_lines(app, list, shown, selection, current ? std::optional(current->id) : std::nullopt);
-    set_status(app, catalogue::filter_count_text(shown.lines.size(), total, ui_words(app)));
 }
 
 std::string with_filter_count(App& app, const OwnList& list, std::string status) {
@@ -394,8 +407,13 @@ void on_filter_changed(App& app, const OwnList& list) {
     }
     std::weak_ptr<const bool> alive = app.alive;
     app.ui.post_after(kFilterPause, [&app, alive, &list, edit] {
-        if (!alive.expired()) {
-            apply_filter_edit(app, list, edit);
+        if (!alive.expired() && is_last_filter_edit(app, list, edit)) {
+            show_filtered(app, list);
+        }
+    });
+    app.ui.post_after(kFilterCountPause, [&app, alive, &list, edit] {
+        if (!alive.expired() && is_last_filter_edit(app, list, edit)) {
+            say_filter_count(app, list);
         }
     });
 }

@@ -33,7 +33,7 @@ void show_records(App& app, const OwnList& list, std::vector<catalogue::Catalogu
 void update_records(App& app, const OwnList& list, std::vector<catalogue::CatalogueItem> records);
 
 // Shows the list again after its filter text or its order changed, on the same entry while it is shown. An
-// entry the filter leaves out is selected again once it shows again. Says how many are shown.
+// entry the filter leaves out is selected again once it shows again.
 void show_filtered(App& app, const OwnList& list);
 
 // The lines of the entries shown, in the active language.
@@ -71,7 +71,8 @@ bool list_has_order(App& app, const OwnList& list);
 
 // The user moved in the list: the line now selected is the one to keep through the next filter.
 void on_line_chosen(App& app, const OwnList& list);
-// Typing in a filter input: the list narrows once the typing pauses.
+// Typing in a filter input: the list narrows once the typing pauses, and how many it shows (or that none
+// match) is said once the user has stopped typing.
 void on_filter_changed(App& app, const OwnList& list);
 
 // The same as route handlers.

@@ -104,7 +104,7 @@ struct OwnList {
     // change itself was made. The activity is begun by the caller.
     void (*reload)(App&, const std::string& owner, const std::optional<ListPlace>& place,
                    std::optional<ChangeKind> change);
-    // An entry as export writes it when the copy does not hold the list: what its line knows of it.
+    // An entry as export writes it: the entry itself, completed from what the page knows (a folder's name).
     catalogue::CatalogueItem (*exported)(const AppState&, const catalogue::CatalogueItem&);
     // Prepared on the window's thread for a Load all; none when the list needs nothing more.
     WholeListFinish (*finish_whole)(App&) = nullptr;

@@ -9,6 +9,10 @@ void set_status(App& app, std::string_view text) {
     app.ui.set_text(ControlId::status_label, text);
 }
 
+void show_status_quietly(App& app, std::string_view text) {
+    app.ui.show_status_quietly(text);
+}
+
 std::string error_text(App& app, const Error& error) {
     // A refusal for asking too fast is the service's request to wait, which the user should hear as such.
     return is_rate_limited(error) ? ui_text(app, "RateLimitedMessage") : error_text(error, ui_words(app));

@@ -11,6 +11,8 @@ namespace cw {
 // The status line, and how an error is worded in it.
 
 void set_status(App& app, std::string_view text);
+// The status bar shows `text` without announcing it (see Toolkit::show_status_quietly).
+void show_status_quietly(App& app, std::string_view text);
 // "{ErrorPrefix}: {outermost message}".
 void show_error(App& app, const Error& error);
 // Action repeat-last-status: the status text is announced again, for a user who missed it.

@@ -205,6 +205,9 @@ class Toolkit {
     // native inputs do; on other controls it raises nothing. Every text set on the status bar is announced,
     // the same text again included.
     virtual void set_text(ControlId id, std::string_view text) = 0;
+    // Shows `text` on the status bar without announcing it: a progress the user reads there when they ask
+    // ("read status bar") but is not told of at every step.
+    virtual void show_status_quietly(std::string_view text) = 0;
     // Current text of a label, the status bar, an input or a text box (as typed by the user for editable
     // ones).
     virtual std::string text(ControlId id) = 0;

@@ -47,14 +47,9 @@ Result<Paged<catalogue::CatalogueItem>> read_page(const DiscogsClient& client, c
     return catalogue::fetch_wantlist_page_items(client, key.user, page, order, token);
 }
 
-// What export writes of a line when the copy does not hold the wantlist: what the line knows.
+// An entry as export writes it: the entry itself.
 catalogue::CatalogueItem exported_entry(const AppState&, const catalogue::CatalogueItem& entry) {
-    return catalogue::CatalogueItem{.release_id = entry.release_id,
-                                    .artist = entry.artist,
-                                    .title = entry.title,
-                                    .notes = entry.notes,
-                                    .rating = entry.rating,
-                                    .resource_url = entry.resource_url};
+    return entry;
 }
 
 constexpr OwnList kList{

@@ -30,6 +30,24 @@ void show_entries(App& app, const OwnList& list, std::vector<CatalogueItem> item
     show_records(app, list, std::move(items), mode, place_in_list(app, list));
 }
 
+// A long read's progress is said at its start and then at most this often; between, the status bar follows
+// each page quietly, and "Still working" quotes the page reached.
+constexpr std::chrono::seconds kProgressSaidEvery{10};
+
+void show_progress(App& app, const std::string& text) {
+    if (!app.activity) {
+        return;
+    }
+    app.activity->progress = text;
+    const auto now = app.platform.now();
+    if (!app.activity->progress_said || now - *app.activity->progress_said >= kProgressSaidEvery) {
+        app.activity->progress_said = now;
+        set_status(app, text);
+        return;
+    }
+    show_status_quietly(app, text);
+}
+
 // The list shown is `target`'s, read page by page and not whole.
 struct PartialList {
     std::size_t loaded = 0;
@@ -152,11 +170,18 @@ void load_whole_list(App& app, const OwnList& list) {
     }
     // A list read in part (Load more, a Load all cut short) goes on from the first page not read.
     std::optional<PartialList> partial = partial_list(app, list, target, true);
-    const std::int64_t first_page = partial ? partial->pages_read + 1 : 1;
-    const std::string first_progress = catalogue::load_progress_text(
-        list.kind, first_page, partial ? partial->pages : first_page, ui_words(app));
-    if (!begin_activity(app, first_progress)) {
+    // The start is said with the real number of pages: at once when the list read in part knows it, else
+    // with the first page's answer.
+    const bool pages_known = partial.has_value();
+    const std::string first_progress =
+        pages_known
+            ? catalogue::load_progress_text(list.kind, partial->pages_read + 1, partial->pages, ui_words(app))
+            : ui_text(app, "StatusLoading");
+    if (!begin_activity(app, first_progress, pages_known ? Progress::Said : Progress::Silent)) {
         return;
+    }
+    if (pages_known) {
+        app.activity->progress_said = app.platform.now();
     }
     // A cancel says what is kept.
     app.activity->cancelled_text = [&list, target](App& app) {
@@ -254,7 +279,7 @@ void load_whole_list(App& app, const OwnList& list) {
                       text = catalogue::load_progress_text(list.kind, page, pages, context.words)](App& app) {
                     show_entries(app, list, items, read.page > 1 ? ShowMode::Append : ShowMode::Replace,
                                  target, read);
-                    set_status(app, text);
+                    show_progress(app, text);
                 });
             };
             Result<std::vector<CatalogueItem>> all =

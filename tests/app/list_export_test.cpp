@@ -79,25 +79,29 @@ class ListExportTest : public SignedInTest {
     }
 };
 
-TEST_F(ListExportTest, WritesTheListShownFromTheCopyWhenItIsKeptWhole) {
-    const std::string collection_header =
-        "Catalog#,Artist,Title,Label,Format,Rating,Released,release_id,CollectionFolder,Date Added\r\n";
-    const std::string wantlist_header =
-        "Catalog#,Artist,Title,Label,Format,Rating,Released,release_id,Notes,Date Added\r\n";
+// The entries themselves are written (the year and the date added too), whether the list was read a page at a
+// time or kept whole, every cell quoted.
+TEST_F(ListExportTest, WritesTheEntriesShownWholeWhetherReadByPageOrKeptWhole) {
+    const std::string collection_csv =
+        "\"Catalog#\",\"Artist\",\"Title\",\"Label\",\"Format\",\"Rating\",\"Released\",\"release_id\","
+        "\"CollectionFolder\",\"Date Added\"\r\n"
+        "\"C1\",\"Band\",\"Quiet, Harbour\",\"L\",\"CDr, 1\",\"3\",\"2006\",\"1001\",\"Uncategorized\","
+        "\"2014-07-16T16:20:21-07:00\"\r\n";
+    const std::string wantlist_csv =
+        "\"Catalog#\",\"Artist\",\"Title\",\"Label\",\"Format\",\"Rating\",\"Released\",\"release_id\","
+        "\"Notes\",\"Date Added\"\r\n"
+        "\"\",\"Band\",\"Year "
+        "Zero\",\"\",\"\",\"4\",\"2007\",\"1867708\",\"Mint\",\"2015-01-02T03:04:05Z\"\r\n";
     const struct {
         std::string name;
         ListCase list;
         bool load_all;
         std::string csv;
     } cases[] = {
-        {"collection lines", kCollection, false,
-         collection_header + "C1,Band,\"Quiet, Harbour\",L,\"CDr, 1\",3,,1001,Uncategorized,\r\n"},
-        {"collection kept whole", kCollection, true,
-         collection_header + "C1,Band,\"Quiet, Harbour\",L,\"CDr, "
-                             "1\",3,2006,1001,Uncategorized,2014-07-16T16:20:21-07:00\r\n"},
-        {"wantlist lines", kWantlist, false, wantlist_header + ",Band,Year Zero,,,4,,1867708,Mint,\r\n"},
-        {"wantlist kept whole", kWantlist, true,
-         wantlist_header + ",Band,Year Zero,,,4,2007,1867708,Mint,2015-01-02T03:04:05Z\r\n"},
+        {"collection lines", kCollection, false, collection_csv},
+        {"collection kept whole", kCollection, true, collection_csv},
+        {"wantlist lines", kWantlist, false, wantlist_csv},
+        {"wantlist kept whole", kWantlist, true, wantlist_csv},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

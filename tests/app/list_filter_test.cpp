@@ -48,7 +48,9 @@ TYPED_TEST(ListFilterTest, NarrowsByEveryFieldWithoutRegardToCaseOrAccents) {
     for (const FilterCase& c : L::filter_cases()) {
         this->ui.user_type(L::kFilterInput, c.query);
         this->expect_titles(c.titles, c.query);
-        EXPECT_EQ(this->status(), std::to_string(c.titles.size()) + " of 3 shown.") << c.query;
+        EXPECT_EQ(this->status(), c.titles.empty() ? "No entries match \"" + c.query + "\"."
+                                                   : std::to_string(c.titles.size()) + " of 3 shown.")
+            << c.query;
         // Line B stays selected while it is shown; otherwise the first line stands in for it.
         std::optional<std::size_t> expected;
         if (!c.titles.empty()) {
@@ -119,6 +121,10 @@ TYPED_TEST(ListFilterTest, TheListNarrowsOnceTheTypingPauses) {
     this->ui.settle();
     EXPECT_EQ(this->ui.items_of(L::kList).size(), 1u);
     EXPECT_EQ(this->statuses_since(mark), std::vector<std::string>{"1 of 3 shown."}) << "said once";
+    // Nothing matches: that is said, not a count of none.
+    this->ui.user_type(L::kFilterInput, "Zappa");
+    EXPECT_TRUE(this->ui.items_of(L::kList).empty());
+    EXPECT_EQ(this->status(), "No entries match \"Zappa\".");
 }
 
 // Escape in a Filter with text clears it (the list shows all again) and leaves the running activity alone;

@@ -76,10 +76,10 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
         std::string folder_name;
     } cases[] = {
         {ListKind::Collection, 2, "/users/me/collection/folders/0/releases", C::collection_user_input,
-         C::collection_items_list, C::collection_load_all_item, "Loading collection: page 2 of 3",
+         C::collection_items_list, C::collection_load_all_item, "Loading collection: page 1 of 3.",
          "Loaded 250 collection item(s).", 4, "Uncategorized"},
         {ListKind::Wantlist, 3, "/users/me/wants", C::wantlist_user_input, C::wantlist_items_list,
-         C::wantlist_load_all_item, "Loading wantlist: page 2 of 3", "Loaded 250 wantlist item(s).", 3, ""},
+         C::wantlist_load_all_item, "Loading wantlist: page 1 of 3.", "Loaded 250 wantlist item(s).", 3, ""},
     };
     answer_folders();
     service.answer("GET", cases[0].path,
@@ -91,6 +91,7 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
         ui.set_current_page(static_cast<std::size_t>(c.page));
         ui.user_type(c.user_input, "me");
         const std::size_t requests_before = service.requests().size();
+        const std::size_t mark = status_mark();
         ui.context_menu(c.list);
         ui.choose(c.load_all_item);
 
@@ -99,9 +100,12 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(kEntries));
         EXPECT_NE(lines.front().find("Record 001"), std::string::npos) << lines.front();
         EXPECT_NE(lines.back().find("Record 250"), std::string::npos) << lines.back();
-        const auto& said = ui.text_history_of(C::status_label);
-        EXPECT_NE(std::find(said.begin(), said.end(), c.progress), said.end()) << c.progress;
-        EXPECT_EQ(status(), c.done);
+        // Heard: the start with the real number of pages, and the end; the pages between are only shown.
+        EXPECT_EQ(statuses_since(mark), (std::vector<std::string>{c.progress, c.done}));
+        std::string last_page = c.progress;
+        last_page.replace(last_page.find("page 1"), 6, "page 3");
+        EXPECT_NE(std::find(ui.journal().begin(), ui.journal().end(), "status (quiet): " + last_page),
+                  ui.journal().end());
 
         catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
         auto kept = store.read_list(catalogue::ListKey{.user = "me", .kind = c.kind, .folder_id = 0});
@@ -247,8 +251,10 @@ TEST_F(WholeListTest, ALoadAllCutShortKeepsAPartAndSaysWhatIsKept) {
         ASSERT_EQ(ui.items_of(C::wantlist_items_list).size(), 100u);
     };
 
-    // Cancelled with page 2 on its way.
+    // Cancelled with page 2 on its way; "Still working" meanwhile quotes the page reached.
     held_at_page_2();
+    ui.click(C::refresh_wantlist_button);
+    EXPECT_EQ(status(), "Still working: Loading wantlist: page 1 of 3. Press Escape to cancel.");
     ui.press_key(C::wantlist_items_list, VK_ESCAPE);
     EXPECT_EQ(status(), "Cancelled. 100 of 250 entries loaded.");
     *gate = 2;
@@ -406,7 +412,8 @@ TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries));
     EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
     const auto& said = ui.text_history_of(C::status_label);
-    EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 seconds"), said.end());
+    EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 seconds."),
+              said.end());
 }
 
 TEST_F(WholeListTest, AFilterSetBeforeLoadAllAndLoadMoreStaysApplied) {

@@ -9,27 +9,37 @@
 namespace cw::catalogue {
 namespace {
 
+// Every cell is quoted: a spreadsheet whose separator is ";" would split an unquoted "x;=cmd" into a formula.
 TEST(CsvExport, CellsAreQuotedAsRfc4180SaysAndFormulasMadeInert) {
     const struct {
         const char* value;
         const char* cell;
     } cases[] = {
-        {"plain", "plain"},
-        {"", ""},
+        {"plain", "\"plain\""},
+        {"", "\"\""},
         {"Crosby, Stills & Nash", "\"Crosby, Stills & Nash\""},
         {"12\" single", "\"12\"\" single\""},
         {"first line\r\nsecond", "\"first line\r\nsecond\""},
         {"line\nbreak", "\"line\nbreak\""},
-        {"Łódź – Żółć 日本", "Łódź – Żółć 日本"},
+        {"Łódź – Żółć 日本", "\"Łódź – Żółć 日本\""},
         {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
-        {"+1 555", "'+1 555"},
-        {"-2+3", "'-2+3"},
-        {"@SUM(A1)", "'@SUM(A1)"},
-        {"\tTAB", "'\tTAB"},
-        {"a=b", "a=b"},
+        {"x;=HYPERLINK(\"http://x\")", "\"x;=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1 555", "\"'+1 555\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\tTAB", "\"'\tTAB\""},
+        {"a=b", "\"a=b\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(csv_cell(c.value), c.cell) << c.value;
+}
+
+// A row as the export writes it: every cell quoted.
+std::string row(const std::vector<std::string>& cells) {
+    std::string out;
+    for (const std::string& cell : cells)
+        out += (out.empty() ? "\"" : ",\"") + cell + "\"";
+    return out + "\r\n";
 }
 
 TEST(CsvExport, AListBecomesAHeaderAndOneRowPerEntry) {
@@ -48,23 +58,24 @@ TEST(CsvExport, AListBecomesAHeaderAndOneRowPerEntry) {
          .date_added = "2014-07-16T15:03:59-07:00"},
         {.release_id = 1002, .folder_name = "Uncategorized", .artist = "Łona", .title = "Nic"},
     };
-    EXPECT_EQ(
-        list_csv(ListKind::Collection, collection),
-        "\xEF\xBB\xBF"
-        "Catalog#,Artist,Title,Label,Format,Rating,Released,release_id,CollectionFolder,Date Added,"
-        "Collection Media Condition,Collection Notes\r\n"
-        "KR 007,\"Night Shift, Day Crew\",Static Rooms,Kreis,\"Vinyl, 2, LP + File, MP3\",4,1998,1001,Jazz,"
-        "2014-07-16T15:03:59-07:00,Mint (M),'=cmd\r\n"
-        ",Łona,Nic,,,,,1002,Uncategorized,,,\r\n");
+    EXPECT_EQ(list_csv(ListKind::Collection, collection),
+              "\xEF\xBB\xBF" +
+                  row({"Catalog#", "Artist", "Title", "Label", "Format", "Rating", "Released", "release_id",
+                       "CollectionFolder", "Date Added", "Collection Media Condition", "Collection Notes"}) +
+                  row({"KR 007", "Night Shift, Day Crew", "Static Rooms", "Kreis", "Vinyl, 2, LP + File, MP3",
+                       "4", "1998", "1001", "Jazz", "2014-07-16T15:03:59-07:00", "Mint (M)", "'=cmd"}) +
+                  row({"", "Łona", "Nic", "", "", "", "", "1002", "Uncategorized", "", "", ""}));
     const std::vector<CatalogueItem> wantlist = {{.release_id = 5006,
                                                   .artist = "Radio Ghosts",
                                                   .title = "Second Signals",
                                                   .notes = "only \"first\" press",
                                                   .rating = 5}};
     EXPECT_EQ(list_csv(ListKind::Wantlist, wantlist),
-              "\xEF\xBB\xBF"
-              "Catalog#,Artist,Title,Label,Format,Rating,Released,release_id,Notes,Date Added\r\n"
-              ",Radio Ghosts,Second Signals,,,5,,5006,\"only \"\"first\"\" press\",\r\n");
+              "\xEF\xBB\xBF" +
+                  row({"Catalog#", "Artist", "Title", "Label", "Format", "Rating", "Released", "release_id",
+                       "Notes", "Date Added"}) +
+                  row({"", "Radio Ghosts", "Second Signals", "", "", "5", "", "5006",
+                       "only \"\"first\"\" press", ""}));
 
     testing::ScratchFolder scratch;
     const auto file = scratch / "collection.csv";
@@ -74,7 +85,8 @@ TEST(CsvExport, AListBecomesAHeaderAndOneRowPerEntry) {
     ASSERT_FALSE(failed);
     ASSERT_NE(failed.error().wording(), nullptr);
     EXPECT_EQ(failed.error().wording()->key, "ExportFailedTemplate");
-    EXPECT_EQ(export_done_text(2, file, Localizer("en")), "Exported 2 rows to " + file.string() + ".");
+    // The file's name is said, not the folders leading to it.
+    EXPECT_EQ(export_done_text(2, file, Localizer("en")), "Exported 2 rows to collection.csv.");
 }
 
 }  // namespace

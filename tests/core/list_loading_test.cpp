@@ -76,9 +76,9 @@ TEST(LoadAll, ReadsEveryRemainingPageAndSaysItsProgress) {
     EXPECT_EQ(*all, service.entries);
     EXPECT_EQ(reported, 250u);
     EXPECT_EQ(totals, (std::vector<std::int64_t>{250, 250, 250}));
-    EXPECT_EQ(said,
-              (std::vector<std::string>{"Loading collection: page 1 of 3", "Loading collection: page 2 of 3",
-                                        "Loading collection: page 3 of 3"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"Loading collection: page 1 of 3.",
+                                              "Loading collection: page 2 of 3.",
+                                              "Loading collection: page 3 of 3."}));
 
     // After the first page was shown, only the rest is read.
     service.requests = 0;
@@ -87,7 +87,7 @@ TEST(LoadAll, ReadsEveryRemainingPageAndSaysItsProgress) {
     ASSERT_TRUE(rest);
     EXPECT_EQ(*rest, service.entries);
     EXPECT_EQ(service.requests, 2);
-    EXPECT_EQ(load_progress_text(ListKind::Wantlist, 12, 40, english), "Loading wantlist: page 12 of 40");
+    EXPECT_EQ(load_progress_text(ListKind::Wantlist, 12, 40, english), "Loading wantlist: page 12 of 40.");
 }
 
 TEST(LoadAll, KeepsAnEntryThatComesTwiceOnceAndFailsWholeOnAFailedPage) {

@@ -169,7 +169,7 @@ TEST(ResultLine, TheTypeWordIsTheLanguagesTheTypeStaysTheServices) {
     EXPECT_EQ(summary_text(hit, Localizer("es")), "País: UK\r\nAño: 1999");
     EXPECT_EQ(result_line(release, Localizer("fr")), "Référence. A - T");
     EXPECT_EQ(result_line(release, Localizer("it")), "Pubblicazione. A - T");
-    EXPECT_EQ(result_line(master, Localizer("es")), "Máster. M");
+    EXPECT_EQ(result_line(master, Localizer("es")), "Edición maestra. M");
     EXPECT_EQ(type_word("user", Localizer("de")), "Benutzer");
     EXPECT_EQ(type_word("Label", Localizer("pl")), "Wytwórnia");
     // A type the program does not know is shown as the service gave it.

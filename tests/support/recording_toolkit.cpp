@@ -66,6 +66,15 @@ RecordingToolkit::Control& RecordingToolkit::mutable_control(ControlId id) {
     return const_cast<Control&>(control(id));
 }
 
+void RecordingToolkit::show_status_quietly(std::string_view text) {
+    if (!exists(ControlId::status_label)) {
+        ADD_FAILURE() << "show_status_quietly without a status bar";
+        return;
+    }
+    mutable_control(ControlId::status_label).text = std::string(text);
+    journal_.push_back("status (quiet): " + std::string(text));
+}
+
 void RecordingToolkit::set_text(ControlId id, std::string_view text) {
     if (!exists(id)) {
         ADD_FAILURE() << "set_text on a missing control: " << control_name(id);

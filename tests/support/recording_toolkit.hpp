@@ -52,6 +52,8 @@ class RecordingToolkit : public Toolkit {
     Result<void> set_default_font(const FontSpec& font) override;
     Result<void> create_control(const ControlSpec& spec) override;
     void set_text(ControlId id, std::string_view text) override;
+    // The text is shown (text_of) but, not being announced, stays out of the status's text history.
+    void show_status_quietly(std::string_view text) override;
     std::string text(ControlId id) override;
     void set_focus(ControlId id) override;
     void set_accessible_name(ControlId id, std::string_view name) override;

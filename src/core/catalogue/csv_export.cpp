@@ -50,20 +50,16 @@ std::string number_or_blank(std::int64_t value) {
 }  // namespace
 
 std::string csv_cell(std::string_view value) {
-    std::string cell;
+    std::string cell = "\"";
     if (!value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos)
         cell += '\'';
-    cell += value;
-    if (cell.find_first_of(",\"\r\n") == std::string::npos)
-        return cell;
-    std::string quoted = "\"";
-    for (char c : cell) {
+    for (char c : value) {
         if (c == '"')
-            quoted += '"';
-        quoted += c;
+            cell += '"';
+        cell += c;
     }
-    quoted += '"';
-    return quoted;
+    cell += '"';
+    return cell;
 }
 
 std::string list_csv(ListKind kind, const std::vector<CatalogueItem>& items) {
@@ -119,7 +115,7 @@ Result<void> write_csv_file(const std::filesystem::path& file, std::string_view 
 }
 
 std::string export_done_text(std::size_t rows, const std::filesystem::path& file, const Localizer& words) {
-    return words.format("StatusExportedTemplate", {std::to_string(rows), path_text(file)});
+    return words.format("StatusExportedTemplate", {std::to_string(rows), path_text(file.filename())});
 }
 
 }  // namespace cw::catalogue

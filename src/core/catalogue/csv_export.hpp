@@ -12,9 +12,10 @@
 
 namespace cw::catalogue {
 
-// One CSV cell (RFC 4180): quoted when it holds a comma, a quote, CR or LF, quotes doubled. A cell a
-// spreadsheet would run as a formula (starting with =, +, -, @, a tab or CR) gets a leading apostrophe, so it
-// is shown as text.
+// One CSV cell (RFC 4180), always quoted, quotes doubled: a spreadsheet whose separator is ";" (as in most
+// languages but English) would otherwise split an unquoted "x;=HYPERLINK(...)" into a cell it runs as a
+// formula. A cell a spreadsheet would run as a formula (starting with =, +, -, @, a tab or CR) gets a leading
+// apostrophe, so it is shown as text.
 std::string csv_cell(std::string_view value);
 
 // A whole list as CSV: UTF-8 with a byte-order mark (so that spreadsheets read it as UTF-8), a header row,
@@ -27,7 +28,7 @@ std::string list_csv(ListKind kind, const std::vector<CatalogueItem>& items);
 // Writes `csv` to `file` whole (a crash leaves the old file or the new one, never a part).
 Result<void> write_csv_file(const std::filesystem::path& file, std::string_view csv);
 
-// "Exported 1540 rows to C:\Users\...\collection.csv." in the language of `words`.
+// "Exported 1540 rows to collection.csv." (the file's name, not its folder) in the language of `words`.
 std::string export_done_text(std::size_t rows, const std::filesystem::path& file, const Localizer& words);
 
 }  // namespace cw::catalogue

@@ -158,12 +158,11 @@ bool DiscogsClient::wait_for(std::chrono::milliseconds wait) const {
 }
 
 http::Outcome DiscogsClient::send_paced(const http::Request& request, bool signed_in) const {
-    // Pacing waits shorter than this pass unannounced: a screen reader would only be interrupted. A refusal's
-    // wait is always told.
-    constexpr std::chrono::seconds kNoticeableWait{2};
     const bool read = request.method == "GET" || request.method == "HEAD";
+    // Only a wait the service asked for is told: the pacing's own waits are the program's choice, and telling
+    // them would only interrupt a screen reader.
     auto wait = [&](std::chrono::milliseconds pause, bool refused) {
-        if ((refused || pause >= kNoticeableWait) && wait_reporter_)
+        if (refused && wait_reporter_)
             wait_reporter_(std::chrono::ceil<std::chrono::seconds>(pause));
         return wait_for(pause);
     };

@@ -68,7 +68,8 @@ class DiscogsClient {
     // read the service refuses for coming too fast (429) waits and goes again, up to kMaxRefusals times; a
     // change is never sent again. Waiting stops, as the transfer does, when the wait callback says so.
     void pace_with(std::shared_ptr<RatePacer> pacer) { pacer_ = std::move(pacer); }
-    // A copy that tells `reporter` of each wait long enough to be noticed (a job's own progress line).
+    // A copy that tells `reporter` of each wait the service asked for after refusing a read (a job's own
+    // progress line).
     DiscogsClient reporting_waits(WaitReporter reporter) const {
         DiscogsClient copy = *this;
         copy.wait_reporter_ = std::move(reporter);

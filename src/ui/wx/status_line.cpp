@@ -56,7 +56,7 @@ wxWindow& StatusLine::text_window() {
 void StatusLine::set_text(const wxString& text) {
 #ifdef __WXGTK__
     if (hold_.IsRunning()) {
-        waiting_.push_back(text);
+        waiting_.push_back({text, false});
         return;
     }
     show(text);
@@ -64,6 +64,27 @@ void StatusLine::set_text(const wxString& text) {
 #else
     // The notification carries its own text, so nothing needs to stay for the screen reader to read back.
     show(text);
+#endif
+}
+
+void StatusLine::set_text_quietly(const wxString& text) {
+#ifdef __WXGTK__
+    // A text still to be read keeps the label until its hold ends.
+    if (hold_.IsRunning()) {
+        waiting_.push_back({text, true});
+        return;
+    }
+#endif
+    show_quietly(text);
+}
+
+void StatusLine::show_quietly(const wxString& text) {
+    shown_ = text;
+#ifdef __WXGTK__
+    // Orca speaks the label when it is shown again, not when its text changes.
+    label_->SetLabelText(text);
+#else
+    bar_.SetStatusText(text);
 #endif
 }
 
@@ -85,10 +106,15 @@ void StatusLine::show(const wxString& text) {
 }
 
 void StatusLine::show_next() {
+    // Quiet texts need no hold: they are shown in turn until one that is read.
+    while (!waiting_.empty() && waiting_.front().quiet) {
+        show_quietly(waiting_.front().text);
+        waiting_.pop_front();
+    }
     if (waiting_.empty()) {
         return;
     }
-    show(waiting_.front());
+    show(waiting_.front().text);
     waiting_.pop_front();
 #ifdef __WXGTK__
     hold_.StartOnce(kHoldMs);

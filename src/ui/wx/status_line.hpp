@@ -32,6 +32,8 @@ class StatusLine {
     StatusLine(wxFrame& frame, int id, const wxString& text, StatusAnnouncer announce);
 
     void set_text(const wxString& text);
+    // Shows `text` without announcing it (after the texts still waiting to be read, on Linux).
+    void set_text_quietly(const wxString& text);
     // The text shown now.
     wxString text() const { return shown_; }
     // The status bar itself.
@@ -42,6 +44,7 @@ class StatusLine {
 
   private:
     void show(const wxString& text);
+    void show_quietly(const wxString& text);
     void show_next();
 
     wxStatusBar& bar_;
@@ -50,7 +53,11 @@ class StatusLine {
 #ifdef __WXGTK__
     wxStaticText* label_ = nullptr;
 #endif
-    std::deque<wxString> waiting_;
+    struct Waiting {
+        wxString text;
+        bool quiet = false;
+    };
+    std::deque<Waiting> waiting_;
     wxTimer hold_;
 };
 

@@ -705,6 +705,12 @@ void WxToolkit::raise(const ToolkitEvent& event) {
     }
 }
 
+void WxToolkit::show_status_quietly(std::string_view text) {
+    if (status_line_) {
+        status_line_->set_text_quietly(to_wx(text));
+    }
+}
+
 void WxToolkit::set_text(ControlId id, std::string_view text) {
     Control& control = at(id);
     if (!control.created) {

@@ -51,6 +51,7 @@ class WxToolkit final : public Toolkit {
     Result<void> create_control(const ControlSpec& spec) override;
 
     void set_text(ControlId id, std::string_view text) override;
+    void show_status_quietly(std::string_view text) override;
     std::string text(ControlId id) override;
     void set_focus(ControlId id) override;
     void set_accessible_name(ControlId id, std::string_view name) override;
