@@ -176,21 +176,27 @@ struct RateWindow {
     }
 };
 
+// The user's folder `folder` of `count` items, "Record 0" on, answered through the counting `window`.
+void answer_folder(FakeService& service, const std::shared_ptr<RateWindow>& window, int folder, int count) {
+    auto page = cw::test::paged_answer("releases", count, [folder](int i) {
+        return nlohmann::json{
+            {"id", 10 + i},
+            {"instance_id", 1 + i},
+            {"folder_id", folder},
+            {"basic_information", {{"id", 10 + i}, {"title", "Record " + std::to_string(i)}}}};
+    });
+    service.answer(
+        "GET", std::string("/users/") + kUser + "/collection/folders/" + std::to_string(folder) + "/releases",
+        [window, page](const cw::test::RecordedRequest& request) {
+            return window->count([&] { return page(request); });
+        });
+}
+
 // Load all of a 2,000-item folder (20 pages of 100) by a paced client. The service counts the folder's
 // requests over a moving minute as Discogs does, says so in its rate-limit headers and refuses the 61st.
 void load_all_paced(FakeService& service, cw::bench::LatencyProxy& proxy, std::chrono::milliseconds rtt) {
     auto window = std::make_shared<RateWindow>();
-    auto page = cw::test::paged_answer("releases", 2000, [](int i) {
-        return nlohmann::json{
-            {"id", 10 + i},
-            {"instance_id", 1 + i},
-            {"folder_id", 5},
-            {"basic_information", {{"id", 10 + i}, {"title", "Record " + std::to_string(i)}}}};
-    });
-    service.answer("GET", std::string("/users/") + kUser + "/collection/folders/5/releases",
-                   [window, page](const cw::test::RecordedRequest& request) {
-                       return window->count([&] { return page(request); });
-                   });
+    answer_folder(service, window, 5, 2000);
     DiscogsClient client("https://127.0.0.1:" + std::to_string(proxy.port()) + "/",
                          cw::http::Limits{.trusted_certificates = service.certificate_file()});
     client.pace_with(std::make_shared<cw::RatePacer>());
@@ -217,17 +223,7 @@ void load_all_paced(FakeService& service, cw::bench::LatencyProxy& proxy, std::c
 // reads are timed before the check (alone) and during it.
 void background_pass(FakeService& service, cw::bench::LatencyProxy& proxy, std::chrono::milliseconds rtt) {
     auto window = std::make_shared<RateWindow>();
-    auto page = cw::test::paged_answer("releases", 10000, [](int i) {
-        return nlohmann::json{
-            {"id", 10 + i},
-            {"instance_id", 1 + i},
-            {"folder_id", 6},
-            {"basic_information", {{"id", 10 + i}, {"title", "Record " + std::to_string(i)}}}};
-    });
-    service.answer("GET", std::string("/users/") + kUser + "/collection/folders/6/releases",
-                   [window, page](const cw::test::RecordedRequest& request) {
-                       return window->count([&] { return page(request); });
-                   });
+    answer_folder(service, window, 6, 10000);
     service.answer("GET", "/artists/9", [window](const cw::test::RecordedRequest&) {
         return window->count([] { return json_answer(R"({"id": 9, "name": "Night Shift"})"); });
     });

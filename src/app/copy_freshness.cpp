@@ -137,18 +137,24 @@ void in_background(App& app, Job job, Finish finish) {
     });
 }
 
+// The copy to keep fresh, with the pacer its reads share; no copy when the setting is off.
+struct FreshnessTools {
+    std::shared_ptr<catalogue::CatalogueStore> store;
+    std::shared_ptr<RatePacer> pacer;
+};
+FreshnessTools freshness_tools(App& app) {
+    auto state = app.state.read();
+    if (!state || !state->settings_store.settings().keep_copy_fresh) {
+        return {};
+    }
+    return {.store = state->catalogue, .pacer = state->pacer};
+}
+
 }  // namespace
 
 void check_copy_in_background(App& app, const OwnList& list, const ListKey& key) {
-    std::shared_ptr<catalogue::CatalogueStore> store;
-    std::shared_ptr<RatePacer> pacer;
-    bool wanted = false;
-    if (auto state = app.state.read()) {
-        store = state->catalogue;
-        pacer = state->pacer;
-        wanted = state->settings_store.settings().keep_copy_fresh;
-    }
-    if (!wanted || !store || text::is_blank(key.user)) {
+    auto [store, pacer] = freshness_tools(app);
+    if (!store || text::is_blank(key.user)) {
         return;
     }
     for (const ListKey& queued : app.background_checks) {
@@ -174,13 +180,8 @@ void check_copy_in_background(App& app, const OwnList& list, const ListKey& key)
 
 void check_old_copies(App& app) {
     const std::string user = signed_in_user(app);
-    std::shared_ptr<catalogue::CatalogueStore> store;
-    bool wanted = false;
-    if (auto state = app.state.read()) {
-        store = state->catalogue;
-        wanted = state->settings_store.settings().keep_copy_fresh;
-    }
-    if (!wanted || !store || text::is_blank(user)) {
+    const std::shared_ptr<catalogue::CatalogueStore> store = freshness_tools(app).store;
+    if (!store || text::is_blank(user)) {
         return;
     }
     // The copy is read off the window's thread, as every other use of it is.

@@ -1,5 +1,6 @@
 #include "app/list_view.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <utility>
@@ -176,17 +177,11 @@ void show_records(App& app, const OwnList& list, std::vector<CatalogueItem> reco
 
 void update_records(App& app, const OwnList& list, std::vector<CatalogueItem> records) {
     const std::optional<ListPlace> place = place_in_list(app, list);
+    // The editor keeps what the user typed unless the service changed its entry.
     std::optional<std::int64_t> unchanged;
-    if (place) {
-        const std::optional<CatalogueItem> before = selected_record(app, list);
-        for (const CatalogueItem& record : records) {
-            if (catalogue::item_key(list.kind, record) == place->id) {
-                if (before && *before == record) {
-                    unchanged = place->id;
-                }
-                break;
-            }
-        }
+    if (const std::optional<CatalogueItem> before = selected_record(app, list);
+        place && before && std::find(records.begin(), records.end(), *before) != records.end()) {
+        unchanged = place->id;
     }
     ShownLines shown;
     if (auto state = app.state.write()) {

@@ -409,14 +409,10 @@ Result<void> make_tables(sqlite3* db) {
 // Puts `items` in place of the list, read whole at `now_seconds`, inside the caller's transaction.
 Result<void> write_whole(sqlite3* db, const ListKey& key, const std::vector<CatalogueItem>& items,
                          std::int64_t now_seconds) {
-    Statement clear(db, "DELETE FROM items WHERE user = ? AND kind = ? AND folder = ?");
-    if (!clear.ok())
-        return database_error(db, "prepare a write");
-    clear.bind(1, key.user);
-    clear.bind(2, kind_number(key.kind));
-    clear.bind(3, key.folder_id);
-    if (clear.step() != SQLITE_DONE)
-        return database_error(db, "clear a list");
+    if (auto cleared = run(db, "DELETE FROM items WHERE user = ? AND kind = ? AND folder = ?", "clear a list",
+                           key.user, kind_number(key.kind), key.folder_id);
+        !cleared)
+        return cleared;
     if (auto inserted = insert_items(db, key, items, 0); !inserted)
         return inserted;
     if (auto marked = mark_saved(db, key, now_seconds); !marked)
