@@ -153,8 +153,8 @@ FreshnessTools freshness_tools(App& app) {
 }  // namespace
 
 void check_copy_in_background(App& app, const OwnList& list, const ListKey& key) {
-    auto [store, pacer] = freshness_tools(app);
-    if (!store || text::is_blank(key.user)) {
+    FreshnessTools tools = freshness_tools(app);
+    if (!tools.store || text::is_blank(key.user)) {
         return;
     }
     for (const ListKey& queued : app.background_checks) {
@@ -166,7 +166,7 @@ void check_copy_in_background(App& app, const OwnList& list, const ListKey& key)
     const WholeListFinish finish = list.finish_whole ? list.finish_whole(app) : WholeListFinish();
     in_background(
         app,
-        [context = request_context(app), &list, key, store, pacer, finish,
+        [context = request_context(app), &list, key, store = tools.store, pacer = tools.pacer, finish,
          now_seconds = seconds_of(app.platform.now())] {
             return check_list(context, list, key, *store, pacer, finish, now_seconds);
         },
