@@ -3,15 +3,23 @@
 # each for SECONDS (default 60), one after another. New corpus entries go to build/fuzz/corpus/<target>;
 # the committed seeds in fuzz/corpus/<target> are read, never written. A finding leaves its reproducer in
 # build/fuzz/findings/ and makes the script exit non-zero once every target has run.
-# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# --smoke runs each target for 3 s from a tree of its own (build/fuzz-smoke) compiled without optimization: a
+# check that every target still builds and runs, where compiling at -O1 would cost far more than the run.
+# Usage: scripts/fuzz.sh [--smoke | SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=build/fuzz
+optimize=-O1
 seconds=${1:-60}
+if [ "$seconds" = --smoke ]; then
+    build=build/fuzz-smoke
+    optimize=-O0
+    seconds=3
+fi
 shift || true
 
-build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DCMAKE_C_FLAGS_DEBUG="$optimize -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="$optimize -gline-tables-only" \
     -DCRATEWISE_FUZZ=ON -DCRATEWISE_WERROR=ON -DCRATEWISE_GUI=OFF -DCRATEWISE_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets -j "$(nproc)"
 

@@ -96,7 +96,7 @@ sanitizer_tests() {
 part "sanitizer suites" sanitizer_tests
 
 # A few seconds per fuzz target, so that a target that no longer builds or runs is caught.
-part "fuzz smoke" bash scripts/fuzz.sh 3
+part "fuzz smoke" bash scripts/fuzz.sh --smoke
 
 # The release tree (the program, its package and the end-to-end host) is built while the Windows build may
 # still run.
