@@ -162,6 +162,9 @@
     X(keep_copy_fresh_label, label(kSet, {300, 158, 620, 20}, "Keep the local copy up to date in the background"), \
       "KeepCopyFreshLabel") \
     X(keep_copy_fresh_combo, drop_down(kSet, {300, 182, 200, 80}, "On"), "") \
+    X(ask_before_removing_label, label(kSet, {940, 158, 390, 20}, "Ask before removing an entry"), \
+      "AskBeforeRemovingLabel") \
+    X(ask_before_removing_combo, drop_down(kSet, {940, 182, 200, 80}, "On"), "") \
     X(shortcuts_label, label(kSet, {12, 224, 240, 20}, "Keyboard shortcuts"), "ShortcutSettingsLabel") \
     X(shortcuts_help_label, label(kSet, {12, 248, 420, 50}), "ShortcutSettingsHelpText") \
     X(shortcuts_list, list(kSet, {12, 304, 420, 380}), "") \

@@ -45,6 +45,8 @@ struct OwnListTexts {
     // The export dialog's title and the file name it offers.
     std::string_view export_title;
     std::string_view export_file;
+    // "Remove {0} from your ... on Discogs?"
+    std::string_view remove_question;
 };
 
 // Where the settings keep a list's order and the user whose list was last shown.

@@ -105,6 +105,22 @@ std::string_view change_text_key(ChangeKind change) {
     return change == ChangeKind::Removed ? "StatusRemoved" : "StatusSaved";
 }
 
+// A removal cannot be undone here, and one slip of a key would send it: the user is asked, with the focus on No,
+// unless the settings say not to.
+bool removal_wanted(App& app, const OwnList& list, const CatalogueItem& entry) {
+    bool ask = true;
+    if (auto state = app.state.read()) {
+        ask = state->settings_store.settings().ask_before_removing;
+    }
+    if (!ask) {
+        return true;
+    }
+    const std::string question =
+        ui_format(app, list.texts.remove_question, {entry.artist + " - " + entry.title});
+    return app.ui.message_box(ui_text(app, "RemoveQuestionTitle"), question,
+                              MessageBoxButtons::yes_no_default_no) == MessageBoxAnswer::yes;
+}
+
 }  // namespace
 
 void change_selected_entry(App& app, const OwnList& list, ChangeKind change, ChangePreparer prepare) {
@@ -117,6 +133,9 @@ void change_selected_entry(App& app, const OwnList& list, ChangeKind change, Cha
     const std::optional<ListPlace> place = place_in_list(app, list);
     const std::optional<CatalogueItem> entry = selected_record(app, list);
     if (!place || !entry) {
+        return;
+    }
+    if (change == ChangeKind::Removed && !removal_wanted(app, list, *entry)) {
         return;
     }
     std::optional<EntryChange> prepared = prepare(app, *entry, user);

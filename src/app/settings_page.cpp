@@ -199,6 +199,7 @@ void save_settings(App& app) {
     const std::string manifest_url = app.ui.text(C::update_manifest_input);
     // "On" is the first item; no selection keeps the default.
     const bool keep_copy_fresh = app.ui.selection(C::keep_copy_fresh_combo).value_or(0) == 0;
+    const bool ask_before_removing = app.ui.selection(C::ask_before_removing_combo).value_or(0) == 0;
     // The user typed on each own list's page becomes the one whose list it shows at the next start.
     std::vector<std::pair<const OwnList*, std::string>> list_users;
     for (const PageDescription* page : pages()) {
@@ -207,7 +208,8 @@ void save_settings(App& app) {
         }
     }
     SettingsMembers changed{SettingsMember::language_code, SettingsMember::update_manifest_url,
-                            SettingsMember::keyboard_shortcuts, SettingsMember::keep_copy_fresh};
+                            SettingsMember::keyboard_shortcuts, SettingsMember::keep_copy_fresh,
+                            SettingsMember::ask_before_removing};
     if (auto state = app.state.write()) {
         AppSettings& settings = state->settings_store.settings();
         auto canonical = validate_shortcuts(settings.keyboard_shortcuts, state->localizer, pages().size());
@@ -217,6 +219,7 @@ void save_settings(App& app) {
             settings.language_code = language;
             settings.update_manifest_url = manifest_url;
             settings.keep_copy_fresh = keep_copy_fresh;
+            settings.ask_before_removing = ask_before_removing;
             settings.keyboard_shortcuts = std::move(canonical.value());
             for (const auto& [list, user] : list_users) {
                 settings.*(list->settings.browse_user) = user;
@@ -330,15 +333,20 @@ void reword_settings_page(App& app) {
     }
     std::string active_language;
     bool keep_copy_fresh = true;
+    bool ask_before_removing = true;
     if (auto state = app.state.read()) {
         active_language = state->localizer.language_code();
         keep_copy_fresh = state->settings_store.settings().keep_copy_fresh;
+        ask_before_removing = state->settings_store.settings().ask_before_removing;
     }
     app.ui.set_items(C::language_combo, languages);
     app.ui.set_selection(C::language_combo, language_index(active_language));
-    app.ui.set_items(C::keep_copy_fresh_combo,
-                     {ui_text(app, "KeepCopyFreshOn"), ui_text(app, "KeepCopyFreshOff")});
-    app.ui.set_selection(C::keep_copy_fresh_combo, keep_copy_fresh ? 0 : 1);
+    // "On" first, then "Off".
+    for (const auto& [combo, on] : {std::pair{C::keep_copy_fresh_combo, keep_copy_fresh},
+                                    std::pair{C::ask_before_removing_combo, ask_before_removing}}) {
+        app.ui.set_items(combo, {ui_text(app, "SettingOn"), ui_text(app, "SettingOff")});
+        app.ui.set_selection(combo, on ? 0 : 1);
+    }
     refresh_signed_in_label(app);
     refresh_shortcut_list(app);
 }

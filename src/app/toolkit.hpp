@@ -170,7 +170,8 @@ enum class EventFilter {
     keys_only,  // key_down and system_key_down only
 };
 
-enum class MessageBoxButtons { ok, yes_no };
+// `yes_no_default_no`: a question whose Yes does what cannot be undone; the focus starts on No.
+enum class MessageBoxButtons { ok, yes_no, yes_no_default_no };
 enum class MessageBoxAnswer { ok, yes, no };
 
 // What the standard save dialog offers: its title, the file name it proposes and the one file type it lists.
@@ -252,8 +253,8 @@ class Toolkit {
     // Puts Unicode text on the clipboard (opened for main_window, emptied, then set).
     virtual Result<void> set_clipboard_text(std::string_view text) = 0;
 
-    // Modal message box owned by main_window, with the information icon. With `ok`, returns ok; with
-    // `yes_no`, returns yes or no (closing the box counts as no).
+    // Modal message box owned by main_window, with the information icon (a question's icon when its focus starts
+    // on No). With `ok`, returns ok; with a Yes and a No, returns yes or no (closing the box counts as no).
     virtual MessageBoxAnswer message_box(std::string_view title, std::string_view text,
                                          MessageBoxButtons buttons) = 0;
     // The platform's modal save dialog, owned by main_window; it asks before replacing a file that exists.

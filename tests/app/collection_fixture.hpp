@@ -214,12 +214,12 @@ class CollectionTest : public SignedInTest {
         return {{"", std::nullopt, {english("EmptiedTextKeptMessage")}, ""},
                 {" \r\n ", std::nullopt, {english("EmptiedTextKeptMessage")}, ""}};
     }
-    void open_list() { open_collection(); }
+    void open_list(const std::string& settings_members = "") { open_collection(settings_members); }
 
     // Signed in as "me", on the Collection page, with the collection loaded (folder All, item A
     // selected).
-    void open_collection() {
-        open_signed_in();
+    void open_collection(const std::string& settings_members = "") {
+        open_signed_in(settings_members);
         ui.set_current_page(2);
         ui.click(C::refresh_collection_button);
         ASSERT_EQ(status().rfind("Loaded ", 0), 0u) << status();

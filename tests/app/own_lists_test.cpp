@@ -52,6 +52,30 @@ TYPED_TEST(OwnListTest, RemovingTheSelectionDeletesItThenRefreshes) {
     EXPECT_EQ(this->statuses_since(mark),
               (std::vector<std::string>{english("StatusRemoved"), english("StatusLoading"), L::loaded(1)}));
     EXPECT_EQ(this->ui.items_of(L::kList), std::vector<std::string>{std::string(L::kLineA)});
+    EXPECT_TRUE(this->ui.message_boxes().empty()) << "the question was turned off";
+}
+
+TYPED_TEST(OwnListTest, RemoveAsksFirstAndNoSendsNothing) {
+    using L = TypeParam;
+    this->service.answer("DELETE", std::string(L::kPathOfB), no_content());
+    this->open_list(R"("ask_before_removing": true)");
+    this->ui.user_select(L::kList, 1);
+    const std::string line(L::kLineB);
+    const std::string entry = line.substr(0, line.find(". "));
+    // No stands for Enter on the focused No and for Escape alike: the box answers no when closed.
+    for (MessageBoxAnswer answer : {MessageBoxAnswer::no, MessageBoxAnswer::yes}) {
+        this->service.clear_requests();
+        this->ui.message_box_answers.push_back(answer);
+        this->ui.context_menu(L::kList);
+        this->ui.choose(L::kRemoveItem);
+        const auto& asked = this->ui.message_boxes().back();
+        EXPECT_EQ(asked.buttons, MessageBoxButtons::yes_no_default_no);
+        EXPECT_EQ(asked.title, "Remove entry");
+        EXPECT_EQ(asked.text.rfind("Remove " + entry + " from your ", 0), 0u) << asked.text;
+        EXPECT_EQ(this->service.request_count() > 0, answer == MessageBoxAnswer::yes);
+    }
+    EXPECT_EQ(this->ui.message_boxes().size(), 2u);
+    EXPECT_EQ(this->service.requests()[0].method, "DELETE");
 }
 
 TYPED_TEST(OwnListTest, FailedChangesShowTheErrorAndRefreshNothing) {

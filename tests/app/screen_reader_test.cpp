@@ -377,7 +377,7 @@ TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
             EXPECT_TRUE(fresh) << name << ": Alt+" << letter << " is also " << control_name(other->second);
         }
         // Every button, and every label that names a control, except the one that shows the selected action.
-        EXPECT_EQ(captions, 56u) << language.code;
+        EXPECT_EQ(captions, 57u) << language.code;
         unbind_handlers(**app);
     }
 }

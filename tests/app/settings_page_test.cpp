@@ -159,11 +159,13 @@ TEST_F(SettingsTest, SavingAnotherLanguageReappliesTheTextsAndKeepsTheSearchMode
     // The background check of the copy was off in the file; it is turned on.
     EXPECT_EQ(ui.selection_of(C::keep_copy_fresh_combo), 1u);
     ui.user_select(C::keep_copy_fresh_combo, 0);
+    EXPECT_EQ(ui.selection_of(C::ask_before_removing_combo), 1u);
+    ui.user_select(C::ask_before_removing_combo, 0);
     ui.click(C::save_settings_button);
 
     EXPECT_EQ(status(), polish("StatusSettingsSaved"));
     EXPECT_EQ(ui.items_of(C::keep_copy_fresh_combo),
-              (std::vector<std::string>{polish("KeepCopyFreshOn"), polish("KeepCopyFreshOff")}));
+              (std::vector<std::string>{polish("SettingOn"), polish("SettingOff")}));
     EXPECT_EQ(ui.selection_of(C::keep_copy_fresh_combo), 0u);
     EXPECT_EQ(text(C::search_button), polish("SearchButton"));
     EXPECT_EQ(text(C::settings_tab), polish("SettingsTab"));
@@ -179,6 +181,7 @@ TEST_F(SettingsTest, SavingAnotherLanguageReappliesTheTextsAndKeepsTheSearchMode
     EXPECT_EQ(settings["collection_browse_user"], "crate digger");
     EXPECT_EQ(settings["wantlist_browse_user"], "me");
     EXPECT_EQ(settings["keep_copy_fresh"], true);
+    EXPECT_EQ(settings["ask_before_removing"], true);
     EXPECT_EQ(text(C::collection_user_input), "  crate digger ") << "the inputs keep what was typed";
     ui.click(C::refresh_collection_button);
     EXPECT_EQ(status(), polish("ErrorPrefix") + ": " +

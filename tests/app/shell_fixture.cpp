@@ -16,6 +16,10 @@ void ShellTest::write_settings_with_token(const std::string& token, const std::s
     if (members.find("\"keep_copy_fresh\"") == std::string::npos) {
         json += R"(, "keep_copy_fresh": false)";
     }
+    // The question before a removal has tests of its own.
+    if (members.find("\"ask_before_removing\"") == std::string::npos) {
+        json += R"(, "ask_before_removing": false)";
+    }
     json += "}";
     platform.write_settings(json);
 }

@@ -170,10 +170,10 @@ class WantlistTest : public SignedInTest {
                  {english("StatusSaved"), english("StatusLoading"), "Loaded 2 wantlist item(s)."},
                  "rating=1"}};
     }
-    void open_list() { open_wantlist(); }
+    void open_list(const std::string& settings_members = "") { open_wantlist(settings_members); }
 
-    void open_wantlist() {
-        open_signed_in();
+    void open_wantlist(const std::string& settings_members = "") {
+        open_signed_in(settings_members);
         ui.set_current_page(3);
         ui.click(C::refresh_wantlist_button);
         ASSERT_EQ(status(), "Loaded 2 wantlist item(s).");

@@ -26,7 +26,9 @@ const Keys kAllKeys = {
     "ShortcutExportWantlistAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCancelledPartialTemplate", "StatusStoppedPartialTemplate",
     "StatusExportedPartialTemplate", "StatusCopyAgeTemplate", "StatusCopyChangedOneTemplate",
-    "StatusCopyChangedTemplate", "StatusFilterNoMatchTemplate", "KeepCopyFreshLabel", "KeepCopyFreshOn", "KeepCopyFreshOff", "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
+    "StatusCopyChangedTemplate", "StatusFilterNoMatchTemplate", "KeepCopyFreshLabel", "SettingOn", "SettingOff", "AskBeforeRemovingLabel",
+    "RemoveFromCollectionQuestionTemplate", "RemoveFromWantlistQuestionTemplate", "RemoveQuestionTitle",
+    "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
     "StatusSavedButNotReloadedTemplate", "StatusSendingChange", "StatusSigningIn", "StatusStillWorkingTemplate",
     "InfoArtist", "InfoLabel", "InfoFormat", "InfoAliases", "InfoArtistId", "InfoArtists",
     "InfoBarcodeAndOtherIdentifiers", "InfoCatalogNumber",
@@ -125,7 +127,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(kAllKeys.size(), 274u);
+    ASSERT_EQ(kAllKeys.size(), 278u);
     for (const SupportedLanguage& language : kSupportedLanguages) {
         EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.

@@ -79,6 +79,7 @@ AppSettings sample_settings() {
     s.collection_sort_key = "Year";
     s.collection_sort_direction = "Descending";
     s.keep_copy_fresh = false;
+    s.ask_before_removing = false;
     return s;
 }
 
@@ -132,7 +133,8 @@ TEST_F(SettingsFile, SaveWritesTheExactDocument) {
               "  \"collection_sort_direction\": \"Descending\",\n"
               "  \"wantlist_sort_key\": \"\",\n"
               "  \"wantlist_sort_direction\": \"\",\n"
-              "  \"keep_copy_fresh\": false\n"
+              "  \"keep_copy_fresh\": false,\n"
+              "  \"ask_before_removing\": false\n"
               "}");
     EXPECT_EQ(load().settings(), sample_settings());
     EXPECT_TRUE(strays().empty());
@@ -150,7 +152,7 @@ TEST_F(SettingsFile, FirstSaveWritesEmptyValuesExplicitly) {
         "  \"search_history_sort_order\": \"NewestFirst\",\n"
         "  \"collection_sort_key\": \"\",\n  \"collection_sort_direction\": \"\",\n"
         "  \"wantlist_sort_key\": \"\",\n  \"wantlist_sort_direction\": \"\",\n"
-        "  \"keep_copy_fresh\": true\n}");
+        "  \"keep_copy_fresh\": true,\n  \"ask_before_removing\": true\n}");
     // ...so the built-in manifest address does not come back on the next start.
     EXPECT_EQ(load().settings().update_manifest_url, "");
 }
@@ -226,6 +228,7 @@ TEST_F(SettingsFile, MemberThatCannotBeReadTakesItsDefaultAndIsKept) {
         {R"("search_history_sort_order": null)", [](AppSettings&) {}, R"("search_history_sort_order": null)"},
         {R"("language_code": 5)", [](AppSettings&) {}, R"("language_code": 5)"},
         {R"("keep_copy_fresh": "no")", [](AppSettings&) {}, R"("keep_copy_fresh": "no")"},
+        {R"("ask_before_removing": 0)", [](AppSettings&) {}, R"("ask_before_removing": 0)"},
         {R"("encrypted_token": null, "language_code": "pl")", [](AppSettings& s) { s.language_code = "pl"; },
          R"("encrypted_token": null)"},
         {R"("update_manifest_url": ["x"])", [](AppSettings&) {}, R"("update_manifest_url": [)"},

@@ -127,6 +127,7 @@ class Window:
 
     def __init__(self, command, env=None, app_name="cratewise"):
         self.focus_log = []  # control ids in the order the focus entered them
+        self.focus_names = []  # (role, name) of every object the focus entered, controls of dialogs too
         self.status_shown = []  # status texts in the order the status line was shown
         self._focus_listener = self._on_focus
         self._showing_listener = self._on_showing
@@ -192,6 +193,10 @@ class Window:
                 return
         except Exception:
             return
+        try:
+            self.focus_names.append((event.source.getRoleName(), event.source.name))
+        except Exception:
+            pass
         identifier = control_id(event.source)
         if identifier and (not self.focus_log or self.focus_log[-1] != identifier):
             self.focus_log.append(identifier)

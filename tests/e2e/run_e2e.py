@@ -1065,12 +1065,49 @@ def load_all_cut_short_keeps_a_part(run):
 REMOVED_PATH = "/users/me/collection/folders/1/releases/3003/instances/31"
 
 
+def _remove_question_sends_nothing(run, window):
+    """Remove asks first, with the focus on No: Enter there, and Escape, send nothing."""
+    window.tab_to("remove_from_collection_button")
+    before = run.service.count(REMOVED_PATH, "DELETE")
+    for answer in ("Return", "Escape"):
+        key("space")
+        boxes = wait_until(lambda: _message_boxes(window), 10, "the question before removing")
+        check(boxes[0].name == "Remove entry", "the question is named %r" % boxes[0].name)
+        said = _texts_in(boxes[0])
+        check(any(text.startswith("Remove ") and text.endswith(" from your collection on Discogs?")
+                  for text in said), "the question reads %r" % said)
+        # No window manager here gives the box the keyboard focus as one would: the check does.
+        subprocess.run(["xdotool", "search", "--name", "^Remove entry$", "windowfocus"], check=False)
+        wait_until(lambda: window.focus_names[-1:] == [("push button", "No")], 5,
+                   "the focus on No (the last objects focused: %r)" % window.focus_names[-3:])
+        key(answer)
+        wait_until(lambda: not _message_boxes(window), 5, "the question to close after %s" % answer)
+        window.wait_focus("remove_from_collection_button")
+    pump(0.5)
+    sent = run.service.count(REMOVED_PATH, "DELETE") - before
+    check(sent == 0, "No sent %d DELETE requests" % sent)
+
+
 def a_second_press_is_refused(run):
-    """Space twice on Remove while the removal is on its way: one DELETE, and the second press is heard as
-    refused. A change started through the accessibility action interface says its own outcome."""
+    """Remove asks first and No sends nothing; with the question turned off, Space twice on Remove while the
+    removal is on its way: one DELETE, and the second press is heard as refused. A change started through the
+    accessibility action interface says its own outcome."""
     window = run.start_window("busy")
     try:
         sign_in_and_load_collection(window)
+        _remove_question_sends_nothing(run, window)
+        # The question turned off on the Settings page.
+        go_to_page(window, "Settings")
+        window.tab_to("ask_before_removing_combo")
+        key("Down")
+        pump(0.3)
+        window.tab_to("save_settings_button")
+        key("space")
+        window.wait_status("Settings saved.")
+        with open(window.settings_file, encoding="utf-8") as saved:
+            asks = json.load(saved).get("ask_before_removing")
+        check(asks is False, "the settings file keeps ask_before_removing %r" % asks)
+        go_to_page(window, "Collection")
         run.service.change_delay = 1.5
         window.tab_to("remove_from_collection_button")
         before = run.service.count(REMOVED_PATH, "DELETE")

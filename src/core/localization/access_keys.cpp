@@ -14,6 +14,7 @@ namespace {
 constexpr AccessKey kEnglish[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'W'},
+    {"AskBeforeRemovingLabel", 'A'},
     {"CheckUpdatesButton", 'H'},
     {"ClearTokenButton", 'C'},
     {"CollectionEditorLabel", 'E'},
@@ -66,6 +67,7 @@ constexpr AccessKey kEnglish[] = {
 constexpr AccessKey kPolish[] = {
     {"AddToCollectionButton", 'D'},
     {"AddToWantlistButton", 'I'},
+    {"AskBeforeRemovingLabel", 'U'},
     {"CheckUpdatesButton", 'A'},
     {"ClearTokenButton", 'W'},
     {"CollectionEditorLabel", 'E'},
@@ -118,6 +120,7 @@ constexpr AccessKey kPolish[] = {
 constexpr AccessKey kGerman[] = {
     {"AddToCollectionButton", 'Z'},
     {"AddToWantlistButton", 'W'},
+    {"AskBeforeRemovingLabel", 'V'},
     {"CheckUpdatesButton", 'N'},
     {"ClearTokenButton", 'L'},
     {"CollectionEditorLabel", 'D'},
@@ -170,6 +173,7 @@ constexpr AccessKey kGerman[] = {
 constexpr AccessKey kFrench[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'E'},
+    {"AskBeforeRemovingLabel", 'D'},
     {"CheckUpdatesButton", 'R'},
     {"ClearTokenButton", 'F'},
     {"CollectionEditorLabel", 'I'},
@@ -222,6 +226,7 @@ constexpr AccessKey kFrench[] = {
 constexpr AccessKey kSpanish[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'D'},
+    {"AskBeforeRemovingLabel", 'P'},
     {"CheckUpdatesButton", 'S'},
     {"ClearTokenButton", 'B'},
     {"CollectionEditorLabel", 'I'},
@@ -274,6 +279,7 @@ constexpr AccessKey kSpanish[] = {
 constexpr AccessKey kItalian[] = {
     {"AddToCollectionButton", 'A'},
     {"AddToWantlistButton", 'L'},
+    {"AskBeforeRemovingLabel", 'H'},
     {"CheckUpdatesButton", 'A'},
     {"ClearTokenButton", 'C'},
     {"CollectionEditorLabel", 'I'},

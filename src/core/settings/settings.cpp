@@ -24,7 +24,7 @@ struct MemberName {
     std::string_view name;
 };
 
-constexpr std::array<MemberName, 14> kMembers = {{
+constexpr std::array<MemberName, 15> kMembers = {{
     {SettingsMember::language_code, "language_code"},
     {SettingsMember::update_manifest_url, "update_manifest_url"},
     {SettingsMember::encrypted_token, "encrypted_token"},
@@ -39,6 +39,7 @@ constexpr std::array<MemberName, 14> kMembers = {{
     {SettingsMember::wantlist_sort_key, "wantlist_sort_key"},
     {SettingsMember::wantlist_sort_direction, "wantlist_sort_direction"},
     {SettingsMember::keep_copy_fresh, "keep_copy_fresh"},
+    {SettingsMember::ask_before_removing, "ask_before_removing"},
 }};
 
 std::optional<SettingsMember> member_named(std::string_view name) {
@@ -60,7 +61,7 @@ std::string path_text(const std::filesystem::path& path) {
     return std::string(utf8.begin(), utf8.end());
 }
 
-// The text field of a member; none for the shortcuts, the history and its order.
+// The text field of a member; none for the others.
 std::string AppSettings::*text_field(SettingsMember member) {
     switch (member) {
         case SettingsMember::language_code:
@@ -83,6 +84,18 @@ std::string AppSettings::*text_field(SettingsMember member) {
             return &AppSettings::wantlist_sort_key;
         case SettingsMember::wantlist_sort_direction:
             return &AppSettings::wantlist_sort_direction;
+        default:
+            return nullptr;
+    }
+}
+
+// The members that are a yes or a no; none for the others.
+bool AppSettings::*flag_field(SettingsMember member) {
+    switch (member) {
+        case SettingsMember::keep_copy_fresh:
+            return &AppSettings::keep_copy_fresh;
+        case SettingsMember::ask_before_removing:
+            return &AppSettings::ask_before_removing;
         default:
             return nullptr;
     }
@@ -159,8 +172,8 @@ void copy_member(SettingsMember member, const AppSettings& from, AppSettings& to
         to.keyboard_shortcuts = from.keyboard_shortcuts;
     } else if (member == SettingsMember::search_history) {
         to.search_history = from.search_history;
-    } else if (member == SettingsMember::keep_copy_fresh) {
-        to.keep_copy_fresh = from.keep_copy_fresh;
+    } else if (auto flag = flag_field(member)) {
+        to.*flag = from.*flag;
     } else {
         to.search_history_sort_order = from.search_history_sort_order;
     }
@@ -174,6 +187,13 @@ bool read_member(SettingsMember member, const Json& value, AppSettings& settings
             return false;
         }
         settings.*field = value.get<std::string>();
+        return true;
+    }
+    if (auto flag = flag_field(member)) {
+        if (!value.is_boolean()) {
+            return false;
+        }
+        settings.*flag = value.get<bool>();
         return true;
     }
     switch (member) {
@@ -205,12 +225,6 @@ bool read_member(SettingsMember member, const Json& value, AppSettings& settings
             }
             return whole;
         }
-        case SettingsMember::keep_copy_fresh:
-            if (!value.is_boolean()) {
-                return false;
-            }
-            settings.keep_copy_fresh = value.get<bool>();
-            return true;
         default: {
             auto variant = json_variant_name(value);
             auto order = variant ? search_history_sort_order_from_name(*variant) : std::nullopt;
@@ -241,9 +255,10 @@ nlohmann::ordered_json member_json(SettingsMember member, const AppSettings& set
         }
         case SettingsMember::search_history_sort_order:
             return std::string(search_history_sort_order_name(settings.search_history_sort_order));
-        case SettingsMember::keep_copy_fresh:
-            return settings.keep_copy_fresh;
         default:
+            if (auto flag = flag_field(member)) {
+                return settings.*flag;
+            }
             return settings.*text_field(member);
     }
 }

@@ -34,6 +34,8 @@ struct AppSettings {
     std::string wantlist_sort_direction;
     // Whether the lists the local copy holds whole are checked against the service in the background.
     bool keep_copy_fresh = true;
+    // Whether Remove asks before it removes an entry from a list on the service.
+    bool ask_before_removing = true;
 
     bool operator==(const AppSettings&) const = default;
 };
@@ -54,6 +56,7 @@ enum class SettingsMember {
     wantlist_sort_key,
     wantlist_sort_direction,
     keep_copy_fresh,
+    ask_before_removing,
 };
 
 // Some members of AppSettings: those one action changed.

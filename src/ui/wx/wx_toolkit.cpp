@@ -967,7 +967,12 @@ Result<void> WxToolkit::set_clipboard_text(std::string_view text) {
 
 MessageBoxAnswer WxToolkit::message_box(std::string_view title, std::string_view text,
                                         MessageBoxButtons buttons) {
-    const long style = (buttons == MessageBoxButtons::yes_no ? wxYES_NO : wxOK) | wxICON_INFORMATION;
+    long style = wxOK | wxICON_INFORMATION;
+    if (buttons == MessageBoxButtons::yes_no) {
+        style = wxYES_NO | wxICON_INFORMATION;
+    } else if (buttons == MessageBoxButtons::yes_no_default_no) {
+        style = wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION;
+    }
     wxMessageDialog dialog(frame_, to_wx(text), to_wx(title), style);
     const int answer = dialog.ShowModal();
     if (buttons == MessageBoxButtons::ok) {
