@@ -46,4 +46,13 @@ std::string ui_format(App& app, std::string_view key, const std::vector<std::str
     return state->localizer.format(key, args);
 }
 
+std::string ui_format_count(App& app, std::string_view key, std::uint64_t count,
+                            const std::vector<std::string>& args) {
+    auto state = app.state.read();
+    if (!state) {
+        return std::string(key);
+    }
+    return state->localizer.format_count(key, count, args);
+}
+
 }  // namespace cw

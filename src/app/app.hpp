@@ -221,6 +221,9 @@ std::string ui_text(App& app, std::string_view key);
 // A copy of the active language's texts, for the core calls that word what they return.
 Localizer ui_words(App& app);
 std::string ui_format(App& app, std::string_view key, const std::vector<std::string>& args);
+// `ui_format` of the plural form that says `count`.
+std::string ui_format_count(App& app, std::string_view key, std::uint64_t count,
+                            const std::vector<std::string>& args);
 // The active language's caption of a label or button, its access key marked (see ControlSpec::access_key).
 std::string ui_caption(App& app, std::string_view key);
 

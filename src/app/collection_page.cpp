@@ -30,31 +30,32 @@ constexpr std::int64_t kUncategorizedFolder = 1;
 // Folder 0 is the service's "All" view: it lists every instance but cannot receive one.
 constexpr std::int64_t kAllFolder = 0;
 
-// The item's own name for a field, or "Field <id>".
-std::string item_field_name(const CollectionItem& item, std::int64_t id) {
-    if (auto name = item.field_names.find(id); name != item.field_names.end()) {
+// The item's own name for a field, or "Field <id>" in the user's language.
+std::string item_field_name(const CollectionItem& item, std::int64_t id, const Localizer& words) {
+    if (auto name = item.field_names.find(id);
+        name != item.field_names.end() && !text::is_blank(name->second)) {
         return name->second;
     }
-    return "Field " + std::to_string(id);
+    return words.format("FieldFallbackTemplate", {std::to_string(id)});
 }
 
 // The fields offered for the item: the collection's definitions when it has any, otherwise the fields the
 // item itself carries; each with the item's value.
 std::vector<CollectionField> item_fields(const std::vector<CollectionField>& definitions,
-                                         const CollectionItem& item) {
+                                         const CollectionItem& item, const Localizer& words) {
     std::vector<CollectionField> fields;
     if (!definitions.empty()) {
         fields = definitions;
     } else {
         for (const auto& [id, value] : item.field_values) {
-            fields.push_back(CollectionField{id, item_field_name(item, id), value});
+            fields.push_back(CollectionField{id, item_field_name(item, id, words), value});
         }
     }
     for (CollectionField& field : fields) {
         auto value = item.field_values.find(field.id);
         field.value = value != item.field_values.end() ? value->second : std::string();
         if (text::is_blank(field.name)) {
-            field.name = item_field_name(item, field.id);
+            field.name = item_field_name(item, field.id, words);
         }
     }
     return fields;
@@ -73,7 +74,7 @@ std::string editor_text(const CollectionItem& item, const Localizer& words) {
     if (!item.field_values.empty()) {
         std::vector<std::string> lines;
         for (const auto& [id, value] : item.field_values) {
-            lines.push_back(item_field_name(item, id) + ": " + value);
+            lines.push_back(item_field_name(item, id, words) + ": " + value);
         }
         std::sort(lines.begin(), lines.end());
         sections.push_back(field_label + ":" + std::string(kLineBreak) + join_texts(lines, kLineBreak));
@@ -196,7 +197,7 @@ constexpr OwnList kList{
 struct CollectionAnswer {
     std::vector<CollectionFolder> folders;
     Result<std::vector<CollectionField>> fields = std::vector<CollectionField>{};
-    Result<std::string> value = std::string();
+    Result<CollectionValue> value = CollectionValue{};
     std::optional<std::size_t> folder_selection;
     std::int64_t folder_id = 0;
     ListRead items;
@@ -254,7 +255,8 @@ Result<CollectionAnswer> read_collection(const RequestContext& context, const st
 void show_collection(App& app, const std::string& user, CollectionAnswer answer,
                      const std::optional<ListPlace>& place, std::optional<ChangeKind> change) {
     const std::vector<std::string> labels = folder_labels(answer.folders);
-    const std::string value = answer.value ? answer.value.value() : std::string();
+    const std::string value =
+        answer.value ? collection_value_text(answer.value.value(), ui_words(app)) : std::string();
     if (auto state = app.state.write()) {
         state->collection.folders = std::move(answer.folders);
         state->collection.fields =
@@ -322,7 +324,7 @@ void show_entry(App& app) {
         return;
     }
 
-    std::vector<CollectionField> fields = item_fields(definitions, *item);
+    std::vector<CollectionField> fields = item_fields(definitions, *item, ui_words(app));
     app.ui.set_text(C::collection_editor_box, editor_text(*item, ui_words(app)));
     app.ui.set_selection(C::collection_rating_combo, rating_entry(item->rating));
     const auto own_folder = folder_index(folders, item->folder_id);

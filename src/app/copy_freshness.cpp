@@ -101,9 +101,8 @@ void take_changes(App& app, const OwnList& list, const ListKey& key, CheckAnswer
         update_records(app, list, std::move(answer.items));
     }
     const std::string date = date_text(answer.copy_seconds);
-    set_status(app, answer.changes == 1 ? ui_format(app, "StatusCopyChangedOneTemplate", {date})
-                                        : ui_format(app, "StatusCopyChangedTemplate",
-                                                    {std::to_string(answer.changes), date}));
+    set_status(app, ui_format_count(app, "StatusCopyChangedTemplate", answer.changes,
+                                    {std::to_string(answer.changes), date}));
 }
 
 void forget_check(App& app, const ListKey& key) {

@@ -95,8 +95,8 @@ void export_list(App& app, const OwnList& list) {
             }
             // A list read in part is written as it is, and said to be a part.
             if (const std::optional<std::int64_t> total = partial_list_total(app, list)) {
-                set_status(app, ui_format(app, "StatusExportedPartialTemplate",
-                                          {std::to_string(exported->rows), std::to_string(*total)}));
+                set_status(app, ui_format_count(app, "StatusExportedPartialTemplate", *total,
+                                                {std::to_string(exported->rows), std::to_string(*total)}));
                 return;
             }
             set_status(app, catalogue::export_done_text(exported->rows, exported->file, ui_words(app)));

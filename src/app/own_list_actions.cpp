@@ -105,8 +105,8 @@ std::string_view change_text_key(ChangeKind change) {
     return change == ChangeKind::Removed ? "StatusRemoved" : "StatusSaved";
 }
 
-// A removal cannot be undone here, and one slip of a key would send it: the user is asked, with the focus on No,
-// unless the settings say not to.
+// A removal cannot be undone here, and one slip of a key would send it: the user is asked, with the focus on
+// No, unless the settings say not to.
 bool removal_wanted(App& app, const OwnList& list, const CatalogueItem& entry) {
     bool ask = true;
     if (auto state = app.state.read()) {

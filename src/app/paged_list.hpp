@@ -19,9 +19,10 @@ namespace cw {
 inline std::string loaded_status(App& app, std::size_t count, const std::optional<Pagination>& pagination,
                                  std::string_view loaded_key, std::string_view more_key) {
     if (has_more_pages(pagination)) {
-        return ui_format(app, more_key, {std::to_string(count), std::to_string(pagination->items)});
+        return ui_format_count(app, more_key, static_cast<std::uint64_t>(pagination->items),
+                               {std::to_string(count), std::to_string(pagination->items)});
     }
-    return ui_format(app, loaded_key, {std::to_string(count)});
+    return ui_format_count(app, loaded_key, count, {std::to_string(count)});
 }
 
 // Whether the list of a page whose pagination is `member` has more pages to load.

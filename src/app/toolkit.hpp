@@ -253,8 +253,9 @@ class Toolkit {
     // Puts Unicode text on the clipboard (opened for main_window, emptied, then set).
     virtual Result<void> set_clipboard_text(std::string_view text) = 0;
 
-    // Modal message box owned by main_window, with the information icon (a question's icon when its focus starts
-    // on No). With `ok`, returns ok; with a Yes and a No, returns yes or no (closing the box counts as no).
+    // Modal message box owned by main_window, with the information icon (a question's icon when its focus
+    // starts on No). With `ok`, returns ok; with a Yes and a No, returns yes or no (closing the box counts as
+    // no).
     virtual MessageBoxAnswer message_box(std::string_view title, std::string_view text,
                                          MessageBoxButtons buttons) = 0;
     // The platform's modal save dialog, owned by main_window; it asks before replacing a file that exists.

@@ -186,8 +186,8 @@ void load_whole_list(App& app, const OwnList& list) {
     // A cancel says what is kept.
     app.activity->cancelled_text = [&list, target](App& app) {
         const std::optional<PartialList> kept = partial_list(app, list, target);
-        return kept ? ui_format(app, "StatusCancelledPartialTemplate",
-                                {std::to_string(kept->loaded), std::to_string(kept->total)})
+        return kept ? ui_format_count(app, "StatusCancelledPartialTemplate", kept->total,
+                                      {std::to_string(kept->loaded), std::to_string(kept->total)})
                     : std::string();
     };
     std::shared_ptr<catalogue::CatalogueStore> store;
@@ -307,11 +307,11 @@ void load_whole_list(App& app, const OwnList& list) {
                     show_error(app, answer.error());
                     return;
                 }
-                set_status(app,
-                           ui_format(app, "StatusStoppedPartialTemplate",
-                                     {std::to_string(partial->pages_read + 1), std::to_string(partial->pages),
-                                      as_sentence(error_text(app, answer.error())),
-                                      std::to_string(partial->loaded), std::to_string(partial->total)}));
+                set_status(app, ui_format_count(
+                                    app, "StatusStoppedPartialTemplate", partial->total,
+                                    {std::to_string(partial->pages_read + 1), std::to_string(partial->pages),
+                                     as_sentence(error_text(app, answer.error())),
+                                     std::to_string(partial->loaded), std::to_string(partial->total)}));
                 return;
             }
             const std::size_t count = answer->items.size();
@@ -322,7 +322,7 @@ void load_whole_list(App& app, const OwnList& list) {
                 state->ownership = std::move(answer->ownership);
             }
             reword_owned_lines(app);
-            std::string status = ui_format(app, list.texts.loaded, {std::to_string(count)});
+            std::string status = ui_format_count(app, list.texts.loaded, count, {std::to_string(count)});
             if (!answer->stored) {
                 status += " " + ui_text(app, "CatalogueStoreFailedMessage");
             }

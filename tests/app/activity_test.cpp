@@ -109,7 +109,7 @@ class ActivityTest : public SignedInTest {
         open_signed_in();
         ui.set_current_page(2);
         ui.click(C::refresh_collection_button);
-        ASSERT_EQ(status(), "Loaded 50 of 120 collection item(s). More: Load more in the context menu.");
+        ASSERT_EQ(status(), "Loaded 50 of 120 collection items. More: Load more in the context menu.");
     }
 
     std::string still_working(std::string_view progress_key) {
@@ -170,7 +170,7 @@ TEST_F(ActivityTest, WhileAnActivityRunsEveryOtherActionIsRefusedAndNothingIsRep
 
     gate->open = true;
     ui.settle();
-    EXPECT_EQ(status(), "Loaded 2 wantlist item(s).");
+    EXPECT_EQ(status(), "Loaded 2 wantlist items.");
     EXPECT_EQ(service.requests().size(), requests) << "something pressed meanwhile was replayed";
     EXPECT_EQ(ui.items_of(C::collection_items_list).size(), 50u);
     EXPECT_FALSE(ui.busy());
@@ -234,7 +234,7 @@ TEST_F(ActivityTest, EveryRouteMenuEntryAndActionWaitsForTheRunningActivity) {
     ui.settle();
     const auto& said = ui.text_history_of(C::status_label);
     EXPECT_NE(std::find(said.begin() + static_cast<std::ptrdiff_t>(said_before), said.end(),
-                        "Loaded 2 wantlist item(s)."),
+                        "Loaded 2 wantlist items."),
               said.end());
     EXPECT_EQ(service.requests().size(), requests) << "something tried meanwhile was replayed";
 }

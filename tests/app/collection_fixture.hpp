@@ -80,7 +80,7 @@ class CollectionTest : public SignedInTest {
     static std::string list_of(const std::vector<std::string_view>& items) { return releases(items); }
     static std::vector<std::string_view> first_three() { return {kItemA, kItemB, kItemC}; }
     static std::string loaded(std::size_t count) {
-        return "Loaded " + std::to_string(count) + " collection item(s).";
+        return "Loaded " + std::to_string(count) + (count == 1 ? " collection item." : " collection items.");
     }
     // The buttons that change the selected item, then the one that opens it.
     static std::vector<ControlId> selection_buttons() {

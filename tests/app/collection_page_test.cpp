@@ -13,7 +13,7 @@ TEST_F(CollectionTest, RefreshShowsFoldersItemsValueAndTheFirstItem) {
     ui.click(C::refresh_collection_button);
 
     EXPECT_EQ(statuses_since(mark),
-              (std::vector<std::string>{english("StatusLoading"), "Loaded 2 collection item(s)."}));
+              (std::vector<std::string>{english("StatusLoading"), "Loaded 2 collection items."}));
     EXPECT_EQ(requests_to("/users/me/collection/folders"), 1u);
     EXPECT_EQ(requests_to("/users/me/collection/fields"), 1u);
     EXPECT_EQ(requests_to("/users/me/collection/value"), 1u);
@@ -64,7 +64,7 @@ TEST_F(CollectionTest, ChoosingAFolderLoadsItWithoutALoadingText) {
     EXPECT_EQ(service.request_count(), 1u);
     EXPECT_EQ(service.last_request().path, "/users/me/collection/folders/7/releases");
     EXPECT_EQ(ui.items_of(C::collection_items_list), std::vector<std::string>{std::string(kLineB)});
-    EXPECT_EQ(statuses_since(mark), std::vector<std::string>{"Loaded 1 collection item(s)."});
+    EXPECT_EQ(statuses_since(mark), std::vector<std::string>{"Loaded 1 collection item."});
 }
 
 TEST_F(CollectionTest, RefreshKeepsTheChosenFolderWhileItExists) {
@@ -92,7 +92,7 @@ TEST_F(CollectionTest, AnotherUsersCollectionIsBrowsedByTheTrimmedName) {
     ui.user_type(C::collection_user_input, "  dj shadow ");
     ui.click(C::refresh_collection_button);
 
-    EXPECT_EQ(status(), "Loaded 0 collection item(s).");
+    EXPECT_EQ(status(), "Loaded 0 collection items.");
     EXPECT_TRUE(ui.items_of(C::collection_items_list).empty());
     EXPECT_EQ(text(C::collection_editor_box), "");
     EXPECT_EQ(text(C::collection_stats_box), "") << "the value request failed silently";
@@ -138,6 +138,11 @@ TEST_F(CollectionTest, WithoutDefinitionsTheItemsOwnFieldsAreOfferedInIdOrder) {
     EXPECT_EQ(text(C::collection_editor_box), "A - T. . . Rating 7. Instance 50.\r\n\r\nRating: 7\r\n\r\n" +
                                                   english("CollectionFieldLabel") +
                                                   ":\r\nField 1: Mint\r\nSleeve: Sleeve: VG+");
+    // The name the service did not give is the user's language's.
+    ui.user_select(C::language_combo, 2);
+    ui.click(C::save_settings_button);
+    ui.user_select(C::collection_items_list, 0);
+    EXPECT_EQ(ui.items_of(C::collection_field_combo), (std::vector<std::string>{"Feld 1", "Sleeve"}));
 }
 
 TEST_F(CollectionTest, RatingsOutsideZeroToFiveAreShownClamped) {
@@ -172,7 +177,7 @@ TEST_F(CollectionTest, SavingAFieldSendsTheUntrimmedValueThenRefreshes) {
     EXPECT_EQ(requests[0].header("Authorization"), "Discogs token=tok");
     EXPECT_EQ(statuses_since(mark),
               (std::vector<std::string>{english("StatusSaved"), english("StatusLoading"),
-                                        "Loaded 2 collection item(s)."}));
+                                        "Loaded 2 collection items."}));
     EXPECT_EQ(requests_to("/users/me/collection/folders"), 1u) << "a full refresh follows";
 }
 
@@ -203,7 +208,7 @@ TEST_F(CollectionTest, SavingARatingSendsTheRatingAndTheChosenFolder) {
         EXPECT_EQ(requests[0].method, "POST") << c.name;
         EXPECT_EQ(requests[0].path, "/users/me/collection/folders/1/releases/2464521/instances/11") << c.name;
         EXPECT_EQ(requests[0].query, c.query) << c.name;
-        EXPECT_EQ(status(), "Loaded 2 collection item(s).") << c.name;
+        EXPECT_EQ(status(), "Loaded 2 collection items.") << c.name;
     }
 }
 
@@ -274,7 +279,7 @@ TEST_F(AddToCollectionTest, AddingShowsTheSignedInUsersCollection) {
     EXPECT_EQ(text(C::collection_user_input), "me");
     EXPECT_EQ(statuses_since(mark),
               (std::vector<std::string>{english("StatusSaved"), english("StatusLoading"),
-                                        "Loaded 2 collection item(s)."}));
+                                        "Loaded 2 collection items."}));
     EXPECT_EQ(ui.items_of(C::folder_combo).size(), 3u);
     EXPECT_EQ(ui.current_page(), 0u) << "the page shown stays";
 }
@@ -432,7 +437,7 @@ TEST_F(AddToCollectionTest, WhileBrowsingAnotherUserTheirFolderIsNeverUsed) {
 
     ASSERT_FALSE(service.requests().empty());
     EXPECT_EQ(service.requests()[0].path, "/users/me/collection/folders/1/releases/42");
-    EXPECT_EQ(status(), "Loaded 2 collection item(s).") << "the own collection is shown after the add";
+    EXPECT_EQ(status(), "Loaded 2 collection items.") << "the own collection is shown after the add";
 }
 
 // The field list mirrors the fields the state keeps for the selected item, also once no item is selected:

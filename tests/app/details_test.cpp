@@ -35,7 +35,7 @@ class DetailsTest : public ShellTest {
         open_window();
         ui.user_type(C::search_query_input, "blue train");
         ui.click(C::search_button);
-        ASSERT_EQ(status(), "Loaded 2 result(s).");
+        ASSERT_EQ(status(), "Loaded 2 results.");
     }
 };
 

@@ -86,12 +86,12 @@ TEST_F(KeyboardTest, AltKeysArriveAsSystemKeys) {
 // changes.
 TEST_F(KeyboardTest, RepeatLastStatusAnnouncesTheStatusAgain) {
     open_with_shortcuts(R"("repeat-last-status": "F3")");
-    set_status(*app, "Loaded 2 result(s).");
+    set_status(*app, "Loaded 2 results.");
     const std::size_t before = ui.text_history_of(C::status_label).size();
     ui.press_key(C::results_list, vk::F3);
     const auto& history = ui.text_history_of(C::status_label);
     ASSERT_EQ(history.size(), before + 1);
-    EXPECT_EQ(history.back(), "Loaded 2 result(s).");
+    EXPECT_EQ(history.back(), "Loaded 2 results.");
     EXPECT_EQ(ui.focus(), C::search_query_input);
 }
 

@@ -41,9 +41,9 @@ std::vector<std::string> owned_sentences(std::string_view language) {
     const Localizer words(language);
     const std::string wanted = words.text("OwnedInWantlist");
     return {
-        words.format("OwnedInCollectionTemplate", {"2", "Jazz, Uncategorized"}),
+        words.format_count("OwnedInFoldersTemplate", 2, {"2", "Jazz, Uncategorized"}),
         wanted,
-        words.format("OwnedInCollectionOneTemplate", {"Jazz"}) + " " + wanted,
+        words.format_count("OwnedInCollectionTemplate", 1, {"1", "Jazz"}) + " " + wanted,
         words.text("OwnedVersionOfMaster"),
         "",
         "",
@@ -121,7 +121,7 @@ TEST_F(OwnedLinesTest, NothingIsSaidForAnotherUsersCopyOrWithoutASignIn) {
 
     ui.click(C::clear_token_button);
     search();
-    EXPECT_EQ(status(), "Loaded 7 result(s).");
+    EXPECT_EQ(status(), "Loaded 7 results.");
     EXPECT_EQ(ui.items_of(C::results_list), kPlainLines);
 }
 
@@ -179,7 +179,7 @@ TEST_F(OwnedLinesTest, ALoadAllRewordsTheHitsShown) {
     ui.choose(C::collection_load_all_item);
 
     std::vector<std::string> lines = kPlainLines;
-    lines[5] += ". " + Localizer("en").format("OwnedInCollectionOneTemplate", {"Jazz"});
+    lines[5] += ". " + Localizer("en").format_count("OwnedInCollectionTemplate", 1, {"1", "Jazz"});
     EXPECT_EQ(ui.items_of(C::results_list), lines);
 }
 

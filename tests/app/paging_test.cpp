@@ -90,7 +90,7 @@ TEST_F(PagedCollectionTest, LoadMoreReachesEveryItemKeepingSelectionAndFocus) {
     // The first page is asked for and shown as always; the status says that more exists.
     ASSERT_EQ(item_requests().size(), 1u);
     EXPECT_EQ(item_requests()[0].query, "per_page=100");
-    EXPECT_EQ(status(), "Loaded 100 of 250 collection item(s). More: Load more in the context menu.");
+    EXPECT_EQ(status(), "Loaded 100 of 250 collection items. More: Load more in the context menu.");
     ASSERT_EQ(ui.items_of(C::collection_items_list).size(), 100u);
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 0u);
 
@@ -107,7 +107,7 @@ TEST_F(PagedCollectionTest, LoadMoreReachesEveryItemKeepingSelectionAndFocus) {
     EXPECT_EQ(statuses_since(mark),
               (std::vector<std::string>{
                   english("StatusLoading"),
-                  "Loaded 200 of 250 collection item(s). More: Load more in the context menu."}));
+                  "Loaded 200 of 250 collection items. More: Load more in the context menu."}));
     const auto& lines = ui.items_of(C::collection_items_list);
     ASSERT_EQ(lines.size(), 200u);
     EXPECT_EQ(lines[99], collection_line(99));
@@ -119,7 +119,7 @@ TEST_F(PagedCollectionTest, LoadMoreReachesEveryItemKeepingSelectionAndFocus) {
 
     mark = status_mark();
     load_more();
-    EXPECT_EQ(statuses_since(mark).back(), "Loaded 250 collection item(s).");
+    EXPECT_EQ(statuses_since(mark).back(), "Loaded 250 collection items.");
     ASSERT_EQ(ui.items_of(C::collection_items_list).size(), 250u);
     EXPECT_EQ(ui.items_of(C::collection_items_list).back(), collection_line(249));
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 42u);
@@ -187,7 +187,7 @@ TEST_F(PagedCollectionTest, AChangeOnAnAppendedItemReloadsThePagesShownAndKeepsI
     EXPECT_EQ(pages[1].query, "page=2&per_page=100");
     EXPECT_EQ(ui.items_of(C::collection_items_list).size(), 200u);
     EXPECT_EQ(ui.selection_of(C::collection_items_list), 179u);
-    EXPECT_EQ(status(), "Loaded 200 of 250 collection item(s). More: Load more in the context menu.");
+    EXPECT_EQ(status(), "Loaded 200 of 250 collection items. More: Load more in the context menu.");
 }
 
 TEST_F(PagedCollectionTest, AReloadAfterAChangeReadsAtMostTenPages) {
@@ -219,7 +219,7 @@ TEST_F(PagedListsTest, WantlistLoadsMoreThroughItsMenuAndTheBoundAction) {
     ui.set_current_page(3);
     ui.click(C::refresh_wantlist_button);
     EXPECT_EQ(service.last_request().query, "per_page=100");
-    EXPECT_EQ(status(), "Loaded 100 of 130 wantlist item(s). More: Load more in the context menu.");
+    EXPECT_EQ(status(), "Loaded 100 of 130 wantlist items. More: Load more in the context menu.");
     ui.context_menu(C::wantlist_items_list);
     EXPECT_TRUE(shown_enabled(ui, C::wantlist_load_more_item));
 
@@ -228,7 +228,7 @@ TEST_F(PagedListsTest, WantlistLoadsMoreThroughItsMenuAndTheBoundAction) {
     EXPECT_EQ(service.last_request().query, "page=2&per_page=100");
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 130u);
     EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 99u);
-    EXPECT_EQ(status(), "Loaded 130 wantlist item(s).");
+    EXPECT_EQ(status(), "Loaded 130 wantlist items.");
     ui.context_menu(C::wantlist_items_list);
     EXPECT_FALSE(shown_enabled(ui, C::wantlist_load_more_item));
 
@@ -243,7 +243,7 @@ TEST_F(PagedListsTest, SearchResultsLoadMoreInPagesOfFifty) {
     ui.user_type(C::search_query_input, "hit");
     ui.click(C::search_button);
     EXPECT_EQ(service.last_request().query, "per_page=50&q=hit");
-    EXPECT_EQ(status(), "Loaded 50 of 120 result(s). More: Load more in the context menu.");
+    EXPECT_EQ(status(), "Loaded 50 of 120 results. More: Load more in the context menu.");
 
     // The query box changes; the next page belongs to the search shown.
     ui.user_type(C::search_query_input, "something else");
@@ -255,10 +255,10 @@ TEST_F(PagedListsTest, SearchResultsLoadMoreInPagesOfFifty) {
     EXPECT_EQ(ui.items_of(C::results_list).size(), 100u);
     EXPECT_EQ(ui.items_of(C::results_list)[99], "Release. Hit 100");
     EXPECT_EQ(ui.selection_of(C::results_list), 3u);
-    EXPECT_EQ(status(), "Loaded 100 of 120 result(s). More: Load more in the context menu.");
+    EXPECT_EQ(status(), "Loaded 100 of 120 results. More: Load more in the context menu.");
     ui.context_menu(C::results_list);
     ui.choose(C::results_load_more_item);
-    EXPECT_EQ(status(), "Loaded 120 result(s).");
+    EXPECT_EQ(status(), "Loaded 120 results.");
 
     // An appended hit is acted on like any other.
     ui.user_select(C::results_list, 110);
@@ -279,7 +279,7 @@ TEST_F(PagedListsTest, RelatedListLoadsMoreInPagesOfFifty) {
     EXPECT_EQ(
         statuses_since(mark),
         (std::vector<std::string>{english("StatusLoading"), english("StatusLoaded"),
-                                  "Loaded 50 of 70 related item(s). More: Load more in the context menu."}));
+                                  "Loaded 50 of 70 related items. More: Load more in the context menu."}));
     ui.user_select(C::related_list, 49);
     ui.context_menu(C::related_list);
     ASSERT_TRUE(shown_enabled(ui, C::related_load_more_item));
@@ -287,7 +287,7 @@ TEST_F(PagedListsTest, RelatedListLoadsMoreInPagesOfFifty) {
     EXPECT_EQ(service.last_request().query, "page=2&per_page=50");
     EXPECT_EQ(ui.items_of(C::related_list).size(), 70u);
     EXPECT_EQ(ui.selection_of(C::related_list), 49u);
-    EXPECT_EQ(status(), "Loaded 70 related item(s).");
+    EXPECT_EQ(status(), "Loaded 70 related items.");
     ui.context_menu(C::related_list);
     EXPECT_FALSE(shown_enabled(ui, C::related_load_more_item));
 }

@@ -65,10 +65,10 @@ class ScreenReaderTest : public SignedInTest {
         open_signed_in();
         ui.user_type(C::search_query_input, "harbour");
         ui.click(C::search_button);
-        ASSERT_EQ(status(), "Loaded 2 result(s).");
+        ASSERT_EQ(status(), "Loaded 2 results.");
         ui.click(C::refresh_collection_button);
         ui.click(C::refresh_wantlist_button);
-        ASSERT_EQ(status(), "Loaded 1 wantlist item(s).");
+        ASSERT_EQ(status(), "Loaded 1 wantlist item.");
         ui.set_current_page(0);
         ui.set_focus(C::results_list);
     }
@@ -276,7 +276,7 @@ TEST_F(ScreenReaderTest, TheWindowIsFreeWhileARequestWaits) {
     release = true;
     ui.settle();
     EXPECT_FALSE(ui.busy());
-    EXPECT_EQ(status(), "Loaded 1 result(s).");
+    EXPECT_EQ(status(), "Loaded 1 result.");
     EXPECT_EQ(ui.items_of(C::results_list).size(), 1u);
 }
 

@@ -57,7 +57,7 @@ TEST_F(SearchTest, UserProfileModeLooksTheUserUp) {
     EXPECT_EQ(service.last_request().path, "/users/some%20one");
     ASSERT_EQ(ui.items_of(C::results_list).size(), 1u);
     EXPECT_EQ(ui.items_of(C::results_list)[0], "User. some one. Some One");
-    EXPECT_EQ(status(), "Loaded 1 result(s).");
+    EXPECT_EQ(status(), "Loaded 1 result.");
 }
 
 TEST_F(SearchTest, SuccessfulSearchFillsTheListSummaryHistoryAndStatus) {
@@ -76,7 +76,7 @@ TEST_F(SearchTest, SuccessfulSearchFillsTheListSummaryHistoryAndStatus) {
     EXPECT_EQ(text(C::selection_summary_box),
               "Blue Train\r\n\r\nRelease\r\n\r\nLabel: Blue Note\r\nYear: 1957\r\n\r\n/release/1\r\n\r\n" +
                   english("SearchHelpLabel") + "\r\n" + english("SearchHelpText"));
-    EXPECT_EQ(status(), "Loaded 2 result(s).");
+    EXPECT_EQ(status(), "Loaded 2 results.");
     EXPECT_EQ(ui.items_of(C::search_history_combo),
               std::vector<std::string>{"Blue Train | " + english("SearchModeRelease")});
     EXPECT_NE(platform.read_settings().find("\"query\": \"Blue Train\""), std::string::npos);
@@ -102,7 +102,7 @@ TEST_F(SearchTest, SearchWithoutHitsIsStillRecorded) {
     EXPECT_EQ(ui.selection_of(C::results_list), std::nullopt);
     EXPECT_EQ(text(C::selection_summary_box),
               english("SearchHelpLabel") + "\r\n\r\n" + english("SearchHelpText"));
-    EXPECT_EQ(status(), "Loaded 0 result(s).");
+    EXPECT_EQ(status(), "Loaded 0 results.");
     EXPECT_EQ(ui.items_of(C::search_history_combo).size(), 1u);
 }
 

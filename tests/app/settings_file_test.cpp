@@ -143,7 +143,7 @@ TEST_F(SettingsFileTest, StartAndSearchNeverLoseTheFile) {
         answer_search();
         window.user_type(C::search_query_input, "blue train");
         window.click(C::search_button);
-        EXPECT_EQ(window.text_of(C::status_label), "Loaded 1 result(s).");
+        EXPECT_EQ(window.text_of(C::status_label), "Loaded 1 result.");
         const std::string saved = fresh.read_settings();
         EXPECT_NE(saved.find("\"query\": \"blue train\""), std::string::npos) << saved;
         if (c.kept_aside) {
@@ -180,7 +180,7 @@ TEST_P(SaveFailureTest, FailedSaveIsSaidInsteadOfSuccess) {
     answer_search();
     open_signed_in();
     search_for("blue train");
-    ASSERT_EQ(status(), "Loaded 1 result(s).");
+    ASSERT_EQ(status(), "Loaded 1 result.");
 
     make_settings_folder_unwritable();
     const auto mark = status_mark();
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The results are shown, then the error follows.
         SaveFailureCase{"search", [](SettingsFileTest& t) { t.search_for("kind of blue"); },
                         [](SettingsFileTest& t) {
-                            return std::vector<std::string>{english("StatusSearching"), "Loaded 1 result(s).",
+                            return std::vector<std::string>{english("StatusSearching"), "Loaded 1 result.",
                                                             t.save_error()};
                         },
                         "tok", 2},
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         [](SettingsFileTest& t) {
                             return std::vector<std::string>{english("StatusLoading"),
-                                                            "Loaded 0 collection item(s).", t.save_error()};
+                                                            "Loaded 0 collection items.", t.save_error()};
                         },
                         "tok"}),
     [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return info.param.name; });
@@ -249,10 +249,10 @@ TEST_F(SettingsFileTest, ASaveHeldInTheWriterLeavesTheWindowAnswering) {
     HeldSaves held(*app);
     ui.auto_settle = false;
     search_for("blue train");
-    for (int polls = 0; polls < 200 && status() != "Loaded 1 result(s)."; ++polls) {
+    for (int polls = 0; polls < 200 && status() != "Loaded 1 result."; ++polls) {
         ui.run_posted(std::chrono::milliseconds(100));
     }
-    ASSERT_EQ(status(), "Loaded 1 result(s).");
+    ASSERT_EQ(status(), "Loaded 1 result.");
     ASSERT_TRUE(held.wait_until_held());
 
     EXPECT_EQ(ui.items_of(C::search_history_combo).size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(SettingsFileTest, ASaveHeldInTheWriterLeavesTheWindowAnswering) {
     ui.choose(C::sort_oldest_item);
     ui.press_key(C::search_query_input, 0x32, kCtrl);
     EXPECT_EQ(ui.current_page(), 1u) << "the window did not answer the page key";
-    EXPECT_EQ(status(), "Loaded 1 result(s).") << "a save was answered before it was written";
+    EXPECT_EQ(status(), "Loaded 1 result.") << "a save was answered before it was written";
     EXPECT_EQ(saved_settings()["search_history"].size(), 0u);
     EXPECT_EQ(app->settings_writer.unanswered, 3u);
 
@@ -317,7 +317,7 @@ TEST_F(SettingsFileTest, InstancesKeepEachOthersChangesAndUnsavedEditsStayOut) {
     ui.user_select(C::shortcuts_list, 0);
     ui.user_type(C::shortcut_input, "F9");
     search_for("blue train");
-    ASSERT_EQ(status(), "Loaded 1 result(s).");
+    ASSERT_EQ(status(), "Loaded 1 result.");
 
     const auto settings = saved_settings();
     EXPECT_FALSE(settings["encrypted_token"].get<std::string>().empty());

@@ -269,7 +269,7 @@ TEST_F(SettingsTest, EditedShortcutWorksAtOnceAndIsStoredCanonicalOnSave) {
     EXPECT_EQ(ui.selection_of(C::shortcuts_list), kRefreshCollectionAction);
     EXPECT_EQ(text(C::shortcut_input), "f5");
     ui.press_key(C::collection_items_list, vk::F5);
-    EXPECT_EQ(status(), "Loaded 0 collection item(s).") << "the edit binds before it is saved";
+    EXPECT_EQ(status(), "Loaded 0 collection items.") << "the edit binds before it is saved";
 
     ui.click(C::save_settings_button);
     EXPECT_EQ(status(), english("StatusSettingsSaved"));

@@ -53,7 +53,7 @@ class WantlistTest : public SignedInTest {
     static std::string list_of(const std::vector<std::string_view>& entries) { return wants(entries); }
     static std::vector<std::string_view> first_three() { return {kWantA, kWantB, kWantC}; }
     static std::string loaded(std::size_t count) {
-        return "Loaded " + std::to_string(count) + " wantlist item(s).";
+        return "Loaded " + std::to_string(count) + (count == 1 ? " wantlist item." : " wantlist items.");
     }
     static std::vector<ControlId> selection_buttons() {
         return {C::save_wantlist_button, C::remove_wantlist_button, C::wantlist_open_details_button};
@@ -167,7 +167,7 @@ class WantlistTest : public SignedInTest {
                 {" ", std::pair{C::wantlist_rating_combo, std::size_t{4}}, kept, ""},
                 {" ",
                  std::pair{C::wantlist_rating_combo, std::size_t{1}},
-                 {english("StatusSaved"), english("StatusLoading"), "Loaded 2 wantlist item(s)."},
+                 {english("StatusSaved"), english("StatusLoading"), "Loaded 2 wantlist items."},
                  "rating=1"}};
     }
     void open_list(const std::string& settings_members = "") { open_wantlist(settings_members); }
@@ -176,7 +176,7 @@ class WantlistTest : public SignedInTest {
         open_signed_in(settings_members);
         ui.set_current_page(3);
         ui.click(C::refresh_wantlist_button);
-        ASSERT_EQ(status(), "Loaded 2 wantlist item(s).");
+        ASSERT_EQ(status(), "Loaded 2 wantlist items.");
     }
 
     struct Screen {

@@ -13,7 +13,7 @@ TEST_F(WantlistTest, RefreshShowsTheEntriesAndTheFirstOne) {
     ui.click(C::refresh_wantlist_button);
 
     EXPECT_EQ(statuses_since(mark),
-              (std::vector<std::string>{english("StatusLoading"), "Loaded 2 wantlist item(s)."}));
+              (std::vector<std::string>{english("StatusLoading"), "Loaded 2 wantlist items."}));
     const auto request = service.last_request();
     EXPECT_EQ(request.path, "/users/me/wants");
     EXPECT_EQ(request.query, "per_page=100");
@@ -69,7 +69,7 @@ TEST_F(WantlistTest, SavingSendsNotesAndRatingThenRefreshes) {
         EXPECT_EQ(requests[0].query, c.query);
         EXPECT_EQ(statuses_since(mark),
                   (std::vector<std::string>{english("StatusSaved"), english("StatusLoading"),
-                                            "Loaded 2 wantlist item(s)."}));
+                                            "Loaded 2 wantlist items."}));
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(WantlistTest, AddingPutsTheReleaseAndShowsTheSignedInUsersWantlist) {
     EXPECT_EQ(text(C::wantlist_user_input), "me");
     EXPECT_EQ(statuses_since(mark),
               (std::vector<std::string>{english("StatusSaved"), english("StatusLoading"),
-                                        "Loaded 2 wantlist item(s)."}));
+                                        "Loaded 2 wantlist items."}));
 }
 
 TEST_F(WantlistTest, AddingRefusalsAndFailures) {

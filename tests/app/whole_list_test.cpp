@@ -77,9 +77,9 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
     } cases[] = {
         {ListKind::Collection, 2, "/users/me/collection/folders/0/releases", C::collection_user_input,
          C::collection_items_list, C::collection_load_all_item, "Loading collection: page 1 of 3.",
-         "Loaded 250 collection item(s).", 4, "Uncategorized"},
+         "Loaded 250 collection items.", 4, "Uncategorized"},
         {ListKind::Wantlist, 3, "/users/me/wants", C::wantlist_user_input, C::wantlist_items_list,
-         C::wantlist_load_all_item, "Loading wantlist: page 1 of 3.", "Loaded 250 wantlist item(s).", 3, ""},
+         C::wantlist_load_all_item, "Loading wantlist: page 1 of 3.", "Loaded 250 wantlist items.", 3, ""},
     };
     answer_folders();
     service.answer("GET", cases[0].path,
@@ -287,7 +287,7 @@ TEST_F(WholeListTest, ALoadAllCutShortKeepsAPartAndSaysWhatIsKept) {
     act("load-all");
     EXPECT_EQ(service.requests().size() - before, 2u);
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries));
-    EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
+    EXPECT_EQ(status(), "Loaded 250 wantlist items.");
     catalogue::CatalogueStore store(catalogue::catalogue_file(platform.local_data_folder()));
     EXPECT_EQ(store.read_list({.user = "me", .kind = ListKind::Wantlist}).value()->items.size(),
               static_cast<std::size_t>(kEntries));
@@ -338,7 +338,7 @@ TEST_F(WholeListTest, ARefreshIsFollowedByABackgroundCheckThatFindsWhatChangedEl
     ui.settle();
     EXPECT_EQ(statuses_since(mark),
               (std::vector<std::string>{"Loading data...",
-                                        "Loaded 250 wantlist item(s). The local copy was last read whole on "
+                                        "Loaded 250 wantlist items. The local copy was last read whole on "
                                         "2024-03-01.",
                                         "2 entries changed since your copy of 2024-03-01."}));
     const auto& lines = ui.items_of(C::wantlist_items_list);
@@ -352,7 +352,7 @@ TEST_F(WholeListTest, ARefreshIsFollowedByABackgroundCheckThatFindsWhatChangedEl
     mark = status_mark();
     ui.click(C::refresh_wantlist_button);
     EXPECT_EQ(statuses_since(mark),
-              (std::vector<std::string>{"Loading data...", "Loaded 250 wantlist item(s)."}));
+              (std::vector<std::string>{"Loading data...", "Loaded 250 wantlist items."}));
 }
 
 // A Load all cut short by the program's end goes on at the next start from the first page not read, unless
@@ -389,7 +389,7 @@ TEST_F(WholeListTest, ALoadAllOfAnEarlierRunGoesOnWhereItStopped) {
         const auto& lines = ui.items_of(C::wantlist_items_list);
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(kEntries));
         EXPECT_NE(lines.back().find("Record 250"), std::string::npos) << lines.back();
-        EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
+        EXPECT_EQ(status(), "Loaded 250 wantlist items.");
         EXPECT_FALSE(seed.read_partial({.user = "me", .kind = ListKind::Wantlist}).value());
     }
 }
@@ -410,10 +410,9 @@ TEST_F(WholeListTest, ARefusedPageWaitsAsAskedAndGoesOn) {
     act("load-all");
 
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), static_cast<std::size_t>(kEntries));
-    EXPECT_EQ(status(), "Loaded 250 wantlist item(s).");
+    EXPECT_EQ(status(), "Loaded 250 wantlist items.");
     const auto& said = ui.text_history_of(C::status_label);
-    EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 seconds."),
-              said.end());
+    EXPECT_NE(std::find(said.begin(), said.end(), "Discogs asks to wait; going on in 1 second."), said.end());
 }
 
 TEST_F(WholeListTest, AFilterSetBeforeLoadAllAndLoadMoreStaysApplied) {
@@ -428,7 +427,7 @@ TEST_F(WholeListTest, AFilterSetBeforeLoadAllAndLoadMoreStaysApplied) {
     const auto& lines = ui.items_of(C::collection_items_list);
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_NE(lines.front().find("Record 240"), std::string::npos) << lines.front();
-    EXPECT_EQ(status(), "Loaded 250 collection item(s). 10 of 250 shown.");
+    EXPECT_EQ(status(), "Loaded 250 collection items. 10 of 250 shown.");
 
     // Pages read one by one narrow the same way.
     service.answer("GET", "/users/me/wants",

@@ -109,7 +109,10 @@ TEST_F(CollectionTest, FoldersFieldsAndValueFromTheirAnswers) {
 
     auto value = fetch_collection_value(client, "u", std::nullopt);
     ASSERT_TRUE(value);
-    EXPECT_EQ(*value, "Minimum: €310.10\r\nMedian: 640.5\r\nMaximum: €1,250.00");
+    EXPECT_EQ(collection_value_text(*value, Localizer("en")),
+              "Minimum: €310.10\r\nMedian: 640.5\r\nMaximum: €1,250.00");
+    EXPECT_EQ(collection_value_text(*value, Localizer("it")),
+              "Minimo: €310.10\r\nMediana: 640.5\r\nMassimo: €1,250.00");
 }
 
 TEST_F(CollectionTest, FolderItemsFromTheirAnswer) {
@@ -132,7 +135,8 @@ TEST_F(CollectionTest, FolderItemsFromTheirAnswer) {
     EXPECT_EQ(full.rating, 4);
     EXPECT_EQ(full.field_values,
               (std::map<std::int64_t, std::string>{{1, "Near Mint (NM or M-)"}, {3, "bought in Berlin"}}));
-    EXPECT_EQ(full.field_names, (std::map<std::int64_t, std::string>{{1, "Field 1"}, {3, "Field 3"}}));
+    // No names in the answer: the window names them in the user's language.
+    EXPECT_EQ(full.field_names, (std::map<std::int64_t, std::string>{{1, ""}, {3, ""}}));
     EXPECT_EQ(
         collection_item_line(full, english),
         "Night Shift, Day Crew - Static Rooms. Kreis Records, Nachtmusik. KR 007. Rating 4. Instance 678.");
@@ -147,7 +151,7 @@ TEST_F(CollectionTest, FolderItemsFromTheirAnswer) {
     bare.folder_id = 7;
     bare.rating = 5;
     bare.field_values = {{2, "Generic"}};
-    bare.field_names = {{2, "Field 2"}};
+    bare.field_names = {{2, ""}};
     EXPECT_EQ((*items)[2], bare);
 }
 
@@ -185,7 +189,7 @@ TEST_F(CollectionTest, WrongShapedAnswersGiveEmptyRecords) {
         ASSERT_TRUE(folders && fields && items && identity && value) << body;
         EXPECT_TRUE(folders->empty() && fields->empty() && items->empty()) << body;
         EXPECT_EQ(*identity, Identity{}) << body;
-        EXPECT_EQ(*value, "Minimum: \r\nMedian: \r\nMaximum: ") << body;
+        EXPECT_EQ(*value, CollectionValue{}) << body;
     }
     service.answer_all([](const test::RecordedRequest&) {
         return json_answer(R"({"folders": [null, 5, {"id": "12", "name": 3, "count": 2.5}]})");

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/localization/catalog.hpp"
@@ -25,7 +28,7 @@ const Keys kAllKeys = {
     "ExportCollectionMenu", "ExportWantlistMenu", "ExportFileType", "ShortcutExportCollectionAction",
     "ShortcutExportWantlistAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCancelledPartialTemplate", "StatusStoppedPartialTemplate",
-    "StatusExportedPartialTemplate", "StatusCopyAgeTemplate", "StatusCopyChangedOneTemplate",
+    "StatusExportedPartialTemplate", "StatusCopyAgeTemplate", "CopiesInFolderTemplate",
     "StatusCopyChangedTemplate", "StatusFilterNoMatchTemplate", "KeepCopyFreshLabel", "SettingOn", "SettingOff", "AskBeforeRemovingLabel",
     "RemoveFromCollectionQuestionTemplate", "RemoveFromWantlistQuestionTemplate", "RemoveQuestionTitle",
     "StatusCheckingUpdates", "StatusRemovedButNotReloadedTemplate",
@@ -53,7 +56,7 @@ const Keys kAllKeys = {
     "StatusResultsMoreTemplate", "StatusWantlistMoreTemplate",
     "ShortcutRepeatStatusAction", "ShortcutReservedTemplate",
     "EmptiedTextKeptMessage", "SettingsNotSavedTemplate", "SettingsUnreadableTemplate",
-    "CatalogueStoreFailedMessage", "ExportFailedTemplate", "OwnedInCollectionOneTemplate",
+    "CatalogueStoreFailedMessage", "ExportFailedTemplate", "OwnedInFoldersTemplate", "FieldFallbackTemplate", "CollectionValueTemplate",
     "OwnedInCollectionTemplate", "OwnedInWantlist", "OwnedVersionOfMaster", "StatusExportedTemplate",
     "StatusFilterShownTemplate", "StatusLoadingCollectionPageTemplate", "StatusLoadingWantlistPageTemplate",
     "StatusRateLimitWaitTemplate",
@@ -111,6 +114,20 @@ std::string_view english_text(std::string_view key) {
 }
 
 // The "{digits}" tokens of a text, sorted.
+// The plural forms of a text (one, the text itself, for a text without forms).
+std::vector<std::string_view> split_forms(std::string_view text) {
+    std::vector<std::string_view> forms;
+    for (std::size_t from = 0;;) {
+        const std::size_t bar = text.find('|', from);
+        forms.push_back(
+            text.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from));
+        if (bar == std::string_view::npos) {
+            return forms;
+        }
+        from = bar + 1;
+    }
+}
+
 std::vector<std::string> placeholders(std::string_view text) {
     std::vector<std::string> found;
     for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
@@ -127,7 +144,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(kAllKeys.size(), 278u);
+    ASSERT_EQ(kAllKeys.size(), 280u);
     for (const SupportedLanguage& language : kSupportedLanguages) {
         EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.
@@ -139,7 +156,17 @@ TEST(Catalog, TranslationsKeepThePlaceholdersOfEnglish) {
     for (const SupportedLanguage& language : kSupportedLanguages) {
         for (const CatalogEntry& entry : catalog_table(language.code)) {
             const std::string_view english = english_text(entry.key);
-            EXPECT_EQ(placeholders(entry.text), placeholders(english)) << language.code << " " << entry.key;
+            // A count text has the language's plural forms, each with English's placeholders.
+            const std::vector<std::string_view> forms = split_forms(entry.text);
+            const std::vector<std::string_view> english_forms = split_forms(english);
+            EXPECT_EQ(forms.size(), english_forms.size() == 1 ? 1 : plural_form_count(language.code))
+                << language.code << " " << entry.key;
+            for (std::string_view form : forms) {
+                EXPECT_EQ(placeholders(form), placeholders(english_forms.back()))
+                    << language.code << " " << entry.key;
+                EXPECT_EQ(text::trim_view(form), form) << language.code << " " << entry.key;
+            }
+            EXPECT_EQ(entry.text.find("(s)"), std::string_view::npos) << language.code << " " << entry.key;
             EXPECT_TRUE(text::is_valid_utf8(entry.text)) << language.code << " " << entry.key;
             EXPECT_FALSE(text::is_blank(entry.text)) << language.code << " " << entry.key;
             EXPECT_EQ(text::trim_view(entry.text), entry.text) << language.code << " " << entry.key;
@@ -178,7 +205,7 @@ TEST(Catalog, FixedTexts) {
         {"fr", "ErrorPrefix", "Erreur"},
         {"fr", "SearchModeAll", "Tout"},
         {"fr", "StatusLoading", "Chargement des données..."},
-        {"fr", "StatusResultsLoadedTemplate", "Résultats chargés\u00A0: {0}."},
+        {"fr", "StatusResultsLoadedTemplate", "{0} résultat chargé.|{0} résultats chargés."},
         {"fr", "ShortcutInvalidTemplate",
          "Le raccourci «\u00A0{0}\u00A0» n’est pas valide pour l’action «\u00A0{1}\u00A0»."},
         {"es", "AppTitle", "Cratewise Client"},
@@ -314,7 +341,7 @@ TEST(Localizer, FillsPlaceholdersInArgumentOrder) {
         {"ShortcutInvalidTemplate",
          {"Control+Q", "Save settings"},
          "Shortcut \"Control+Q\" is invalid for action \"Save settings\"."},
-        {"StatusResultsLoadedTemplate", {"0"}, "Loaded 0 result(s)."},
+        {"StatusReady", {}, "Ready."},
         // A placeholder without an argument stays; extra arguments are ignored.
         {"SignedInAsTemplate", {}, "Signed in as {0}."},
         {"ShortcutInvalidTemplate", {"F5"}, "Shortcut \"F5\" is invalid for action \"{1}\"."},
@@ -337,13 +364,56 @@ TEST(Localizer, FormatsInTheActiveLanguage) {
     const Localizer polish("pl");
     EXPECT_EQ(polish.format("ShortcutInvalidTemplate", {"Ctrl", "Kopiuj bieżący link"}),
               "Skrót „Ctrl” jest nieprawidłowy dla akcji „Kopiuj bieżący link”.");
-    EXPECT_EQ(polish.format("StatusResultsLoadedTemplate", {"12"}), "Wczytano wyniki: 12.");
     const Localizer german("de");
-    EXPECT_EQ(german.format("StatusResultsLoadedTemplate", {"12"}), "Ergebnisse geladen: 12.");
     EXPECT_EQ(german.format("ShortcutDuplicateTemplate", {"F5"}),
               "Das Tastenkürzel „F5“ ist mehreren Aktionen zugewiesen.");
     const Localizer french("fr");
     EXPECT_EQ(french.format("SignedInAsTemplate", {"crate_digger"}), "Connecté en tant que crate_digger.");
+}
+
+// Each language's plural rule picks the form: Polish has three, French counts 0 with 1.
+TEST(Localizer, CountsTakeTheLanguagesPluralForm) {
+    const struct {
+        std::string_view code;
+        std::array<std::string_view, 5> said;  // for 0, 1, 2, 5 and 22
+    } cases[] = {
+        {"en",
+         {"Loaded 0 results.", "Loaded 1 result.", "Loaded 2 results.", "Loaded 5 results.",
+          "Loaded 22 results."}},
+        {"pl",
+         {"Wczytano 0 wyników.", "Wczytano 1 wynik.", "Wczytano 2 wyniki.", "Wczytano 5 wyników.",
+          "Wczytano 22 wyniki."}},
+        {"de",
+         {"0 Ergebnisse geladen.", "1 Ergebnis geladen.", "2 Ergebnisse geladen.", "5 Ergebnisse geladen.",
+          "22 Ergebnisse geladen."}},
+        {"fr",
+         {"0 résultat chargé.", "1 résultat chargé.", "2 résultats chargés.", "5 résultats chargés.",
+          "22 résultats chargés."}},
+        {"es",
+         {"Se han cargado 0 resultados.", "Se ha cargado 1 resultado.", "Se han cargado 2 resultados.",
+          "Se han cargado 5 resultados.", "Se han cargado 22 resultados."}},
+        {"it",
+         {"Caricati 0 risultati.", "Caricato 1 risultato.", "Caricati 2 risultati.", "Caricati 5 risultati.",
+          "Caricati 22 risultati."}},
+    };
+    const std::array<std::uint64_t, 5> counts{0, 1, 2, 5, 22};
+    for (const auto& c : cases) {
+        const Localizer words(c.code);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            EXPECT_EQ(
+                words.format_count("StatusResultsLoadedTemplate", counts[i], {std::to_string(counts[i])}),
+                c.said[i])
+                << c.code << " " << counts[i];
+        }
+    }
+    // Polish: 12 to 14 are not "few", 112 neither, 104 is.
+    const std::pair<std::uint64_t, std::size_t> polish[] = {{12, 2},  {13, 2},  {14, 2},
+                                                            {112, 2}, {104, 1}, {21, 2}};
+    for (const auto& [count, form] : polish) {
+        EXPECT_EQ(plural_form("pl", count), form) << count;
+    }
+    // A text without forms is the same for every count.
+    EXPECT_EQ(Localizer("pl").format_count("SignedInAsTemplate", 3, {"me"}), "Zalogowano jako me.");
 }
 
 // The access key's letter is marked where a reader looks for it: at the start of a word of three or more

@@ -527,9 +527,9 @@ def search_from_keyboard(window, service):
     window.wait_focus("search_button")
     before = len(service.searches())
     key("Return")
-    window.wait_status("Loaded 2 result(s).")
+    window.wait_status("Loaded 2 results.")
     # The event that shows it may come in just after the text was read.
-    wait_until(lambda: "Loaded 2 result(s)." in window.status_shown, 5,
+    wait_until(lambda: "Loaded 2 results." in window.status_shown, 5,
                "the status line shown again with the result count (%r)" % window.status_shown[-3:])
     searches = [search.get("q") for search in service.searches()[before:]]
     check(searches == [["quiet harbour"]], "the service saw the searches %r" % searches)
@@ -625,7 +625,7 @@ def _move_in_menu_to(window, name):
 
 
 # A search with 120 hits, which the service gives in pages of 50.
-TIDES_MORE = "Loaded %d of 120 result(s). More: Load more in the context menu."
+TIDES_MORE = "Loaded %d of 120 results. More: Load more in the context menu."
 
 
 def _list_has_focus(window, identifier):
@@ -654,7 +654,7 @@ def load_more_from_keyboard(run):
             check(dict(items).get("Load more"), "Load more is not offered with more hits to load: %r" % items)
             _move_in_menu_to(window, "Load more")
             key("Return")
-            window.wait_status(TIDES_MORE % loaded if loaded < 120 else "Loaded 120 result(s).")
+            window.wait_status(TIDES_MORE % loaded if loaded < 120 else "Loaded 120 results.")
             rows = window.rows("results_list")
             check(len(rows) == loaded and rows[:50] == first_rows and rows[-1].startswith(
                 "Release. Gyp Heldbyg - Tide Pool %d" % loaded), "%d rows after Load more: %r" %
@@ -697,7 +697,7 @@ def whole_collection_filtered(run):
     try:
         _to_load_all_of_the_folder(window)
         key("Return")
-        window.wait_status("Loaded 250 collection item(s).", timeout=30)
+        window.wait_status("Loaded 250 collection items.", timeout=30)
         rows = window.rows("collection_items_list")
         check(len(rows) == 250, "%d rows after Load all" % len(rows))
 
@@ -725,7 +725,7 @@ def whole_collection_filtered(run):
         go_to_page(window, "Collection")
         window.tab_to("collection_user_input")
         key("Return")
-        window.wait_status("Loaded 250 collection item(s).")
+        window.wait_status("Loaded 250 collection items.")
         asked = run.service.count_newest_first(releases) - before
         check(asked <= 1, "the refresh asked for %d pages" % asked)
         check(len(window.rows("collection_items_list")) == 250, "the folder is not shown whole after the restart")
@@ -766,7 +766,7 @@ def bind_and_use_shortcut(window, service):
     type_text("lighthouse")
     before = len(service.searches())
     key("F5")
-    window.wait_status("Loaded 1 result(s).")
+    window.wait_status("Loaded 1 result.")
     searches = [search.get("q") for search in service.searches()[before:]]
     check(searches == [["lighthouse"]], "F5 made the searches %r" % searches)
     check(window.focused() == "search_query_input", "F5 moved the focus to %r" % window.focused())
@@ -782,10 +782,10 @@ def enter_in_inputs(window, service):
     """Enter in a single-line input runs the handler of the button beside it, once."""
     cases = [
         ("Settings", "token_input", "tok", "/oauth/identity", "Signed in as me."),
-        ("Search", "search_query_input", "quiet", "/database/search", "Loaded 2 result(s)."),
+        ("Search", "search_query_input", "quiet", "/database/search", "Loaded 2 results."),
         ("Collection", "collection_user_input", "me", "/users/me/collection/folders",
-         "Loaded 1 collection item(s)."),
-        ("Wantlist", "wantlist_user_input", "me", "/users/me/wants", "Loaded 1 wantlist item(s)."),
+         "Loaded 1 collection item."),
+        ("Wantlist", "wantlist_user_input", "me", "/users/me/wants", "Loaded 1 wantlist item."),
         ("Search", "link_input", "https://www.discogs.com/release/1001", "/releases/1001", "Loaded."),
     ]
     def check_once(identifier, path, before):
@@ -881,7 +881,7 @@ def enter_opens_list_items(window, service):
     window.tab_to("search_query_input")
     retype("quiet")
     key("Return")
-    window.wait_status("Loaded 2 result(s).")
+    window.wait_status("Loaded 2 results.")
     open_with_enter("Search", "results_list", "/releases/1001", "Release: Quiet Harbour")
     open_with_enter("Search", "results_list", "/masters/2002", "Master release: Quiet Harbour", rows_down=1)
     open_with_enter("Details", "related_list", "/releases/1001", "Release: Quiet Harbour")
@@ -974,7 +974,7 @@ def collection_item_opens_web_page(window, service):
     window.tab_to("collection_user_input")
     retype("me")
     key("Return")
-    window.wait_status("Einträge der Sammlung geladen: 1.")
+    window.wait_status("1 Eintrag der Sammlung geladen.")
     window.tab_to("collection_items_list")
     wait_until(lambda: window.selected_rows("collection_items_list"), 3, "a collection item selected")
     key("ctrl+b")
@@ -1007,7 +1007,7 @@ def sign_in_and_load_collection(window):
     window.tab_to("collection_user_input")
     retype("me")
     key("Return")
-    window.wait_status("Loaded 1 collection item(s).")
+    window.wait_status("Loaded 1 collection item.")
 
 
 def escape_closes_an_open_drop_down_first(run):
@@ -1023,10 +1023,10 @@ def escape_closes_an_open_drop_down_first(run):
         window.tab_to("folder_combo", backwards=True)
         key("alt+Down")
         items = wait_until(lambda: _visible_menu_items(window), 5, "the folder list to open")
-        check(window.status() != "Loaded 250 collection item(s).", "the load ended before the list opened")
+        check(window.status() != "Loaded 250 collection items.", "the load ended before the list opened")
         key("Escape")
         wait_until(lambda: not _visible_menu_items(window), 5, "the folder list %r to close" % items)
-        window.wait_status("Loaded 250 collection item(s).", timeout=30)
+        window.wait_status("Loaded 250 collection items.", timeout=30)
         said = window.status_shown[shown:]
         check("Cancelled." not in said, "Escape in the open list cancelled the load: %r" % said)
         check(len(window.rows("collection_items_list")) == 250,
@@ -1116,7 +1116,7 @@ def a_second_press_is_refused(run):
         key("space")
         wait_until(lambda: any(text.startswith("Still working: ") and text.endswith(" Press Escape to cancel.")
                                for text in window.status_shown[shown:]), 5, "the Still working text")
-        window.wait_status("Loaded 1 collection item(s).")
+        window.wait_status("Loaded 1 collection item.")
         check("Removed." in window.status_shown[shown:], "Removed. was not shown: %r" % window.status_shown[shown:])
         pump(1.0)
         count = run.service.count(REMOVED_PATH, "DELETE") - before
@@ -1127,7 +1127,7 @@ def a_second_press_is_refused(run):
         window.get("save_rating_button").queryAction().doAction(0)
         wait_until(lambda: "Saved." in window.status_shown[shown:], 10,
                    "Saved. after the action (shown: %r)" % window.status_shown[shown:])
-        window.wait_status("Loaded 1 collection item(s).")
+        window.wait_status("Loaded 1 collection item.")
     finally:
         run.service.change_delay = 0.0
         window.close()
@@ -1148,7 +1148,7 @@ def escape_cancels_and_the_window_answers_meanwhile(run):
             timings.append(time.monotonic() - started)
         check(name == "Search Discogs", "the focused control is named %r" % name)
         check(min(timings) < 0.1, "the window took %r s to say the focused control's name" % timings)
-        window.wait_status("Loaded 2 result(s).", timeout=10)
+        window.wait_status("Loaded 2 results.", timeout=10)
 
         retype("silence")
         key("Return")
@@ -1218,7 +1218,7 @@ def unreadable_settings_are_kept(run):
         window.tab_to("search_query_input")
         type_text("quiet harbour")
         key("Return")
-        window.wait_status("Loaded 2 result(s).")
+        window.wait_status("Loaded 2 results.")
         check(os.path.exists(kept), "%r does not exist after the search" % kept)
         with open(kept, "rb") as kept_file:
             check(kept_file.read() == original, "the kept file does not hold the original bytes")
@@ -1249,12 +1249,12 @@ def orca_flow(run):
         mark = orca.mark()
         key("Return")
         # What the user heard first was said while the request still ran.
-        orca.wait_for_in_order(["Searching Discogs...", "Loaded 2 result(s)."], since=mark)
+        orca.wait_for_in_order(["Searching Discogs...", "Loaded 2 results."], since=mark)
         # A status missed is heard again on request.
         pump(0.6)
         mark = orca.mark()
         key("F3")
-        orca.wait_for("Loaded 2 result(s).", since=mark)
+        orca.wait_for("Loaded 2 results.", since=mark)
         # A page key: the page is named before the control that takes the focus.
         mark = orca.mark()
         key("ctrl+3")
@@ -1278,7 +1278,7 @@ def orca_flow(run):
         orca.wait_for("Save Rating Or Move", since=mark)
         mark = orca.mark()
         key("space")
-        orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item(s)."], since=mark)
+        orca.wait_for_in_order(["Saved.", "Loading data...", "Loaded 1 collection item."], since=mark)
 
         # A long search: the user hears that there is more and how to get it, the menu item, and the count.
         go_to_page(window, "Search")

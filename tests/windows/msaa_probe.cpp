@@ -954,7 +954,7 @@ int wmain(int argc, wchar_t** argv) {
             type_text(L"quiet harbour");
             probe.tab_to(ControlId::search_button);
             key(VK_SPACE);
-            wait_until([&] { return probe.status() == L"Loaded 2 result(s)."; }, 15 * kSecond,
+            wait_until([&] { return probe.status() == L"Loaded 2 results."; }, 15 * kSecond,
                        "the results (status reads \"" + narrow(probe.status()) + "\")");
             probe.tab_to(ControlId::results_list);
             HWND results = probe.window(ControlId::results_list);

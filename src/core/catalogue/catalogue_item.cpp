@@ -32,8 +32,6 @@ void read_field_values(JsonRef notes, CatalogueItem& item) {
         std::string name = json_text(json_member(note, "field_name"));
         if (text::is_blank(name))
             name = json_text(json_member(note, "name"));
-        if (text::is_blank(name))
-            name = "Field " + std::to_string(id);
         item.fields.push_back(
             FieldValue{.id = id, .name = std::move(name), .value = json_text(json_member(note, "value"))});
     }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/json/json_helpers.hpp"
+#include "core/text/text.hpp"
 #include "os/file_replace.hpp"
 
 namespace cw::catalogue {
@@ -73,8 +74,9 @@ std::string list_csv(ListKind kind, const std::vector<CatalogueItem>& items) {
                 fields.emplace(field.id, field.name);
         }
         header.insert(header.end(), {"CollectionFolder", "Date Added"});
+        // The file's column names are English, as the service's own export has them.
         for (const auto& [id, name] : fields)
-            header.push_back("Collection " + name);
+            header.push_back("Collection " + (text::is_blank(name) ? "Field " + std::to_string(id) : name));
     } else {
         header.insert(header.end(), {"Notes", "Date Added"});
     }
@@ -115,7 +117,8 @@ Result<void> write_csv_file(const std::filesystem::path& file, std::string_view 
 }
 
 std::string export_done_text(std::size_t rows, const std::filesystem::path& file, const Localizer& words) {
-    return words.format("StatusExportedTemplate", {std::to_string(rows), path_text(file.filename())});
+    return words.format_count("StatusExportedTemplate", rows,
+                              {std::to_string(rows), path_text(file.filename())});
 }
 
 }  // namespace cw::catalogue

@@ -248,7 +248,8 @@ std::vector<std::size_t> ItemIndex::view(std::string_view query, SortKey key, So
 }
 
 std::string filter_count_text(std::size_t shown, std::size_t total, const Localizer& words) {
-    return words.format("StatusFilterShownTemplate", {std::to_string(shown), std::to_string(total)});
+    return words.format_count("StatusFilterShownTemplate", shown,
+                              {std::to_string(shown), std::to_string(total)});
 }
 
 }  // namespace cw::catalogue

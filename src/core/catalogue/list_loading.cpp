@@ -241,7 +241,7 @@ std::string load_progress_text(ListKind kind, std::int64_t page, std::int64_t pa
 }
 
 std::string rate_limit_wait_text(std::int64_t seconds, const Localizer& words) {
-    return words.format("StatusRateLimitWaitTemplate", {std::to_string(seconds)});
+    return words.format_count("StatusRateLimitWaitTemplate", seconds, {std::to_string(seconds)});
 }
 
 }  // namespace cw::catalogue

@@ -1,5 +1,9 @@
 #include "core/catalogue/ownership.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/catalogue/catalogue_store.hpp"
 
 namespace cw::catalogue {
@@ -36,16 +40,30 @@ std::string release_ownership_text(const OwnershipIndex& index, std::int64_t rel
     const Ownership ownership = index.release(release_id);
     std::string text;
     const auto& folders = ownership.copy_folders;
-    if (folders.size() == 1) {
-        text = words.format("OwnedInCollectionOneTemplate", {folders.front()});
-    } else if (folders.size() > 1) {
+    // Each folder once, in the order of the copies, with how many copies it holds.
+    std::vector<std::pair<std::string, std::size_t>> counted;
+    for (const std::string& folder : folders) {
+        auto same = std::find_if(counted.begin(), counted.end(),
+                                 [&](const auto& seen) { return seen.first == folder; });
+        if (same == counted.end()) {
+            counted.emplace_back(folder, 1);
+        } else {
+            ++same->second;
+        }
+    }
+    if (counted.size() == 1) {
+        text = words.format_count("OwnedInCollectionTemplate", folders.size(),
+                                  {std::to_string(folders.size()), counted.front().first});
+    } else if (counted.size() > 1) {
         std::string names;
-        for (const std::string& folder : folders) {
+        for (const auto& [folder, copies] : counted) {
             if (!names.empty())
                 names += ", ";
-            names += folder;
+            names += copies == 1 ? folder
+                                 : words.format("CopiesInFolderTemplate", {std::to_string(copies), folder});
         }
-        text = words.format("OwnedInCollectionTemplate", {std::to_string(folders.size()), names});
+        text = words.format_count("OwnedInFoldersTemplate", folders.size(),
+                                  {std::to_string(folders.size()), names});
     }
     if (ownership.wanted) {
         if (!text.empty())

@@ -43,8 +43,7 @@ void read_field_notes(JsonRef notes, CollectionItem& item) {
         std::string name = json_text(json_member(note, "field_name"));
         if (text::is_blank(name))
             name = json_text(json_member(note, "name"));
-        if (text::is_blank(name))
-            name = "Field " + std::to_string(id);
+        // Without a name the window says "Field <id>" in the user's language.
         item.field_names[id] = std::move(name);
     }
 }
@@ -95,10 +94,14 @@ CollectionItem collection_item_from_json(const Json& instance) {
     return item;
 }
 
-std::string collection_value_text(const Json& answer) {
-    return "Minimum: " + json_text(json_member(answer, "minimum")) +
-           "\r\nMedian: " + json_text(json_member(answer, "median")) +
-           "\r\nMaximum: " + json_text(json_member(answer, "maximum"));
+CollectionValue collection_value_from_json(const Json& answer) {
+    return {.minimum = json_text(json_member(answer, "minimum")),
+            .median = json_text(json_member(answer, "median")),
+            .maximum = json_text(json_member(answer, "maximum"))};
+}
+
+std::string collection_value_text(const CollectionValue& value, const Localizer& words) {
+    return words.format("CollectionValueTemplate", {value.minimum, value.median, value.maximum});
 }
 
 Result<Identity> fetch_identity(const DiscogsClient& client, const AccessToken& token) {
@@ -142,12 +145,12 @@ Result<Paged<CollectionItem>> fetch_folder_page(const DiscogsClient& client, std
                                  pagination_from_answer(*answer)};
 }
 
-Result<std::string> fetch_collection_value(const DiscogsClient& client, std::string_view user,
-                                           const AccessToken& token) {
+Result<CollectionValue> fetch_collection_value(const DiscogsClient& client, std::string_view user,
+                                               const AccessToken& token) {
     auto answer = client.request_json("GET", collection_path(user) + "/value", {}, token);
     if (!answer)
         return answer.error();
-    return collection_value_text(*answer);
+    return collection_value_from_json(*answer);
 }
 
 Result<void> add_to_collection(const DiscogsClient& client, std::string_view user, std::int64_t folder_id,

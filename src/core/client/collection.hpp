@@ -71,8 +71,16 @@ Identity identity_from_answer(const Json& answer);
 CollectionFolder collection_folder_from_json(const Json& folder);
 CollectionField collection_field_from_json(const Json& field);
 CollectionItem collection_item_from_json(const Json& instance);
-// "Minimum: ..\r\nMedian: ..\r\nMaximum: .." with the values as the service sends them.
-std::string collection_value_text(const Json& answer);
+// The collection's value as the service sends it (money texts in the user's currency).
+struct CollectionValue {
+    std::string minimum;
+    std::string median;
+    std::string maximum;
+    bool operator==(const CollectionValue&) const = default;
+};
+CollectionValue collection_value_from_json(const Json& answer);
+// "Minimum: ..\r\nMedian: ..\r\nMaximum: .." in the language of `words`.
+std::string collection_value_text(const CollectionValue& value, const Localizer& words);
 
 // The endpoints. `user` goes into the path percent-encoded; failures are request_json's, unchanged.
 Result<Identity> fetch_identity(const DiscogsClient& client, const AccessToken& token);
@@ -88,8 +96,8 @@ Result<std::vector<CollectionItem>> fetch_folder_items(const DiscogsClient& clie
 Result<Paged<CollectionItem>> fetch_folder_page(const DiscogsClient& client, std::string_view user,
                                                 std::int64_t folder_id, std::int64_t page,
                                                 const AccessToken& token);
-Result<std::string> fetch_collection_value(const DiscogsClient& client, std::string_view user,
-                                           const AccessToken& token);
+Result<CollectionValue> fetch_collection_value(const DiscogsClient& client, std::string_view user,
+                                               const AccessToken& token);
 
 // The changes succeed on any successful answer, an empty one included.
 Result<void> add_to_collection(const DiscogsClient& client, std::string_view user, std::int64_t folder_id,

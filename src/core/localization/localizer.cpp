@@ -165,8 +165,10 @@ std::string Localizer::text(std::string_view key) const {
     return std::string(found != texts_.end() ? found->second : key);
 }
 
-std::string Localizer::format(std::string_view key, const std::vector<std::string>& args) const {
-    std::string result = text(key);
+namespace {
+
+// Each "{i}" of `text` replaced by args[i], for i = 0, 1, ... in turn.
+std::string substitute(std::string result, const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string placeholder(1, '{');
         placeholder += std::to_string(i);
@@ -185,6 +187,48 @@ std::string Localizer::format(std::string_view key, const std::vector<std::strin
         result = std::move(next);
     }
     return result;
+}
+
+}  // namespace
+
+std::size_t plural_form_count(std::string_view code) {
+    return code == "pl" ? 3 : 2;
+}
+
+std::size_t plural_form(std::string_view code, std::uint64_t count) {
+    if (code == "pl") {
+        const std::uint64_t units = count % 10;
+        const std::uint64_t tens = count % 100;
+        if (count == 1) {
+            return 0;
+        }
+        return units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? 1 : 2;
+    }
+    if (code == "fr") {
+        return count <= 1 ? 0 : 1;
+    }
+    return count == 1 ? 0 : 1;
+}
+
+std::string Localizer::format(std::string_view key, const std::vector<std::string>& args) const {
+    return substitute(text(key), args);
+}
+
+std::string Localizer::format_count(std::string_view key, std::uint64_t count,
+                                    const std::vector<std::string>& args) const {
+    const std::string whole = text(key);
+    // A text taken from English for a key this language lacks has English's forms: the last is the nearest.
+    std::size_t form = plural_form(language_code_, count);
+    std::size_t from = 0;
+    for (; form > 0; --form) {
+        const std::size_t bar = whole.find('|', from);
+        if (bar == std::string::npos) {
+            break;
+        }
+        from = bar + 1;
+    }
+    const std::size_t end = whole.find('|', from);
+    return substitute(whole.substr(from, end == std::string::npos ? std::string::npos : end - from), args);
 }
 
 std::string error_text(const Error& error, const Localizer& words) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,12 @@ std::string detect_system_language(std::span<const std::string> preferred_ui_lan
 std::string normalize_language_code(std::optional<std::string_view> code,
                                     std::span<const std::string> preferred_ui_languages = {});
 
+// Counts: a text with plural forms holds them separated by "|", in the order of the language's plural
+// categories: one, other; in Polish one, few, many. French counts 0 with 1.
+std::size_t plural_form_count(std::string_view code);
+// Which form of a text with plural forms says `count` in the language `code`.
+std::size_t plural_form(std::string_view code, std::uint64_t count);
+
 // The texts of `table` by key, with each key that only `fallback` holds taking its text from there. The map
 // points into both tables.
 std::unordered_map<std::string_view, std::string_view> merged_texts(std::span<const CatalogEntry> table,
@@ -72,6 +79,9 @@ class Localizer {
     // The text of `key` with every "{i}" replaced by args[i], for i = 0, 1, ... in turn; a placeholder
     // without an argument stays as it is.
     std::string format(std::string_view key, const std::vector<std::string>& args) const;
+    // `format` of the form of a text with plural forms that says `count` (a text without forms as it is).
+    std::string format_count(std::string_view key, std::uint64_t count,
+                             const std::vector<std::string>& args) const;
 
     // The text of `key` as the caption of a label or a button: a "&" before the letter of its access key, and
     // every "&" of the text doubled (the toolkits' mnemonic convention). The letter marked is the first that

@@ -121,7 +121,8 @@ UpdateCheckResult update_check_result(const UpdateManifest& manifest, std::strin
         lines.push_back(text::trim(manifest.notes));
     }
     if (manifest.file_size > 0) {
-        lines.push_back(words.format("UpdatePackageSizeTemplate", {std::to_string(manifest.file_size)}));
+        lines.push_back(words.format_count("UpdatePackageSizeTemplate", manifest.file_size,
+                                           {std::to_string(manifest.file_size)}));
     }
     if (!text::is_blank(manifest.released_at)) {
         lines.push_back(words.format("UpdateReleasedAtTemplate", {manifest.released_at}));
