@@ -9,11 +9,16 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/window_table.hpp"
+#include "core/shortcuts/shortcuts.hpp"
+#include "core/text/text.hpp"
 #include "pages_fixture.hpp"
+#include "support/test_data.hpp"
 
 namespace cw::test {
 namespace {
@@ -380,6 +385,58 @@ TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
         EXPECT_EQ(captions, 57u) << language.code;
         unbind_handlers(**app);
     }
+}
+
+// The README's guide names what the window has: every bindable action with its settings name, and every
+// context menu's items in their order, in English.
+std::vector<std::vector<std::string>> readme_table(const std::string& readme, std::string_view heading_row) {
+    std::vector<std::vector<std::string>> rows;
+    const std::size_t start = readme.find(heading_row);
+    if (start == std::string::npos) {
+        ADD_FAILURE() << "the README has no table headed " << heading_row;
+        return rows;
+    }
+    std::size_t at = readme.find('\n', start) + 1;
+    at = readme.find('\n', at) + 1;  // the |---| line
+    while (at < readme.size() && readme[at] == '|') {
+        const std::size_t end = readme.find('\n', at);
+        const std::string line = readme.substr(at, end - at);
+        std::vector<std::string> cells;
+        for (std::size_t from = 1, bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1) {
+            cells.push_back(std::string(text::trim_view(std::string_view(line).substr(from, bar - from))));
+        }
+        rows.push_back(cells);
+        at = end + 1;
+    }
+    return rows;
+}
+
+TEST_F(ScreenReaderTest, TheReadmeNamesEveryActionAndMenuItem) {
+    open_window();
+    const std::string readme = read_test_data("../../README.md");
+
+    std::vector<std::vector<std::string>> actions;
+    for (const ShortcutAction& action : kShortcutActions) {
+        actions.push_back({english(action.label_key), "`" + std::string(action.id) + "`"});
+    }
+    EXPECT_EQ(readme_table(readme, "| Action | In the settings file |"), actions);
+
+    const std::pair<std::string_view, ControlId> menus[] = {{"Search history", C::history_menu},
+                                                            {"Search results", C::results_menu},
+                                                            {"Related items", C::related_menu},
+                                                            {"Collection items", C::collection_menu},
+                                                            {"Wantlist items", C::wantlist_menu}};
+    std::vector<std::vector<std::string>> items;
+    for (const auto& [name, menu] : menus) {
+        std::string texts;
+        for (const ControlSpec& spec : main_window_table()) {
+            if (spec.kind == ControlKind::menu_item && spec.parent == menu) {
+                texts += (texts.empty() ? "" : "; ") + text(spec.id);
+            }
+        }
+        items.push_back({std::string(name), texts});
+    }
+    EXPECT_EQ(readme_table(readme, "| Menu of | Items |"), items);
 }
 
 }  // namespace
