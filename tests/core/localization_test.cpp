@@ -172,11 +172,16 @@ TEST(Catalog, TranslationsKeepThePlaceholdersOfEnglish) {
             EXPECT_EQ(text::trim_view(entry.text), entry.text) << language.code << " " << entry.key;
             // The names of the product and the service, the "..." of a running task and the shortcut syntax
             // the parser reads stay as English has them.
-            for (const std::string_view kept : {"Cratewise Client", "Discogs", "...", "Ctrl+Shift+L", "F5"}) {
+            // German names the keys as German keyboards do (Strg, Umschalt), which the parser reads too.
+            const std::string_view gesture = language.code == "de" ? "Strg+Umschalt+L" : "Ctrl+Shift+L";
+            for (const std::string_view kept : {"Cratewise Client", "Discogs", "...", "F5"}) {
                 EXPECT_EQ(entry.text.find(kept) != std::string_view::npos,
                           english.find(kept) != std::string_view::npos)
                     << language.code << " " << entry.key << " " << kept;
             }
+            EXPECT_EQ(entry.text.find(gesture) != std::string_view::npos,
+                      english.find("Ctrl+Shift+L") != std::string_view::npos)
+                << language.code << " " << entry.key;
             EXPECT_EQ(entry.text.find("\u2026"), std::string_view::npos) << language.code << " " << entry.key;
         }
     }
@@ -231,6 +236,10 @@ TEST(Catalog, FixedTexts) {
         {"es", "SearchModeRelease", "Edición"},
         {"es", "StatusRemoved", "Se ha quitado."},
         {"it", "SearchModeRelease", "Pubblicazione"},
+        {"it", "InfoMainRelease", "Versione principale"},
+        {"de", "ShortcutSettingsHelpText",
+         "Geben Sie Tastenkürzel wie Strg+Umschalt+L, Strg+Enter oder F5 ein. Lassen Sie das Feld leer, um die "
+         "jeweilige Aktion zu deaktivieren."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Localizer(c.code).text(c.key), c.expected) << c.code << " " << c.key;
