@@ -1300,6 +1300,24 @@ def orca_flow(run):
         key("Return")
         # The text that announces the request is heard like any other, then the outcome.
         orca.wait_for_in_order(["Loading data...", TIDES_MORE % 100], since=mark)
+
+        # Load all of a 250-record folder is heard in a few texts, not one a page: its start, its end, and what
+        # the focus returning to the list says.
+        go_to_page(window, "Collection")
+        window.tab_to("collection_user_input")
+        retype("digger")
+        _to_load_all_of_the_folder(window)
+        mark = orca.mark()
+        key("Return")
+        orca.wait_for("Loaded 250 collection items.", since=mark, timeout=30)
+        pump(1.0)
+        said = orca.utterances()[mark:]
+        # First what the menu's closing makes Orca say (the key, the window, the page, the list, the focused
+        # line); after it only what the load says, and the focused line is never read again.
+        lines = [i for i, text in enumerate(said) if "Crate Band - " in text]
+        heard = said[lines[0] + 1:] if lines else said
+        check(len(heard) <= 4 and not any("Crate Band - " in text for text in heard),
+              "Orca said %d texts through Load all: %r" % (len(heard), said))
     finally:
         if window is not None:
             window.close()
