@@ -238,7 +238,8 @@ TEST(Catalog, FixedTexts) {
         {"it", "SearchModeRelease", "Pubblicazione"},
         {"it", "InfoMainRelease", "Versione principale"},
         {"de", "ShortcutSettingsHelpText",
-         "Geben Sie Tastenkürzel wie Strg+Umschalt+L, Strg+Enter oder F5 ein. Lassen Sie das Feld leer, um die "
+         "Geben Sie Tastenkürzel wie Strg+Umschalt+L, Strg+Enter oder F5 ein. Lassen Sie das Feld leer, um "
+         "die "
          "jeweilige Aktion zu deaktivieren."},
     };
     for (const auto& c : cases) {
