@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     const Identity identity = identity_from_answer(json);
     check_text(identity.display_name);
-    check_text(collection_value_text(json));
+    check_text(collection_value_text(collection_value_from_json(json), words));
     check_text(release_stats_text(json, words));
     check_text(raw_json(json));
 

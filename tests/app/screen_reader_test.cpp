@@ -361,6 +361,7 @@ TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
         wait_for_saves(window, **app);
         window.run_message_loop();
         std::map<std::pair<ControlId, char>, ControlId> taken;
+        std::map<ControlId, char> button_letters;
         std::size_t captions = 0;
         for (const ControlSpec& spec : main_window_table()) {
             if (!spec.access_key) {
@@ -380,9 +381,22 @@ TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
                 std::pair{*spec.parent, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))},
                 spec.id);
             EXPECT_TRUE(fresh) << name << ": Alt+" << letter << " is also " << control_name(other->second);
+            if (spec.kind == ControlKind::button) {
+                button_letters[spec.id] = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+            }
         }
         // Every button, and every label that names a control, except the one that shows the selected action.
         EXPECT_EQ(captions, 57u) << language.code;
+        // A letter that removes on one page never does anything else on another: one slip must not remove.
+        for (const ControlId remove : {C::remove_from_collection_button, C::remove_wantlist_button}) {
+            for (const auto& [button, letter] : button_letters) {
+                if (button != C::remove_from_collection_button && button != C::remove_wantlist_button) {
+                    EXPECT_NE(letter, button_letters[remove])
+                        << language.code << ": Alt+" << letter << " is " << control_name(remove) << " and "
+                        << control_name(button);
+                }
+            }
+        }
         unbind_handlers(**app);
     }
 }

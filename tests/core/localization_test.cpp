@@ -440,7 +440,7 @@ TEST(Localizer, CaptionsMarkTheAccessKey) {
         {"en", "MoveToFolderLabel", "Move &To Folder"},
         {"es", "AddToWantlistButton", "Añadir a la lista de &deseos"},  // not the "de" before it
         {"fr", "CollectionItemsLabel", "Élé&ments de la collection"},   // after non-ASCII letters
-        {"pl", "RemoveWantlistButton", "U&suń z listy życzeń"},
+        {"pl", "RemoveWantlistButton", "Usuń z list&y życzeń"},
         {"de", "DetailsRawJsonLabel", "&API-Rohdaten (JSON)"},
         {"en", "StatusReady", "Ready."},  // no access key
         {"en", "NoSuchKey", "NoSuchKey"},
