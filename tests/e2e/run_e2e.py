@@ -1082,6 +1082,10 @@ def _remove_question_sends_nothing(run, window):
                    "the focus on No (the last objects focused: %r)" % window.focus_names[-3:])
         key(answer)
         wait_until(lambda: not _message_boxes(window), 5, "the question to close after %s" % answer)
+        # A window manager makes the window active again when its box closes; here the check does, or the
+        # keys would go to whatever window is under the pointer.
+        title = "^%s$" % re.escape(window.name("main_window"))
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title, "windowfocus"], check=False)
         window.wait_focus("remove_from_collection_button")
     pump(0.5)
     sent = run.service.count(REMOVED_PATH, "DELETE") - before
