@@ -324,8 +324,10 @@ void show_entry(App& app) {
         return;
     }
 
-    std::vector<CollectionField> fields = item_fields(definitions, *item, ui_words(app));
-    app.ui.set_text(C::collection_editor_box, editor_text(*item, ui_words(app)));
+    // One copy of the texts for both: this runs at every move through the list.
+    const Localizer words = ui_words(app);
+    std::vector<CollectionField> fields = item_fields(definitions, *item, words);
+    app.ui.set_text(C::collection_editor_box, editor_text(*item, words));
     app.ui.set_selection(C::collection_rating_combo, rating_entry(item->rating));
     const auto own_folder = folder_index(folders, item->folder_id);
     app.ui.set_selection(C::move_to_folder_combo, own_folder ? own_folder : first_entry(folders.size()));

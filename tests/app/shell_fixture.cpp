@@ -11,14 +11,13 @@ void ShellTest::write_settings_with_token(const std::string& token, const std::s
     if (!members.empty()) {
         json += ", " + members;
     }
-    // The background check of the local copy reads whole lists after a refresh; the tests of other things
-    // count their requests without it.
-    if (members.find("\"keep_copy_fresh\"") == std::string::npos) {
-        json += R"(, "keep_copy_fresh": false)";
-    }
-    // The question before a removal has tests of its own.
-    if (members.find("\"ask_before_removing\"") == std::string::npos) {
-        json += R"(, "ask_before_removing": false)";
+    // Off unless a test turns them on: the background check of the local copy reads whole lists after a
+    // refresh (the tests of other things count their requests without it), and the question before a removal
+    // has tests of its own.
+    for (const std::string member : {"keep_copy_fresh", "ask_before_removing"}) {
+        if (members.find('"' + member + '"') == std::string::npos) {
+            json += ", \"" + member + "\": false";
+        }
     }
     json += "}";
     platform.write_settings(json);
