@@ -27,50 +27,52 @@
     X(collection_tab, page("Collection"), "CollectionTab") \
     X(wantlist_tab, page("Wantlist"), "WantlistTab") \
     X(settings_tab, page("Settings"), "SettingsTab") \
-    X(sort_newest_item, item(C::history_menu, "Newest first"), "SearchHistoryNewestSort") \
-    X(sort_oldest_item, item(C::history_menu, "Oldest first"), "SearchHistoryOldestSort") \
-    X(sort_az_item, item(C::history_menu, "A to Z"), "SearchHistoryAzSort") \
-    X(sort_za_item, item(C::history_menu, "Z to A"), "SearchHistoryZaSort") \
-    X(clear_history_item, item(C::history_menu, "Clear history"), "SearchHistoryClearMenu") \
+    X(sort_newest_item, radio(C::history_menu, "Newest first"), "SearchHistoryNewestSort") \
+    X(sort_oldest_item, radio(C::history_menu, "Oldest first"), "SearchHistoryOldestSort") \
+    X(sort_az_item, radio(C::history_menu, "A to Z"), "SearchHistoryAzSort") \
+    X(sort_za_item, radio(C::history_menu, "Z to A"), "SearchHistoryZaSort") \
+    X(clear_history_item, after_separator(item(C::history_menu, "Clear history")), "SearchHistoryClearMenu") \
     X(results_open_details_item, item(C::results_menu, "Open details"), "OpenDetailsButton") \
-    X(results_add_to_collection_item, item(C::results_menu, "Add collection"), "AddToCollectionButton") \
+    X(results_add_to_collection_item, after_separator(item(C::results_menu, "Add collection")), "AddToCollectionButton") \
     X(results_add_to_wantlist_item, item(C::results_menu, "Add wantlist"), "AddToWantlistButton") \
-    X(results_copy_link_item, item(C::results_menu, "Copy link"), "CopyLinkButton") \
+    X(results_copy_link_item, after_separator(item(C::results_menu, "Copy link")), "CopyLinkButton") \
     X(results_open_in_browser_item, item(C::results_menu, "Open in browser"), "OpenInBrowserButton") \
-    X(results_load_more_item, item(C::results_menu, "Load more"), "LoadMoreMenu") \
+    X(results_load_more_item, after_separator(item(C::results_menu, "Load more")), "LoadMoreMenu") \
     X(related_open_details_item, item(C::related_menu, "Open details"), "OpenDetailsButton") \
-    X(related_add_to_collection_item, item(C::related_menu, "Add collection"), "AddToCollectionButton") \
+    X(related_add_to_collection_item, after_separator(item(C::related_menu, "Add collection")), "AddToCollectionButton") \
     X(related_add_to_wantlist_item, item(C::related_menu, "Add wantlist"), "AddToWantlistButton") \
-    X(related_copy_link_item, item(C::related_menu, "Copy link"), "CopyLinkButton") \
+    X(related_copy_link_item, after_separator(item(C::related_menu, "Copy link")), "CopyLinkButton") \
     X(related_open_in_browser_item, item(C::related_menu, "Open in browser"), "OpenInBrowserButton") \
-    X(related_load_more_item, item(C::related_menu, "Load more"), "LoadMoreMenu") \
+    X(related_load_more_item, after_separator(item(C::related_menu, "Load more")), "LoadMoreMenu") \
     X(collection_open_details_item, item(C::collection_menu, "Open details"), "OpenDetailsButton") \
     X(collection_remove_item, item(C::collection_menu, "Remove"), "RemoveFromCollectionButton") \
-    X(collection_load_more_item, item(C::collection_menu, "Load more"), "LoadMoreMenu") \
+    X(collection_load_more_item, after_separator(item(C::collection_menu, "Load more")), "LoadMoreMenu") \
     X(collection_load_all_item, item(C::collection_menu, "Load all"), "LoadAllMenu") \
-    X(collection_export_item, item(C::collection_menu, "Export collection..."), "ExportCollectionMenu") \
-    X(collection_sort_artist_item, item(C::collection_menu, "Sort by artist"), "SortByArtistMenu") \
-    X(collection_sort_title_item, item(C::collection_menu, "Sort by title"), "SortByTitleMenu") \
-    X(collection_sort_year_item, item(C::collection_menu, "Sort by year"), "SortByYearMenu") \
-    X(collection_sort_date_added_item, item(C::collection_menu, "Sort by date added"), "SortByDateAddedMenu") \
-    X(collection_sort_rating_item, item(C::collection_menu, "Sort by rating"), "SortByRatingMenu") \
-    X(collection_sort_service_item, item(C::collection_menu, "Discogs order"), "SortServiceOrderMenu") \
-    X(collection_sort_ascending_item, item(C::collection_menu, "Ascending"), "SortAscendingMenu") \
-    X(collection_sort_descending_item, item(C::collection_menu, "Descending"), "SortDescendingMenu") \
+    X(collection_export_item, after_separator(item(C::collection_menu, "Export collection...")), "ExportCollectionMenu") \
+    X(collection_sort_menu, after_separator(submenu(C::collection_menu, "Sort by")), "SortByMenu") \
+    X(collection_sort_artist_item, radio(C::collection_sort_menu, "Artist"), "SortByArtistMenu") \
+    X(collection_sort_title_item, radio(C::collection_sort_menu, "Title"), "SortByTitleMenu") \
+    X(collection_sort_year_item, radio(C::collection_sort_menu, "Year"), "SortByYearMenu") \
+    X(collection_sort_date_added_item, radio(C::collection_sort_menu, "Date added"), "SortByDateAddedMenu") \
+    X(collection_sort_rating_item, radio(C::collection_sort_menu, "Rating"), "SortByRatingMenu") \
+    X(collection_sort_service_item, radio(C::collection_sort_menu, "Discogs order"), "SortServiceOrderMenu") \
+    X(collection_sort_ascending_item, after_separator(radio(C::collection_sort_menu, "Ascending")), "SortAscendingMenu") \
+    X(collection_sort_descending_item, radio(C::collection_sort_menu, "Descending"), "SortDescendingMenu") \
     X(wantlist_open_details_item, item(C::wantlist_menu, "Open details"), "OpenDetailsButton") \
     X(wantlist_save_item, item(C::wantlist_menu, "Save wantlist"), "SaveWantlistButton") \
     X(wantlist_remove_item, item(C::wantlist_menu, "Remove"), "RemoveWantlistButton") \
-    X(wantlist_load_more_item, item(C::wantlist_menu, "Load more"), "LoadMoreMenu") \
+    X(wantlist_load_more_item, after_separator(item(C::wantlist_menu, "Load more")), "LoadMoreMenu") \
     X(wantlist_load_all_item, item(C::wantlist_menu, "Load all"), "LoadAllMenu") \
-    X(wantlist_export_item, item(C::wantlist_menu, "Export wantlist..."), "ExportWantlistMenu") \
-    X(wantlist_sort_artist_item, item(C::wantlist_menu, "Sort by artist"), "SortByArtistMenu") \
-    X(wantlist_sort_title_item, item(C::wantlist_menu, "Sort by title"), "SortByTitleMenu") \
-    X(wantlist_sort_year_item, item(C::wantlist_menu, "Sort by year"), "SortByYearMenu") \
-    X(wantlist_sort_date_added_item, item(C::wantlist_menu, "Sort by date added"), "SortByDateAddedMenu") \
-    X(wantlist_sort_rating_item, item(C::wantlist_menu, "Sort by rating"), "SortByRatingMenu") \
-    X(wantlist_sort_service_item, item(C::wantlist_menu, "Discogs order"), "SortServiceOrderMenu") \
-    X(wantlist_sort_ascending_item, item(C::wantlist_menu, "Ascending"), "SortAscendingMenu") \
-    X(wantlist_sort_descending_item, item(C::wantlist_menu, "Descending"), "SortDescendingMenu") \
+    X(wantlist_export_item, after_separator(item(C::wantlist_menu, "Export wantlist...")), "ExportWantlistMenu") \
+    X(wantlist_sort_menu, after_separator(submenu(C::wantlist_menu, "Sort by")), "SortByMenu") \
+    X(wantlist_sort_artist_item, radio(C::wantlist_sort_menu, "Artist"), "SortByArtistMenu") \
+    X(wantlist_sort_title_item, radio(C::wantlist_sort_menu, "Title"), "SortByTitleMenu") \
+    X(wantlist_sort_year_item, radio(C::wantlist_sort_menu, "Year"), "SortByYearMenu") \
+    X(wantlist_sort_date_added_item, radio(C::wantlist_sort_menu, "Date added"), "SortByDateAddedMenu") \
+    X(wantlist_sort_rating_item, radio(C::wantlist_sort_menu, "Rating"), "SortByRatingMenu") \
+    X(wantlist_sort_service_item, radio(C::wantlist_sort_menu, "Discogs order"), "SortServiceOrderMenu") \
+    X(wantlist_sort_ascending_item, after_separator(radio(C::wantlist_sort_menu, "Ascending")), "SortAscendingMenu") \
+    X(wantlist_sort_descending_item, radio(C::wantlist_sort_menu, "Descending"), "SortDescendingMenu") \
     /* Search page. */ \
     X(search_label, label(S, {12, 10, 120, 20}, "Search"), "SearchLabel") \
     X(search_query_input, input(S, {12, 34, 420, 24}, false, true), "") \

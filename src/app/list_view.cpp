@@ -314,17 +314,18 @@ std::optional<ListOrder> stored_order(const AppSettings& settings, const OwnList
 
 namespace {
 
-// The menu text that names the order in effect, and the direction's, said once the list is reordered.
+// The order in effect, said once the list is reordered: "Sorted by year, descending."
 std::string order_text(App& app, const std::optional<ListOrder>& order) {
     if (!order) {
-        return ui_text(app, "SortServiceOrderMenu") + ".";
+        return ui_text(app, "SortedInServiceOrder");
     }
-    constexpr std::string_view kKeyTexts[] = {"SortByArtistMenu", "SortByTitleMenu", "SortByYearMenu",
-                                              "SortByDateAddedMenu", "SortByRatingMenu"};
-    return ui_text(app, kKeyTexts[static_cast<std::size_t>(order->key)]) + ". " +
-           ui_text(app, order->direction == catalogue::SortDirection::Ascending ? "SortAscendingMenu"
-                                                                                : "SortDescendingMenu") +
-           ".";
+    constexpr std::string_view kKeyTexts[] = {"SortedByArtistTemplate", "SortedByTitleTemplate",
+                                              "SortedByYearTemplate", "SortedByDateAddedTemplate",
+                                              "SortedByRatingTemplate"};
+    const std::string_view direction = order->direction == catalogue::SortDirection::Ascending
+                                           ? "SortedAscendingWord"
+                                           : "SortedDescendingWord";
+    return ui_format(app, kKeyTexts[static_cast<std::size_t>(order->key)], {ui_text(app, direction)});
 }
 
 // Shows the list in `order`, on the entry the user is on, and keeps the order in the settings.
@@ -380,8 +381,9 @@ bool list_sorted_by(App& app, const OwnList& list, std::optional<catalogue::Sort
 }
 
 bool list_sorted_in(App& app, const OwnList& list, catalogue::SortDirection direction) {
+    // Without an order of its own, the direction a chosen key starts with (the radio group always has one).
     const std::optional<ListOrder> now = order_of(app, list);
-    return now && now->direction == direction;
+    return (now ? now->direction : catalogue::SortDirection::Ascending) == direction;
 }
 
 bool list_has_order(App& app, const OwnList& list) {

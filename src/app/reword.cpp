@@ -8,18 +8,18 @@
 namespace cw {
 
 void apply_texts(App& app) {
+    const auto set_texts = [&app](bool menu_rows) {
+        for (const ControlSpec& row : main_window_table()) {
+            const bool menu_row = row.kind == ControlKind::menu_item || row.kind == ControlKind::popup_menu;
+            if (!row.text_key.empty() && menu_row == menu_rows) {
+                app.ui.set_text(row.id,
+                                row.access_key ? ui_caption(app, row.text_key) : ui_text(app, row.text_key));
+            }
+        }
+    };
     // Menu items are worded after the pages' own controls.
-    for (const ControlSpec& row : main_window_table()) {
-        if (!row.text_key.empty() && row.kind != ControlKind::menu_item) {
-            app.ui.set_text(row.id,
-                            row.access_key ? ui_caption(app, row.text_key) : ui_text(app, row.text_key));
-        }
-    }
-    for (const ControlSpec& row : main_window_table()) {
-        if (!row.text_key.empty() && row.kind == ControlKind::menu_item) {
-            app.ui.set_text(row.id, ui_text(app, row.text_key));
-        }
-    }
+    set_texts(false);
+    set_texts(true);
     for (const PageDescription* page : pages()) {
         if (page->reword) {
             page->reword(app);

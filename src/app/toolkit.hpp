@@ -63,10 +63,13 @@ enum class ControlKind {
     // A page of the tab container (`parent`); pages are added in creation order, index 0 to 4.
     // `text` is the caption; `rect` is unused (a page fills its container).
     page,
-    // Popup menu owned by the window (`parent`); `text` is a placeholder and never shown.
+    // Popup menu owned by the window (`parent`); `text` is a placeholder and never shown. With another popup
+    // menu as `parent` it is that menu's submenu, appended in creation order among its items, and `text` is
+    // its caption there.
     popup_menu,
-    // Item of a popup menu (`parent`), appended in creation order; `text` is its caption. Enabled and
-    // unchecked at creation; may be checked later (a check mark, not a radio item).
+    // Item of a popup menu (`parent`), appended in creation order; `text` is its caption. Enabled at
+    // creation. A `radio` item belongs to the group of radio items next to it, which a separator or another
+    // item ends; a screen reader hears the state of each item of the group, and set_checked chooses one.
     menu_item,
     // Static text. Never a tab stop.
     label,
@@ -103,9 +106,13 @@ struct ControlSpec {
     bool wrap = false;         // text_box
     bool masked = false;       // input
     bool takes_focus = false;  // input
-    // Labels that name a control, and buttons: a "&" in the text set on it marks the letter after it as the
-    // control's access key ("&&" is a "&"); Alt with that letter moves the focus to the control the label
-    // names, or presses the button. Every other control shows "&" as it is.
+    bool radio = false;        // menu_item
+    // Menu items and submenus: a separator line comes before it, so that a screen reader hears the groups.
+    bool separator_before = false;
+    // Labels that name a control, buttons, menu items and submenus: a "&" in the text set on it marks the
+    // letter after it as the control's access key ("&&" is a "&"); Alt with that letter moves the focus to
+    // the control the label names, presses the button, or (in an open menu, without Alt) chooses the item or
+    // opens the submenu. Every other control shows "&" as it is.
     bool access_key = false;
     // Tab stops: the label whose text is the control's accessible name; buttons are named by their own
     // caption. `label_when_blank` names the control while `label` reads blank. `help` is the label whose
@@ -231,7 +238,8 @@ class Toolkit {
     virtual std::size_t current_page() = 0;
     virtual void set_current_page(std::size_t index) = 0;
 
-    // Menu items: enabled state and check mark.
+    // Menu items: enabled state, and the radio item chosen in its group (`checked` false leaves the group as
+    // it is; items that are not radio items have no state).
     virtual void set_enabled(ControlId item, bool enabled) = 0;
     virtual void set_checked(ControlId item, bool checked) = 0;
     // Shows a popup menu at a point in screen coordinates. The chosen item, if any, is reported as a

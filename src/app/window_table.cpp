@@ -27,8 +27,25 @@ constexpr ControlSpec menu() {
 constexpr ControlSpec page(std::string_view caption) {
     return ControlSpec{C::main_window, K::page, C::tabs, {}, caption};
 }
+constexpr ControlSpec submenu(C parent, std::string_view caption) {
+    ControlSpec spec{C::main_window, K::popup_menu, parent, {}, caption};
+    spec.access_key = true;
+    return spec;
+}
 constexpr ControlSpec item(C parent, std::string_view text) {
-    return ControlSpec{C::main_window, K::menu_item, parent, {}, text};
+    ControlSpec spec{C::main_window, K::menu_item, parent, {}, text};
+    spec.access_key = true;
+    return spec;
+}
+constexpr ControlSpec radio(C parent, std::string_view text) {
+    ControlSpec spec = item(parent, text);
+    spec.radio = true;
+    return spec;
+}
+// A menu's next group starts at this item or submenu.
+constexpr ControlSpec after_separator(ControlSpec spec) {
+    spec.separator_before = true;
+    return spec;
 }
 constexpr ControlSpec label(C parent, Rect rect, std::string_view text = {}) {
     return ControlSpec{C::main_window, K::label, parent, rect, text};

@@ -107,16 +107,16 @@ TYPED_TEST(ListSortTest, EachKeyOrdersTheListBothWaysOnTheSameEntry) {
         Titles titles;
         std::string said;
     } cases[] = {
-        {kArtist, kAscending, {"Zulu", "Yankee", "Xray"}, "Sort by artist. Ascending."},
-        {kArtist, kDescending, {"Xray", "Yankee", "Zulu"}, "Sort by artist. Descending."},
-        {kTitle, kDescending, {"Zulu", "Yankee", "Xray"}, "Sort by title. Descending."},
-        {kTitle, kAscending, {"Xray", "Yankee", "Zulu"}, "Sort by title. Ascending."},
-        {kYear, kAscending, {"Zulu", "Yankee", "Xray"}, "Sort by year. Ascending."},
-        {kYear, kDescending, {"Yankee", "Zulu", "Xray"}, "Sort by year. Descending."},
-        {kDateAdded, kDescending, {"Zulu", "Xray", "Yankee"}, "Sort by date added. Descending."},
-        {kDateAdded, kAscending, {"Yankee", "Xray", "Zulu"}, "Sort by date added. Ascending."},
-        {kRating, kAscending, {"Xray", "Zulu", "Yankee"}, "Sort by rating. Ascending."},
-        {kRating, kDescending, {"Yankee", "Zulu", "Xray"}, "Sort by rating. Descending."},
+        {kArtist, kAscending, {"Zulu", "Yankee", "Xray"}, "Sorted by artist, ascending."},
+        {kArtist, kDescending, {"Xray", "Yankee", "Zulu"}, "Sorted by artist, descending."},
+        {kTitle, kDescending, {"Zulu", "Yankee", "Xray"}, "Sorted by title, descending."},
+        {kTitle, kAscending, {"Xray", "Yankee", "Zulu"}, "Sorted by title, ascending."},
+        {kYear, kAscending, {"Zulu", "Yankee", "Xray"}, "Sorted by year, ascending."},
+        {kYear, kDescending, {"Yankee", "Zulu", "Xray"}, "Sorted by year, descending."},
+        {kDateAdded, kDescending, {"Zulu", "Xray", "Yankee"}, "Sorted by date added, descending."},
+        {kDateAdded, kAscending, {"Yankee", "Xray", "Zulu"}, "Sorted by date added, ascending."},
+        {kRating, kAscending, {"Xray", "Zulu", "Yankee"}, "Sorted by rating, ascending."},
+        {kRating, kDescending, {"Yankee", "Zulu", "Xray"}, "Sorted by rating, descending."},
     };
     this->open_list_of_three();
     this->ui.user_select(L::kList, 1);  // Yankee
@@ -150,7 +150,7 @@ TYPED_TEST(ListSortTest, EachKeyOrdersTheListBothWaysOnTheSameEntry) {
     EXPECT_EQ(this->titles(), (Titles{"Yankee", "Xray"}));
 
     this->choose(kService);
-    EXPECT_EQ(this->status(), "Discogs order.");
+    EXPECT_EQ(this->status(), "Sorted in Discogs order.");
     EXPECT_EQ(this->saved_settings()[std::string(S::kMember) + "_key"], "");
 }
 

@@ -349,8 +349,9 @@ TEST_F(ScreenReaderTest, EachContextMenuOpensWhereItsControlsMenuBelongs) {
     }
 }
 
-// Alt with a letter reaches every label's control and every button: one access key per caption, unique on its
-// page, in each of the six languages (as the window shows them after the texts are applied).
+// Alt with a letter reaches every label's control and every button, and a letter chooses each menu item: one
+// access key per caption, unique on its page or in its menu, in each of the six languages (as the window
+// shows them after the texts are applied).
 TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
     for (const SupportedLanguage& language : kSupportedLanguages) {
         FakePlatform platform;
@@ -385,8 +386,9 @@ TEST(AccessKeys, EveryCaptionHasOneUniqueOnItsPageInEveryLanguage) {
                 button_letters[spec.id] = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
             }
         }
-        // Every button, and every label that names a control, except the one that shows the selected action.
-        EXPECT_EQ(captions, 57u) << language.code;
+        // Every button, every label that names a control except the one that shows the selected action, and
+        // every menu item and submenu.
+        EXPECT_EQ(captions, 103u) << language.code;
         // A letter that removes on one page never does anything else on another: one slip must not remove.
         for (const ControlId remove : {C::remove_from_collection_button, C::remove_wantlist_button}) {
             for (const auto& [button, letter] : button_letters) {
@@ -440,15 +442,26 @@ TEST_F(ScreenReaderTest, TheReadmeNamesEveryActionAndMenuItem) {
                                                             {"Related items", C::related_menu},
                                                             {"Collection items", C::collection_menu},
                                                             {"Wantlist items", C::wantlist_menu}};
-    std::vector<std::vector<std::string>> items;
-    for (const auto& [name, menu] : menus) {
+    // Items joined by "; ", a separator as "— ", a submenu as "Caption: item, item".
+    const auto menu_text = [this](ControlId menu, std::string_view joint, const auto& self) -> std::string {
         std::string texts;
         for (const ControlSpec& spec : main_window_table()) {
-            if (spec.kind == ControlKind::menu_item && spec.parent == menu) {
-                texts += (texts.empty() ? "" : "; ") + text(spec.id);
+            if (spec.parent != menu ||
+                (spec.kind != ControlKind::menu_item && spec.kind != ControlKind::popup_menu)) {
+                continue;
+            }
+            texts += texts.empty() ? "" : std::string(joint);
+            texts += spec.separator_before ? "— " : "";
+            texts += text(spec.id);
+            if (spec.kind == ControlKind::popup_menu) {
+                texts += ": " + self(spec.id, ", ", self);
             }
         }
-        items.push_back({std::string(name), texts});
+        return texts;
+    };
+    std::vector<std::vector<std::string>> items;
+    for (const auto& [name, menu] : menus) {
+        items.push_back({std::string(name), menu_text(menu, "; ", menu_text)});
     }
     EXPECT_EQ(readme_table(readme, "| Menu of | Items |"), items);
 }

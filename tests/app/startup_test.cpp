@@ -279,9 +279,11 @@ TEST(MainWindow, EveryTextKeyIsInEveryCatalog) {
                                     [&](const CatalogEntry& entry) { return entry.key == spec.text_key; }))
                 << control_name(spec.id) << " " << spec.text_key << " " << language.code;
         }
-        // Menu items and window-level texts are not captions: only labels and buttons carry access keys.
+        // Window-level texts are not captions: labels, buttons, menu items and submenus carry access keys.
         if (spec.access_key) {
-            EXPECT_TRUE(spec.kind == ControlKind::label || spec.kind == ControlKind::button)
+            EXPECT_TRUE(spec.kind == ControlKind::label || spec.kind == ControlKind::button ||
+                        spec.kind == ControlKind::menu_item ||
+                        (spec.kind == ControlKind::popup_menu && spec.parent != C::main_window))
                 << control_name(spec.id);
         }
     }
@@ -347,7 +349,10 @@ TEST(MainWindow, EveryRouteNamesAControlThatRaisesItsEvent) {
             EXPECT_EQ(control_spec(menu.owner).parent, page.tab) << control_name(menu.owner);
             for (const MenuEntry& entry : menu.entries) {
                 check(Route{E::menu_item, entry.item, entry.handler});
-                EXPECT_EQ(control_spec(entry.item).parent, menu.menu) << control_name(entry.item);
+                // An item of the menu, or of one of its submenus.
+                const ControlId parent = *control_spec(entry.item).parent;
+                EXPECT_TRUE(parent == menu.menu || control_spec(parent).parent == menu.menu)
+                    << control_name(entry.item);
             }
         }
     }

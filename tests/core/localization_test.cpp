@@ -24,7 +24,9 @@ using Keys = std::set<std::string>;
 const Keys kAllKeys = {
     "LoadAllMenu", "ShortcutLoadAllAction", "FilterLabel", "SortByArtistMenu", "SortByTitleMenu",
     "SortByYearMenu", "SortByDateAddedMenu", "SortByRatingMenu", "SortServiceOrderMenu", "SortAscendingMenu",
-    "SortDescendingMenu",
+    "SortDescendingMenu", "SortByMenu", "SortedByArtistTemplate", "SortedByTitleTemplate", "SortedByYearTemplate",
+    "SortedByDateAddedTemplate", "SortedByRatingTemplate", "SortedInServiceOrder", "SortedAscendingWord",
+    "SortedDescendingWord",
     "ExportCollectionMenu", "ExportWantlistMenu", "ExportFileType", "ShortcutExportCollectionAction",
     "ShortcutExportWantlistAction",
     "StatusCancelled", "StatusCancelledAfterChange", "StatusCancelledPartialTemplate", "StatusStoppedPartialTemplate",
@@ -144,7 +146,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 }
 
 TEST(Catalog, EveryLanguageHoldsEveryKey) {
-    ASSERT_EQ(kAllKeys.size(), 280u);
+    ASSERT_EQ(kAllKeys.size(), 289u);
     for (const SupportedLanguage& language : kSupportedLanguages) {
         EXPECT_EQ(keys_of(language.code), kAllKeys) << language.code;
         // The same size as the set: no key occurs twice.

@@ -1322,6 +1322,31 @@ def orca_flow(run):
         heard = said[lines[0] + 1:] if lines else said
         check(len(heard) <= 4 and not any("Crate Band - " in text for text in heard),
               "Orca said %d texts through Load all: %r" % (len(heard), said))
+
+        # The Sort by submenu: its access key opens it, each order and direction is a radio item whose state is
+        # heard, and after a choice the status says the order in effect.
+        window.wait_focus("collection_items_list")
+
+        def open_sort_by():
+            key("Menu")
+            wait_until(lambda: _visible_menu_items(window), 5, "the collection menu")
+            mark = orca.mark()
+            key("r")
+            orca.wait_for_in_order(["Sort by menu", "Artist not selected radio menu item"], since=mark)
+
+        for letter, status in (("y", "Sorted by year, ascending."), ("e", "Sorted by year, descending.")):
+            open_sort_by()
+            mark = orca.mark()
+            key(letter)
+            orca.wait_for(status, since=mark)
+            window.wait_focus("collection_items_list")
+        open_sort_by()
+        mark = orca.mark()
+        key("Down", "Down")
+        orca.wait_for_in_order(["Title not selected radio menu item", "Year selected radio menu item"],
+                               since=mark)
+        key("Escape", "Escape")
+        window.wait_focus("collection_items_list")
     finally:
         if window is not None:
             window.close()

@@ -280,9 +280,53 @@ void RecordingToolkit::set_enabled(ControlId item, bool enabled) {
 }
 
 void RecordingToolkit::set_checked(ControlId item, bool checked) {
-    if (exists(item)) {
-        mutable_control(item).checked = checked;
+    if (!exists(item)) {
+        return;
     }
+    if (!control(item).spec.radio) {
+        ADD_FAILURE() << "set_checked on " << control_name(item) << ", which is not a radio item";
+        return;
+    }
+    if (!checked) {
+        return;
+    }
+    // As a native radio group: choosing one item unchecks the others next to it, up to a separator or another
+    // kind of item.
+    const ControlId menu = *control(item).spec.parent;
+    std::vector<ControlId> group;
+    bool in_group = false;
+    for (ControlId id : creation_order_) {
+        const ControlSpec& spec = control(id).spec;
+        if (spec.parent != menu) {
+            continue;
+        }
+        if (!spec.radio || spec.separator_before) {
+            if (in_group) {
+                break;
+            }
+            group.clear();
+        }
+        if (spec.radio) {
+            group.push_back(id);
+        }
+        in_group = in_group || id == item;
+    }
+    for (ControlId id : group) {
+        mutable_control(id).checked = id == item;
+    }
+}
+
+bool RecordingToolkit::in_menu(ControlId id, ControlId menu) const {
+    for (std::optional<ControlId> parent = control(id).spec.parent; parent;
+         parent = control(*parent).spec.parent) {
+        if (*parent == menu) {
+            return true;
+        }
+        if (control(*parent).spec.kind != ControlKind::popup_menu) {
+            return false;
+        }
+    }
+    return false;
 }
 
 Point RecordingToolkit::context_menu_position(ControlId control) {
@@ -294,7 +338,7 @@ void RecordingToolkit::show_menu(ControlId menu, Point screen_position) {
     ShownMenu shown{menu, screen_position, {}, {}};
     for (ControlId id : creation_order_) {
         const Control& c = control(id);
-        if (c.spec.kind == ControlKind::menu_item && c.spec.parent == menu) {
+        if (c.spec.kind == ControlKind::menu_item && in_menu(id, menu)) {
             shown.enabled.emplace_back(id, c.enabled);
             shown.checked.emplace_back(id, c.checked);
         }
@@ -398,7 +442,7 @@ void RecordingToolkit::choose(ControlId menu_item) {
         return;
     }
     const ShownMenu* menu = open ? &shown_menus_.back() : nullptr;
-    if (menu == nullptr || control(menu_item).spec.parent != menu->menu) {
+    if (menu == nullptr || !in_menu(menu_item, menu->menu)) {
         ADD_FAILURE() << "choosing " << control_name(menu_item) << " from a menu that is not showing";
         return;
     }

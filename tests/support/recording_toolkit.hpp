@@ -37,7 +37,8 @@ class RecordingToolkit : public Toolkit {
     struct ShownMenu {
         ControlId menu;
         Point position;
-        // Enabled and checked state of the menu's items at the moment it was shown, in item order.
+        // Enabled and checked state of the menu's items (its submenus' too) at the moment it was shown, in
+        // item order.
         std::vector<std::pair<ControlId, bool>> enabled;
         std::vector<std::pair<ControlId, bool>> checked;
     };
@@ -205,6 +206,8 @@ class RecordingToolkit : public Toolkit {
     bool settling_ = false;
     std::vector<std::pair<std::uint64_t, std::pair<EventFilter, EventHandler>>> handlers_;
     std::uint64_t next_registration_ = 1;
+    // Whether `id` is an item of `menu` or of one of its submenus.
+    bool in_menu(ControlId id, ControlId menu) const;
     std::vector<ShownMenu> shown_menus_;
     // The menu on the screen: the last one shown, until the user chooses from it or does anything else.
     bool menu_open_ = false;

@@ -118,10 +118,13 @@ std::string from_wx_lines(wxString text) {
     return from_wx(text);
 }
 
-// Menu captions treat "&" as a mnemonic marker and a tab as the start of an accelerator.
-wxString menu_caption(std::string_view text) {
+// Menu captions treat "&" as a mnemonic marker and a tab as the start of an accelerator; a text without an
+// access key shows its "&" as it is.
+wxString menu_caption(std::string_view text, bool access_key) {
     wxString caption = to_wx(text);
-    caption.Replace("&", "&&");
+    if (!access_key) {
+        caption.Replace("&", "&&");
+    }
     caption.Replace("\t", " ");
     return caption;
 }
@@ -246,11 +249,24 @@ Result<void> WxToolkit::create_control(const ControlSpec& spec) {
         if (frame_ == nullptr) {
             return Error("Cannot create " + name + ": the window does not exist.");
         }
-        menus_.push_back(std::make_unique<wxMenu>());
+        const bool submenu = spec.parent && at(*spec.parent).created && at(*spec.parent).kind == spec.kind;
+        auto menu = std::make_unique<wxMenu>();
         Control& control = at(spec.id);
+        control.menu = menu.get();
+        if (submenu) {
+            // The parent menu owns its submenu.
+            wxMenu* parent = at(*spec.parent).menu;
+            if (spec.separator_before) {
+                parent->AppendSeparator();
+            }
+            control.item =
+                parent->Append(wx_id(spec.id), menu_caption(spec.text, spec.access_key), menu.release());
+        } else {
+            menus_.push_back(std::move(menu));
+        }
         control.created = true;
         control.kind = spec.kind;
-        control.menu = menus_.back().get();
+        control.access_key = spec.access_key;
         return success();
     }
     if (spec.kind == ControlKind::menu_item) {
@@ -265,9 +281,14 @@ Result<void> WxToolkit::create_menu_item(const ControlSpec& spec) {
     }
     wxMenu* menu = at(*spec.parent).menu;
     Control& control = at(spec.id);
-    control.item = menu->Append(wx_id(spec.id), menu_caption(spec.text));
+    if (spec.separator_before) {
+        menu->AppendSeparator();
+    }
+    control.item = menu->Append(wx_id(spec.id), menu_caption(spec.text, spec.access_key), wxString(),
+                                spec.radio ? wxITEM_RADIO : wxITEM_NORMAL);
     control.menu = menu;
     control.kind = spec.kind;
+    control.access_key = spec.access_key;
     control.created = control.item != nullptr;
     if (!control.created) {
         return Error("Cannot create " + std::string(control_name(spec.id)) + ".");
@@ -729,7 +750,12 @@ void WxToolkit::set_text(ControlId id, std::string_view text) {
             break;
         }
         case ControlKind::menu_item:
-            control.item->SetItemLabel(menu_caption(text));
+            control.item->SetItemLabel(menu_caption(text, control.access_key));
+            break;
+        case ControlKind::popup_menu:
+            if (control.item != nullptr) {
+                control.item->SetItemLabel(menu_caption(text, control.access_key));
+            }
             break;
         case ControlKind::status_bar:
             status_line_->set_text(to_wx(text));
@@ -786,6 +812,8 @@ std::string WxToolkit::text(ControlId id) {
         }
         case ControlKind::menu_item:
             return from_wx(control.item->GetItemLabelText());
+        case ControlKind::popup_menu:
+            return control.item != nullptr ? from_wx(control.item->GetItemLabelText()) : std::string();
         case ControlKind::status_bar:
             return from_wx(status_line_->text());
         case ControlKind::label:
@@ -886,25 +914,11 @@ void WxToolkit::set_enabled(ControlId id, bool enabled) {
 
 void WxToolkit::set_checked(ControlId id, bool checked) {
     Control& control = at(id);
-    if (!control.created || control.kind != ControlKind::menu_item) {
+    if (!control.created || control.kind != ControlKind::menu_item || !control.item->IsRadio() || !checked) {
         return;
     }
-    if (!control.item->IsCheckable()) {
-        if (!checked) {
-            return;
-        }
-        // Items become check items only once they are first checked, so that the others are not read as
-        // "not checked" by screen readers.
-        wxMenu* menu = control.menu;
-        const wxMenuItemList& items = menu->GetMenuItems();
-        const int position = items.IndexOf(control.item);
-        const wxString caption = control.item->GetItemLabel();
-        const bool enabled = control.item->IsEnabled();
-        menu->Destroy(control.item);
-        control.item = menu->InsertCheckItem(static_cast<std::size_t>(position), wx_id(id), caption);
-        control.item->Enable(enabled);
-    }
-    control.item->Check(checked);
+    // Checking one radio item unchecks the others of its group.
+    control.item->Check(true);
 }
 
 void WxToolkit::show_menu(ControlId id, Point screen_position) {
