@@ -41,14 +41,18 @@ std::vector<std::size_t> view_positions(ListView& view) {
     return view.index->filter(view.query);
 }
 
-// The lines of the records shown and their keys.
+// At most this many changed lines are set one by one; more, and the list is filled again in one go.
+constexpr std::size_t kLinesSetOneByOne = 100;
+
+// The lines of the records shown (from line `first_line` on) and the keys of all.
 struct ShownLines {
     std::vector<std::string> lines;
     std::vector<std::int64_t> keys;
+    std::size_t first_line = 0;
 };
 
-// Works out the records shown; returns their lines and keys.
-ShownLines take_shown(AppState& state, const OwnList& list) {
+// Works out the records shown; returns their keys, and their lines from `first_line` on.
+ShownLines take_shown(AppState& state, const OwnList& list, std::size_t first_line = 0) {
     ListView& view = list.slice.write(state).view;
     view.shown = view_positions(view);
     ShownLines shown;
@@ -56,7 +60,11 @@ ShownLines take_shown(AppState& state, const OwnList& list) {
     for (std::size_t position : view.shown) {
         shown.keys.push_back(catalogue::item_key(list.kind, view.records[position]));
     }
-    shown.lines = shown_lines(state, list);
+    shown.first_line = std::min(first_line, view.shown.size());
+    shown.lines.reserve(view.shown.size() - shown.first_line);
+    for (std::size_t i = shown.first_line; i < view.shown.size(); ++i) {
+        shown.lines.push_back(list.line_of(view.records[view.shown[i]], state.localizer));
+    }
     return shown;
 }
 
@@ -152,19 +160,42 @@ void show_records(App& app, const OwnList& list, std::vector<CatalogueItem> reco
                   const std::optional<ListPlace>& place) {
     const std::string query = filter_text(app, list);
     ShownLines shown;
+    // Whether the lines shown stay as they are and the new ones follow them (a page after the last in the
+    // service's order, filtered or not): then only those are added, and nothing the user is on moves.
+    bool appended = false;
     if (auto state = app.state.write()) {
         ListView& view = list.slice.write(*state).view;
+        const std::vector<std::size_t> before = mode == ShowMode::Append && place && view.query == query
+                                                    ? view.shown
+                                                    : std::vector<std::size_t>{};
         if (mode == ShowMode::Append) {
+            const std::size_t indexed = view.records.size();
             view.records.insert(view.records.end(), std::make_move_iterator(records.begin()),
                                 std::make_move_iterator(records.end()));
+            if (view.index && view.index->size() == indexed) {
+                view.index->append(view.records, indexed);
+            } else {
+                view.index.reset();
+            }
         } else {
             view.records = std::move(records);
+            view.index.reset();
         }
-        view.index.reset();
         view.query = query;
         view.kept_entry.reset();
         view.stand_in_entry.reset();
-        shown = take_shown(*state, list);
+        if (!before.empty() && !view.order) {
+            view.shown = view_positions(view);
+            appended = view.shown.size() >= before.size() &&
+                       std::equal(before.begin(), before.end(), view.shown.begin());
+        }
+        shown = take_shown(*state, list, appended ? before.size() : 0);
+    }
+    if (appended) {
+        if (!shown.lines.empty()) {
+            app.ui.append_items(list.list, shown.lines);
+        }
+        return;
     }
     // More of the same list keeps the editor of the entry the user is on; a reload shows it anew.
     std::optional<std::int64_t> unchanged;
@@ -184,11 +215,42 @@ void update_records(App& app, const OwnList& list, std::vector<CatalogueItem> re
         unchanged = place->id;
     }
     ShownLines shown;
+    // When the same entries show in the same places, only the lines of the entries that changed are set.
+    std::vector<std::pair<std::size_t, std::string>> changed_lines;
+    bool in_place = false;
     if (auto state = app.state.write()) {
         ListView& view = list.slice.write(*state).view;
-        view.records = std::move(records);
+        std::vector<CatalogueItem> old_records = std::exchange(view.records, std::move(records));
+        const std::vector<std::size_t> old_shown = view.shown;
         view.index.reset();
-        shown = take_shown(*state, list);
+        view.shown = view_positions(view);
+        in_place = old_records.size() == view.records.size() && old_shown == view.shown;
+        for (std::size_t i = 0; in_place && i < view.shown.size(); ++i) {
+            const std::size_t position = view.shown[i];
+            if (catalogue::item_key(list.kind, old_records[position]) !=
+                catalogue::item_key(list.kind, view.records[position])) {
+                in_place = false;
+            } else if (!(old_records[position] == view.records[position])) {
+                std::string line = list.line_of(view.records[position], state->localizer);
+                if (line != list.line_of(old_records[position], state->localizer)) {
+                    changed_lines.emplace_back(i, std::move(line));
+                }
+            }
+        }
+        // Many lines changed: all are set again in one go, which costs less than one by one.
+        in_place = in_place && changed_lines.size() <= kLinesSetOneByOne;
+        if (!in_place) {
+            shown = take_shown(*state, list);
+        }
+    }
+    if (in_place) {
+        for (const auto& [index, line] : changed_lines) {
+            app.ui.set_item(list.list, index, line);
+        }
+        if (!unchanged && place) {
+            list.show_entry(app);
+        }
+        return;
     }
     show_lines(app, list, shown, line_to_select(shown.keys, place, [](std::int64_t key) { return key; }),
                unchanged);

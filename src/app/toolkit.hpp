@@ -226,8 +226,14 @@ class Toolkit {
     // replaces the name its label would give. Screen readers speak it when the control takes the focus.
     virtual void set_accessible_name(ControlId id, std::string_view name) = 0;
 
-    // List box or drop-down: replaces all items (the selection becomes none). Raises no event.
+    // List box or drop-down: replaces all items in one go, whatever their number (the selection becomes
+    // none). Raises no event.
     virtual void set_items(ControlId id, const std::vector<std::string>& items) = 0;
+    // List box: adds items after the last; the other items, the selection and the focused item stay, so a
+    // screen reader reads nothing again. Raises no event.
+    virtual void append_items(ControlId id, const std::vector<std::string>& items) = 0;
+    // List box: the text of the item at `index` (below the count); the selection stays. Raises no event.
+    virtual void set_item(ControlId id, std::size_t index, std::string_view text) = 0;
     // Selected index of a list or drop-down, none without a selection.
     virtual std::optional<std::size_t> selection(ControlId id) = 0;
     // Selects an index, or nothing with nullopt or an index beyond the items. Raises no event.

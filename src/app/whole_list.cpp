@@ -17,16 +17,20 @@ namespace {
 
 using catalogue::CatalogueItem;
 
-// Puts `items` into the page's list (after what it holds when appending), keeping the line selected; `read`
-// says how much of the list is now shown, so that a load cut short is known as partial.
-void show_entries(App& app, const OwnList& list, std::vector<CatalogueItem> items, ShowMode mode,
-                  const catalogue::ListKey& target, const Pagination& read) {
+// The list shown is `target`'s, read as far as `read` says, so that a load cut short is known as partial.
+void keep_paging(App& app, const OwnList& list, const catalogue::ListKey& target, const Pagination& read) {
     if (auto state = app.state.write()) {
         OwnListState& slice = list.slice.write(*state);
         slice.pagination = read;
         slice.owner = target.user;
         slice.folder = target.folder_id;
     }
+}
+
+// Puts `items` into the page's list (after what it holds when appending), keeping the line selected.
+void show_entries(App& app, const OwnList& list, std::vector<CatalogueItem> items, ShowMode mode,
+                  const catalogue::ListKey& target, const Pagination& read) {
+    keep_paging(app, list, target, read);
     show_records(app, list, std::move(items), mode, place_in_list(app, list));
 }
 
@@ -316,8 +320,9 @@ void load_whole_list(App& app, const OwnList& list) {
             }
             const std::size_t count = answer->items.size();
             // Every page read: nothing more to load, and a reload after a change reads as many pages again.
-            show_entries(app, list, std::move(answer->items), ShowMode::Replace, target,
-                         whole_list_pagination(count));
+            // The pages are shown already: only what the end of the read changed in them is set again.
+            keep_paging(app, list, target, whole_list_pagination(count));
+            update_records(app, list, std::move(answer->items));
             if (auto state = app.state.write()) {
                 state->ownership = std::move(answer->ownership);
             }

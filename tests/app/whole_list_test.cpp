@@ -57,6 +57,18 @@ CannedAnswer page_of(ListKind kind, const RecordedRequest& request, int first = 
 
 class WholeListTest : public SignedInTest {
   protected:
+    // What was done to the rows of `list` since the journal held `mark` entries.
+    std::vector<std::string> rows_changes(ControlId list, std::size_t mark) const {
+        std::vector<std::string> changes;
+        for (std::size_t i = mark; i < ui.journal().size(); ++i) {
+            if (ui.journal()[i].ends_with(": " + std::string(control_name(list)))) {
+                changes.push_back(ui.journal()[i]);
+            }
+        }
+        return changes;
+    }
+
+  protected:
     void answer_folders() {
         service.answer("GET", "/users/me/collection/folders",
                        json_answer(R"({"folders": [{"id": 0, "count": 250, "name": "All"},
@@ -92,8 +104,15 @@ TEST_F(WholeListTest, LoadAllFillsTheListPageByPageAndKeepsTheCopy) {
         ui.user_type(c.user_input, "me");
         const std::size_t requests_before = service.requests().size();
         const std::size_t mark = status_mark();
+        const std::size_t journal_mark = ui.journal().size();
         ui.context_menu(c.list);
         ui.choose(c.load_all_item);
+        // Each page after the first only adds its rows; the end of the read, which changes no line, sets
+        // none.
+        const std::string name(control_name(c.list));
+        EXPECT_EQ(
+            rows_changes(c.list, journal_mark),
+            (std::vector<std::string>{"items 100: " + name, "append 100: " + name, "append 50: " + name}));
 
         EXPECT_EQ(service.requests().size() - requests_before, c.requests);
         const auto& lines = ui.items_of(c.list);
@@ -332,6 +351,7 @@ TEST_F(WholeListTest, ARefreshIsFollowedByABackgroundCheckThatFindsWhatChangedEl
         ui.run_posted(std::chrono::milliseconds(50));
     }
     ui.user_select(C::wantlist_items_list, 4);
+    const std::size_t rows_mark = ui.journal().size();
     const auto focus = ui.focus();
     hold = false;
     ui.auto_settle = true;
@@ -347,6 +367,10 @@ TEST_F(WholeListTest, ARefreshIsFollowedByABackgroundCheckThatFindsWhatChangedEl
     EXPECT_NE(lines[19].find("Record 020 (remastered)"), std::string::npos) << lines[19];
     EXPECT_EQ(ui.selection_of(C::wantlist_items_list), 4u);
     EXPECT_EQ(ui.focus(), focus);
+    // Only the two lines that changed are set again.
+    EXPECT_EQ(
+        rows_changes(C::wantlist_items_list, rows_mark),
+        (std::vector<std::string>{"set item 9: wantlist_items_list", "set item 19: wantlist_items_list"}));
 
     // Nothing changed since: the check says nothing, and the copy is no longer old.
     mark = status_mark();
@@ -437,8 +461,12 @@ TEST_F(WholeListTest, AFilterSetBeforeLoadAllAndLoadMoreStaysApplied) {
     ui.user_type(C::wantlist_user_input, "me");
     ui.click(C::refresh_wantlist_button);
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 1u) << "Record 100";
+    const std::size_t mark = ui.journal().size();
     act("load-more");
     EXPECT_EQ(ui.items_of(C::wantlist_items_list).size(), 100u) << "Record 100 to 199";
+    // The page's matches follow the lines shown.
+    EXPECT_EQ(rows_changes(C::wantlist_items_list, mark),
+              (std::vector<std::string>{"append 99: wantlist_items_list"}));
     EXPECT_TRUE(status().ends_with(" 100 of 200 shown.")) << status();
 }
 

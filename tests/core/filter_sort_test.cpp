@@ -99,6 +99,16 @@ TEST(Sort, OrdersByEachKeyBothWays) {
         EXPECT_EQ(sort_direction_from_name(sort_direction_name(c.direction)), c.direction);
     }
     EXPECT_EQ(index.view("bjork", SortKey::Title, SortDirection::Descending), (Positions{3, 0}));
+
+    // Indexed page by page, with an order asked for between the pages: the same filter and orders.
+    const std::vector<CatalogueItem> all = shelf();
+    ItemIndex paged(std::vector<CatalogueItem>(all.begin(), all.begin() + 2));
+    EXPECT_EQ(paged.view("", SortKey::Artist, SortDirection::Ascending), (Positions{0, 1}));
+    paged.append(all, 2);
+    for (const auto& c : cases) {
+        EXPECT_EQ(paged.view("", c.key, c.direction), c.order) << "paged " << sort_key_name(c.key);
+    }
+    EXPECT_EQ(paged.filter("bjork"), index.filter("bjork"));
     EXPECT_EQ(sort_key_from_name("artist"), std::nullopt);
     EXPECT_EQ(filter_count_text(312, 1540, Localizer("en")), "312 of 1540 shown.");
 }

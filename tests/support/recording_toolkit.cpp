@@ -253,6 +253,28 @@ void RecordingToolkit::set_items(ControlId id, const std::vector<std::string>& i
     Control& c = mutable_control(id);
     c.items = items;
     c.selection.reset();
+    if (c.spec.kind == ControlKind::list) {
+        journal_.push_back("items " + std::to_string(items.size()) + ": " + std::string(control_name(id)));
+    }
+}
+
+void RecordingToolkit::append_items(ControlId id, const std::vector<std::string>& items) {
+    if (!exists(id) || control(id).spec.kind != ControlKind::list) {
+        ADD_FAILURE() << "append_items on a control that is not a list: " << control_name(id);
+        return;
+    }
+    Control& c = mutable_control(id);
+    c.items.insert(c.items.end(), items.begin(), items.end());
+    journal_.push_back("append " + std::to_string(items.size()) + ": " + std::string(control_name(id)));
+}
+
+void RecordingToolkit::set_item(ControlId id, std::size_t index, std::string_view text) {
+    if (!exists(id) || control(id).spec.kind != ControlKind::list || index >= control(id).items.size()) {
+        ADD_FAILURE() << "set_item(" << index << ") on " << control_name(id);
+        return;
+    }
+    mutable_control(id).items[index] = std::string(text);
+    journal_.push_back("set item " + std::to_string(index) + ": " + std::string(control_name(id)));
 }
 
 std::optional<std::size_t> RecordingToolkit::selection(ControlId id) {

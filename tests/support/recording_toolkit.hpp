@@ -59,6 +59,8 @@ class RecordingToolkit : public Toolkit {
     void set_focus(ControlId id) override;
     void set_accessible_name(ControlId id, std::string_view name) override;
     void set_items(ControlId id, const std::vector<std::string>& items) override;
+    void append_items(ControlId id, const std::vector<std::string>& items) override;
+    void set_item(ControlId id, std::size_t index, std::string_view text) override;
     std::optional<std::size_t> selection(ControlId id) override;
     void set_selection(ControlId id, std::optional<std::size_t> index) override;
     std::size_t current_page() override { return page_; }
@@ -99,8 +101,9 @@ class RecordingToolkit : public Toolkit {
     // window table pairs it with (a button: its caption), and the text of its help label.
     std::string accessible_name_of(ControlId id) const;
     std::string accessible_description_of(ControlId id) const;
-    // What the program did to the window, in order: "page N", "focus NAME", "name NAME: TEXT" and
-    // "status: TEXT" (texts of status_label).
+    // What the program did to the window, in order: "page N", "focus NAME", "name NAME: TEXT", "status: TEXT"
+    // (texts of status_label), and a list's rows: "items COUNT: NAME" (all replaced), "append COUNT: NAME",
+    // "set item INDEX: NAME".
     const std::vector<std::string>& journal() const { return journal_; }
     const std::optional<FontSpec>& default_font() const { return font_; }
     bool initialised() const { return initialised_; }

@@ -132,8 +132,15 @@ std::optional<SortDirection> sort_direction_from_name(std::string_view name) {
 }
 
 ItemIndex::ItemIndex(const std::vector<CatalogueItem>& items) {
+    append(items, 0);
+}
+
+void ItemIndex::append(const std::vector<CatalogueItem>& items, std::size_t from) {
+    // The orders kept would need the new entries merged in; each is made again when next asked for.
+    sorted_.clear();
     entries_.reserve(items.size());
-    for (const CatalogueItem& item : items) {
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const CatalogueItem& item = items[i];
         Entry entry{.artist = fold_for_matching(item.artist),
                     .title = fold_for_matching(item.title),
                     .year = item.year,

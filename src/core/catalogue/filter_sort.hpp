@@ -35,6 +35,10 @@ class ItemIndex {
 
     std::size_t size() const { return entries_.size(); }
 
+    // Indexes items[from] and on, which follow the entries indexed so far (a page read after the others), so
+    // that a list read page by page is folded once, not again at each page.
+    void append(const std::vector<CatalogueItem>& items, std::size_t from);
+
     // The positions, in list order, of the entries whose artist, title, label, catalog number, format, year,
     // notes or a field value holds the query (folded as above); every position for a blank query.
     std::vector<std::size_t> filter(std::string_view query) const;

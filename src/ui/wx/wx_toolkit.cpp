@@ -129,6 +129,24 @@ wxString menu_caption(std::string_view text, bool access_key) {
     return caption;
 }
 
+// A list's rows are one line each.
+wxArrayString list_texts(const std::vector<std::string>& items) {
+    wxArrayString texts;
+    texts.reserve(items.size());
+    for (const std::string& item : items) {
+        texts.Add(to_wx_lines(item));
+    }
+    return texts;
+}
+
+// The item with the most characters, as the widest one (measuring each would cost as much as GTK's own
+// measuring that fixed rows avoid).
+wxString longest(const std::vector<std::string>& items) {
+    const auto found = std::max_element(items.begin(), items.end(),
+                                        [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    return found != items.end() ? to_wx_lines(*found) : wxString();
+}
+
 bool is_blank(const wxString& text) {
     return wxString(text).Trim(true).Trim(false).empty();
 }
@@ -389,9 +407,12 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
             window = new wxTextCtrl(parent, id, wxString(), position, size, style);
             break;
         }
-        case ControlKind::list:
-            window = new wxListBox(parent, id, position, size, 0, nullptr, wxLB_SINGLE);
+        case ControlKind::list: {
+            auto* list = new wxListBox(parent, id, position, size, 0, nullptr, wxLB_SINGLE);
+            wx::keep_list_rows_fixed(*list);
+            window = list;
             break;
+        }
         case ControlKind::drop_down: {
             // The closed box keeps the platform's own height; the table's height is that of the open list.
             auto* choice = new wxChoice(parent, id, position, wxSize(size.x, -1));
@@ -848,15 +869,47 @@ void WxToolkit::set_items(ControlId id, const std::vector<std::string>& items) {
     if (!control.created || (control.kind != ControlKind::list && control.kind != ControlKind::drop_down)) {
         return;
     }
+    ProgrammaticChange change(programmatic_change_);
+    if (control.kind == ControlKind::list) {
+        auto* list = static_cast<wxListBox*>(control.window);
+        wx::replace_list_items(*list, list_texts(items));
+        wx::fit_list_column(*list, longest(items));
+        list->SetSelection(wxNOT_FOUND);
+        return;
+    }
     wxArrayString texts;
     texts.reserve(items.size());
     for (const std::string& item : items) {
         texts.Add(to_wx_lines(item));
     }
-    ProgrammaticChange change(programmatic_change_);
     auto* items_control = dynamic_cast<wxItemContainer*>(control.window);
     items_control->Set(texts);
     items_control->SetSelection(wxNOT_FOUND);
+}
+
+void WxToolkit::append_items(ControlId id, const std::vector<std::string>& items) {
+    Control& control = at(id);
+    if (!control.created || control.kind != ControlKind::list || items.empty()) {
+        return;
+    }
+    ProgrammaticChange change(programmatic_change_);
+    auto* list = static_cast<wxListBox*>(control.window);
+    list->Append(list_texts(items));
+    wx::fit_list_column(*list, longest(items));
+}
+
+void WxToolkit::set_item(ControlId id, std::size_t index, std::string_view text) {
+    Control& control = at(id);
+    if (!control.created || control.kind != ControlKind::list) {
+        return;
+    }
+    auto* list = static_cast<wxListBox*>(control.window);
+    if (index >= list->GetCount()) {
+        return;
+    }
+    ProgrammaticChange change(programmatic_change_);
+    list->SetString(static_cast<unsigned int>(index), to_wx_lines(text));
+    wx::fit_list_column(*list, to_wx_lines(text));
 }
 
 std::optional<std::size_t> WxToolkit::selection(ControlId id) {

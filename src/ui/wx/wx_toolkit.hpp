@@ -57,6 +57,8 @@ class WxToolkit final : public Toolkit {
     void set_accessible_name(ControlId id, std::string_view name) override;
 
     void set_items(ControlId id, const std::vector<std::string>& items) override;
+    void append_items(ControlId id, const std::vector<std::string>& items) override;
+    void set_item(ControlId id, std::size_t index, std::string_view text) override;
     std::optional<std::size_t> selection(ControlId id) override;
     void set_selection(ControlId id, std::optional<std::size_t> index) override;
 
