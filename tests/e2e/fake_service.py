@@ -187,9 +187,9 @@ def crate_page(params):
         per_page = max(1, min(100, int((params.get("per_page") or ["50"])[0])))
     except ValueError:
         page, per_page = 1, 50
-    numbers = list(range(1, CRATE_SIZE + 1))
+    numbers = range(1, CRATE_SIZE + 1)
     if params.get("sort") == ["added"] and params.get("sort_order") == ["desc"]:
-        numbers.reverse()
+        numbers = numbers[::-1]
     chosen = numbers[(page - 1) * per_page:page * per_page]
     pages = (CRATE_SIZE + per_page - 1) // per_page
     return {"pagination": {"per_page": per_page, "items": CRATE_SIZE, "page": page, "pages": pages},
@@ -241,6 +241,7 @@ class FakeService:
                          if current_version else None)
         self.delay = 0.0  # seconds before each answer
         self.change_delay = 0.0  # seconds before each answer to a change
+        self.rate_limit = None  # the requests a minute each answer's X-Discogs-Ratelimit says, if any
         self._lock = threading.Lock()
         self._stopping = threading.Event()
         service = self
@@ -297,6 +298,10 @@ class FakeService:
                 self.send_response(status)
                 self.send_header("Content-Type", "application/json")
                 self.send_header("Content-Length", str(len(body)))
+                if service.rate_limit:
+                    self.send_header("X-Discogs-Ratelimit", str(service.rate_limit))
+                    self.send_header("X-Discogs-Ratelimit-Used", "1")
+                    self.send_header("X-Discogs-Ratelimit-Remaining", str(service.rate_limit - 1))
                 self.end_headers()
                 self.wfile.write(body)
 
