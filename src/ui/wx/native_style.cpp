@@ -172,51 +172,6 @@ bool drop_down_open(wxWindow& drop_down) {
 #endif
 
 #ifdef __WXGTK__
-void keep_list_rows_fixed(wxListBox& list) {
-    GtkTreeViewColumn* column = gtk_tree_view_get_column(list.m_treeview, 0);
-    if (column == nullptr) {
-        return;
-    }
-    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-    // The column fills the list when its items are narrower.
-    gtk_tree_view_column_set_expand(column, TRUE);
-    gtk_tree_view_set_fixed_height_mode(list.m_treeview, TRUE);
-}
-
-void fit_list_column(wxListBox& list, const wxString& widest) {
-    GtkTreeViewColumn* column = gtk_tree_view_get_column(list.m_treeview, 0);
-    if (column == nullptr || widest.empty()) {
-        return;
-    }
-    // The cell's own padding and the focus line around it.
-    const int width = list.GetTextExtent(widest).x + list.FromDIP(16);
-    if (width > gtk_tree_view_column_get_fixed_width(column)) {
-        gtk_tree_view_column_set_fixed_width(column, width);
-    }
-}
-
-void replace_list_items(wxListBox& list, const wxArrayString& items) {
-    GtkTreeModel* model = GTK_TREE_MODEL(list.m_liststore);
-    g_object_ref(model);
-    gtk_tree_view_set_model(list.m_treeview, nullptr);
-    list.Set(items);
-    gtk_tree_view_set_model(list.m_treeview, model);
-    // Typing a letter still moves to the item that starts with it.
-    gtk_tree_view_set_search_column(list.m_treeview, 0);
-    g_object_unref(model);
-}
-#else
-void keep_list_rows_fixed(wxListBox&) {}
-void fit_list_column(wxListBox&, const wxString&) {}
-
-void replace_list_items(wxListBox& list, const wxArrayString& items) {
-    list.Freeze();
-    list.Set(items);
-    list.Thaw();
-}
-#endif
-
-#ifdef __WXGTK__
 std::optional<wxRect> selected_item_bounds(wxWindow& list) {
     GtkWidget* widget = list.GetHandle();
     if (widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {

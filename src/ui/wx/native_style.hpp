@@ -3,8 +3,6 @@
 #include <functional>
 #include <optional>
 
-#include <wx/arrstr.h>
-#include <wx/listbox.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -39,16 +37,6 @@ void set_program_icon(wxTopLevelWindow& window);
 // Where the selected item of a list box is on the screen; none when nothing is selected or the item is
 // scrolled out of view.
 std::optional<wxRect> selected_item_bounds(wxWindow& list);
-
-// Long lists: every row of a list box is one line of text high and its column as wide as the widest item
-// given to `fit_list_column` (GTK would otherwise measure every row of the list, each time rows change).
-void keep_list_rows_fixed(wxListBox& list);
-void fit_list_column(wxListBox& list, const wxString& widest);
-
-// Replaces every item of a list box in one go: on GTK the rows are filled while no view shows them, so that
-// neither the view nor the accessibility layer takes them one at a time; elsewhere drawing waits until the
-// end.
-void replace_list_items(wxListBox& list, const wxArrayString& items);
 
 // Names each message box by its title for screen readers (GTK names it after its icon). Once per
 // process, after the toolkit is initialised.

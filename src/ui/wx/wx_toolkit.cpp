@@ -29,6 +29,7 @@
 
 #include "ui/wx/accessibility.hpp"
 #include "ui/wx/key_codes.hpp"
+#include "ui/wx/list_rows.hpp"
 #include "ui/wx/native_style.hpp"
 #include "ui/wx/page_layout.hpp"
 #include "ui/wx/status_line.hpp"
@@ -112,6 +113,16 @@ wxString to_wx_lines(std::string_view text) {
     return converted;
 }
 
+// A list's rows with line breaks as the toolkit has them ("\n").
+std::vector<std::string> row_texts(std::vector<std::string> rows) {
+    for (std::string& row : rows) {
+        for (std::size_t at = row.find("\r\n"); at != std::string::npos; at = row.find("\r\n", at)) {
+            row.erase(at, 1);
+        }
+    }
+    return rows;
+}
+
 std::string from_wx_lines(wxString text) {
     text.Replace("\r\n", "\n");
     text.Replace("\n", "\r\n");
@@ -127,24 +138,6 @@ wxString menu_caption(std::string_view text, bool access_key) {
     }
     caption.Replace("\t", " ");
     return caption;
-}
-
-// A list's rows are one line each.
-wxArrayString list_texts(const std::vector<std::string>& items) {
-    wxArrayString texts;
-    texts.reserve(items.size());
-    for (const std::string& item : items) {
-        texts.Add(to_wx_lines(item));
-    }
-    return texts;
-}
-
-// The item with the most characters, as the widest one (measuring each would cost as much as GTK's own
-// measuring that fixed rows avoid).
-wxString longest(const std::vector<std::string>& items) {
-    const auto found = std::max_element(items.begin(), items.end(),
-                                        [](const auto& a, const auto& b) { return a.size() < b.size(); });
-    return found != items.end() ? to_wx_lines(*found) : wxString();
 }
 
 bool is_blank(const wxString& text) {
@@ -409,7 +402,7 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
         }
         case ControlKind::list: {
             auto* list = new wxListBox(parent, id, position, size, 0, nullptr, wxLB_SINGLE);
-            wx::keep_list_rows_fixed(*list);
+            wx::hold_list_rows(*list);
             window = list;
             break;
         }
@@ -872,8 +865,7 @@ void WxToolkit::set_items(ControlId id, const std::vector<std::string>& items) {
     ProgrammaticChange change(programmatic_change_);
     if (control.kind == ControlKind::list) {
         auto* list = static_cast<wxListBox*>(control.window);
-        wx::replace_list_items(*list, list_texts(items));
-        wx::fit_list_column(*list, longest(items));
+        wx::replace_list_rows(*list, row_texts(items));
         list->SetSelection(wxNOT_FOUND);
         return;
     }
@@ -893,9 +885,7 @@ void WxToolkit::append_items(ControlId id, const std::vector<std::string>& items
         return;
     }
     ProgrammaticChange change(programmatic_change_);
-    auto* list = static_cast<wxListBox*>(control.window);
-    list->Append(list_texts(items));
-    wx::fit_list_column(*list, longest(items));
+    wx::append_list_rows(*static_cast<wxListBox*>(control.window), row_texts(items));
 }
 
 void WxToolkit::set_item(ControlId id, std::size_t index, std::string_view text) {
@@ -908,8 +898,7 @@ void WxToolkit::set_item(ControlId id, std::size_t index, std::string_view text)
         return;
     }
     ProgrammaticChange change(programmatic_change_);
-    list->SetString(static_cast<unsigned int>(index), to_wx_lines(text));
-    wx::fit_list_column(*list, to_wx_lines(text));
+    wx::set_list_row(*list, index, row_texts({std::string(text)}).front());
 }
 
 std::optional<std::size_t> WxToolkit::selection(ControlId id) {
