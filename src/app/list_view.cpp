@@ -390,17 +390,60 @@ std::string order_text(App& app, const std::optional<ListOrder>& order) {
     return ui_format(app, kKeyTexts[static_cast<std::size_t>(order->key)], {ui_text(app, direction)});
 }
 
+// How the lines `after` are the lines `before` in another order (positions in the records, each shown at most
+// once): for each line after, the line before that shows the same record; none when they show other records.
+std::optional<std::vector<std::size_t>> permutation(const std::vector<std::size_t>& before,
+                                                    const std::vector<std::size_t>& after,
+                                                    std::size_t records) {
+    if (before.size() != after.size()) {
+        return std::nullopt;
+    }
+    constexpr std::size_t kNotShown = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> line_before(records, kNotShown);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        line_before[before[i]] = i;
+    }
+    std::vector<std::size_t> order;
+    order.reserve(after.size());
+    for (std::size_t position : after) {
+        if (position >= records || line_before[position] == kNotShown) {
+            return std::nullopt;
+        }
+        order.push_back(line_before[position]);
+    }
+    return order;
+}
+
 // Shows the list in `order`, on the entry the user is on, and keeps the order in the settings.
 void reorder(App& app, const OwnList& list, const std::optional<ListOrder>& order) {
     const std::optional<ListPlace> current = place_in_list(app, list);
     ShownLines shown;
+    // The same lines in another order are moved, not made again.
+    std::optional<std::vector<std::size_t>> moved;
     if (auto state = app.state.write()) {
-        list.slice.write(*state).view.order = order;
-        shown = take_shown(*state, list);
+        ListView& view = list.slice.write(*state).view;
+        const std::vector<std::size_t> before = view.shown;
+        view.order = order;
+        shown = take_shown(*state, list, view.records.size());
+        moved = permutation(before, view.shown, view.records.size());
+        if (!moved) {
+            shown.lines = shown_lines(*state, list);
+            shown.first_line = 0;
+        }
         AppSettings& settings = state->settings_store.settings();
         settings.*(list.settings.sort_key) = order ? std::string(catalogue::sort_key_name(order->key)) : "";
         settings.*(list.settings.sort_direction) =
             order ? std::string(catalogue::sort_direction_name(order->direction)) : "";
+    }
+    if (moved) {
+        app.ui.reorder_items(list.list, *moved);
+        if (!current && !shown.keys.empty()) {
+            app.ui.set_selection(list.list, 0);
+            list.show_entry(app);
+        }
+        set_status(app, order_text(app, order));
+        save_settings_members(app, {list.settings.sort_key_member, list.settings.sort_direction_member});
+        return;
     }
     std::optional<std::size_t> selection;
     if (current) {

@@ -234,6 +234,9 @@ class Toolkit {
     virtual void append_items(ControlId id, const std::vector<std::string>& items) = 0;
     // List box: the text of the item at `index` (below the count); the selection stays. Raises no event.
     virtual void set_item(ControlId id, std::size_t index, std::string_view text) = 0;
+    // List box: puts the items in a new order, the item at i being the one that was at order[i] (`order`
+    // holds every index once); their texts stay, and the selection stays on its item. Raises no event.
+    virtual void reorder_items(ControlId id, const std::vector<std::size_t>& order) = 0;
     // Selected index of a list or drop-down, none without a selection.
     virtual std::optional<std::size_t> selection(ControlId id) = 0;
     // Selects an index, or nothing with nullopt or an index beyond the items. Raises no event.

@@ -125,6 +125,7 @@ TYPED_TEST(ListSortTest, EachKeyOrdersTheListBothWaysOnTheSameEntry) {
     EXPECT_TRUE(this->ui.checked_of(S::kItems[kService]));
     EXPECT_FALSE(this->ui.enabled_of(S::kItems[kDescending]));
 
+    const std::size_t journal_mark = this->ui.journal().size();
     for (const auto& c : cases) {
         this->choose(c.key);
         this->choose(c.direction);
@@ -139,6 +140,15 @@ TYPED_TEST(ListSortTest, EachKeyOrdersTheListBothWaysOnTheSameEntry) {
         EXPECT_TRUE(this->ui.checked_of(S::kItems[c.direction])) << c.said;
         EXPECT_FALSE(this->ui.checked_of(S::kItems[c.direction == kAscending ? kDescending : kAscending]));
     }
+
+    // Each order moves the lines it has; none is made again.
+    const std::string list_name(control_name(L::kList));
+    for (std::size_t i = journal_mark; i < this->ui.journal().size(); ++i) {
+        EXPECT_NE(this->ui.journal()[i], "items 3: " + list_name);
+    }
+    EXPECT_NE(std::find(this->ui.journal().begin() + static_cast<std::ptrdiff_t>(journal_mark),
+                        this->ui.journal().end(), "reorder 3: " + list_name),
+              this->ui.journal().end());
 
     // The order is kept, and a filter narrows the list in it.
     const auto settings = this->saved_settings();

@@ -277,6 +277,32 @@ void RecordingToolkit::set_item(ControlId id, std::size_t index, std::string_vie
     journal_.push_back("set item " + std::to_string(index) + ": " + std::string(control_name(id)));
 }
 
+void RecordingToolkit::reorder_items(ControlId id, const std::vector<std::size_t>& order) {
+    if (!exists(id) || control(id).spec.kind != ControlKind::list) {
+        ADD_FAILURE() << "reorder_items on a control that is not a list: " << control_name(id);
+        return;
+    }
+    Control& c = mutable_control(id);
+    std::vector<bool> seen(c.items.size(), false);
+    std::vector<std::string> items;
+    std::optional<std::size_t> selection;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order.size() != c.items.size() || order[i] >= seen.size() || seen[order[i]]) {
+            ADD_FAILURE() << "reorder_items on " << control_name(id)
+                          << " with an order that is no permutation";
+            return;
+        }
+        seen[order[i]] = true;
+        items.push_back(std::move(c.items[order[i]]));
+        if (order[i] == c.selection) {
+            selection = i;
+        }
+    }
+    c.items = std::move(items);
+    c.selection = selection;
+    journal_.push_back("reorder " + std::to_string(order.size()) + ": " + std::string(control_name(id)));
+}
+
 std::optional<std::size_t> RecordingToolkit::selection(ControlId id) {
     return exists(id) ? control(id).selection : std::nullopt;
 }

@@ -61,6 +61,7 @@ class RecordingToolkit : public Toolkit {
     void set_items(ControlId id, const std::vector<std::string>& items) override;
     void append_items(ControlId id, const std::vector<std::string>& items) override;
     void set_item(ControlId id, std::size_t index, std::string_view text) override;
+    void reorder_items(ControlId id, const std::vector<std::size_t>& order) override;
     std::optional<std::size_t> selection(ControlId id) override;
     void set_selection(ControlId id, std::optional<std::size_t> index) override;
     std::size_t current_page() override { return page_; }
@@ -103,7 +104,7 @@ class RecordingToolkit : public Toolkit {
     std::string accessible_description_of(ControlId id) const;
     // What the program did to the window, in order: "page N", "focus NAME", "name NAME: TEXT", "status: TEXT"
     // (texts of status_label), and a list's rows: "items COUNT: NAME" (all replaced), "append COUNT: NAME",
-    // "set item INDEX: NAME".
+    // "set item INDEX: NAME", "reorder COUNT: NAME".
     const std::vector<std::string>& journal() const { return journal_; }
     const std::optional<FontSpec>& default_font() const { return font_; }
     bool initialised() const { return initialised_; }

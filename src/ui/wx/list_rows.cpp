@@ -298,6 +298,32 @@ void set_list_row(wxListBox& list, std::size_t index, const std::string& text) {
     fit_column(list, {text});
 }
 
+void reorder_list_rows(wxListBox& list, const std::vector<std::size_t>& order) {
+    CwRows* model = rows_model(list);
+    if (model == nullptr || order.size() != model->rows->size()) {
+        return;
+    }
+    std::vector<std::string> rows;
+    rows.reserve(order.size());
+    std::vector<gint> new_order;
+    new_order.reserve(order.size());
+    model->items->resize(order.size(), nullptr);
+    std::vector<GObject*> items;
+    items.reserve(order.size());
+    for (std::size_t old_index : order) {
+        rows.push_back(std::move((*model->rows)[old_index]));
+        items.push_back((*model->items)[old_index]);
+        new_order.push_back(static_cast<gint>(old_index));
+    }
+    *model->rows = std::move(rows);
+    *model->items = std::move(items);
+    // One signal for the whole order: the view moves its rows, and the selection and the focused row with
+    // them.
+    GtkTreePath* root = gtk_tree_path_new();
+    gtk_tree_model_rows_reordered(GTK_TREE_MODEL(model), root, nullptr, new_order.data());
+    gtk_tree_path_free(root);
+}
+
 }  // namespace cw::wx
 
 #else
@@ -330,6 +356,26 @@ void append_list_rows(wxListBox& list, const std::vector<std::string>& rows) {
 
 void set_list_row(wxListBox& list, std::size_t index, const std::string& text) {
     list.SetString(static_cast<unsigned int>(index), wxString::FromUTF8(text));
+}
+
+void reorder_list_rows(wxListBox& list, const std::vector<std::size_t>& order) {
+    if (order.size() != list.GetCount()) {
+        return;
+    }
+    const int selected = list.GetSelection();
+    wxArrayString texts;
+    texts.reserve(order.size());
+    int selection = wxNOT_FOUND;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        texts.Add(list.GetString(static_cast<unsigned int>(order[i])));
+        if (static_cast<int>(order[i]) == selected) {
+            selection = static_cast<int>(i);
+        }
+    }
+    list.Freeze();
+    list.Set(texts);
+    list.SetSelection(selection);
+    list.Thaw();
 }
 
 }  // namespace cw::wx

@@ -20,5 +20,7 @@ void replace_list_rows(wxListBox& list, std::vector<std::string> rows);
 void append_list_rows(wxListBox& list, const std::vector<std::string>& rows);
 // The text of one row (below the count); the selection stays.
 void set_list_row(wxListBox& list, std::size_t index, const std::string& text);
+// The rows in a new order, the row at i being the one that was at order[i]; the selection stays on its row.
+void reorder_list_rows(wxListBox& list, const std::vector<std::size_t>& order);
 
 }  // namespace cw::wx

@@ -901,6 +901,15 @@ void WxToolkit::set_item(ControlId id, std::size_t index, std::string_view text)
     wx::set_list_row(*list, index, row_texts({std::string(text)}).front());
 }
 
+void WxToolkit::reorder_items(ControlId id, const std::vector<std::size_t>& order) {
+    Control& control = at(id);
+    if (!control.created || control.kind != ControlKind::list) {
+        return;
+    }
+    ProgrammaticChange change(programmatic_change_);
+    wx::reorder_list_rows(*static_cast<wxListBox*>(control.window), order);
+}
+
 std::optional<std::size_t> WxToolkit::selection(ControlId id) {
     Control& control = at(id);
     if (!control.created || (control.kind != ControlKind::list && control.kind != ControlKind::drop_down)) {

@@ -59,6 +59,7 @@ class WxToolkit final : public Toolkit {
     void set_items(ControlId id, const std::vector<std::string>& items) override;
     void append_items(ControlId id, const std::vector<std::string>& items) override;
     void set_item(ControlId id, std::size_t index, std::string_view text) override;
+    void reorder_items(ControlId id, const std::vector<std::size_t>& order) override;
     std::optional<std::size_t> selection(ControlId id) override;
     void set_selection(ControlId id, std::optional<std::size_t> index) override;
 
