@@ -359,6 +359,13 @@ Result<void> WxToolkit::create_window(const ControlSpec& spec) {
     switch (spec.kind) {
         case ControlKind::tab_container: {
             notebook_ = new wxNotebook(parent, id, position, size);
+            // A page the user turns to is laid out before it shows.
+            notebook_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [this](wxBookCtrlEvent& e) {
+                if (e.GetSelection() >= 0) {
+                    lay_out_page_once(static_cast<std::size_t>(e.GetSelection()));
+                }
+                e.Skip();
+            });
             // It fills the window with the table's margin around it.
             auto* sizer = new wxBoxSizer(wxVERTICAL);
             sizer->Add(notebook_, 1, wxEXPAND | wxALL, parent->FromDIP(spec.rect.x));
@@ -946,6 +953,7 @@ std::size_t WxToolkit::current_page() {
 
 void WxToolkit::set_current_page(std::size_t index) {
     if (notebook_ != nullptr && index < notebook_->GetPageCount()) {
+        lay_out_page_once(index);
         ProgrammaticChange change(programmatic_change_);
         notebook_->ChangeSelection(index);
     }
@@ -1062,16 +1070,23 @@ std::optional<std::filesystem::path> WxToolkit::save_file_dialog(const SaveFileR
 }
 
 void WxToolkit::lay_out_pages() {
-    for (std::size_t i = 0; i < page_order_.size(); ++i) {
-        wxWindow* page = window_of(page_order_[i]);
-        auto layout = page_layout(page_rows_[i]);
-        // The table is checked to cut into bands and columns; should it not, its positions stay.
-        if (page == nullptr || !layout) {
-            continue;
-        }
-        lay_out_page(*page, *layout, [this](ControlId id) { return window_of(id); });
-        fit_page(*page);
+    page_laid_out_.assign(page_order_.size(), false);
+    lay_out_page_once(current_page());
+}
+
+void WxToolkit::lay_out_page_once(std::size_t index) {
+    if (index >= page_laid_out_.size() || page_laid_out_[index]) {
+        return;
     }
+    page_laid_out_[index] = true;
+    wxWindow* page = window_of(page_order_[index]);
+    auto layout = page_layout(page_rows_[index]);
+    // The table is checked to cut into bands and columns; should it not, its positions stay.
+    if (page == nullptr || !layout) {
+        return;
+    }
+    lay_out_page(*page, *layout, [this](ControlId id) { return window_of(id); });
+    fit_page(*page);
 }
 
 void WxToolkit::fit_page(wxWindow& page) {
@@ -1084,6 +1099,12 @@ void WxToolkit::fit_page(wxWindow& page) {
 // A text that changed size moves the controls beside it: once, after the handler has written all its texts.
 void WxToolkit::request_layout(std::optional<ControlId> parent) {
     if (!parent || !at(*parent).created || at(*parent).kind != ControlKind::page) {
+        return;
+    }
+    // A page not laid out yet is laid out with its texts as they are when it is first shown.
+    const auto found = std::find(page_order_.begin(), page_order_.end(), *parent);
+    const auto index = static_cast<std::size_t>(found - page_order_.begin());
+    if (index < page_laid_out_.size() && !page_laid_out_[index]) {
         return;
     }
     const bool first = pages_to_lay_out_.empty();
@@ -1110,8 +1131,8 @@ void WxToolkit::on_dpi_changed(wxDPIChangedEvent& event) {
             label->InvalidateBestSize();
         }
     }
-    for (ControlId page : page_order_) {
-        if (wxWindow* window = window_of(page)) {
+    for (std::size_t i = 0; i < page_order_.size() && i < page_laid_out_.size(); ++i) {
+        if (wxWindow* window = window_of(page_order_[i]); window != nullptr && page_laid_out_[i]) {
             fit_page(*window);
         }
     }

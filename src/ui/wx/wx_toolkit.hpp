@@ -137,7 +137,10 @@ class WxToolkit final : public Toolkit {
 #ifdef __WXMSW__
     bool focus_labelled_control(std::uint32_t virtual_key);
 #endif
+    // The page shown is laid out before the window shows; every other page the first time it is shown, so
+    // that start-up does not measure and place controls nobody sees yet.
     void lay_out_pages();
+    void lay_out_page_once(std::size_t index);
     void fit_page(wxWindow& page);
     void request_layout(std::optional<ControlId> parent);
     void on_dpi_changed(wxDPIChangedEvent& event);
@@ -153,6 +156,7 @@ class WxToolkit final : public Toolkit {
     // The rows of each page, in page order, as created: the layout is made from them.
     std::vector<std::vector<ControlSpec>> page_rows_;
     std::set<ControlId> pages_to_lay_out_;
+    std::vector<bool> page_laid_out_;
     // The window's row of the table: its client size and position where the screen has room.
     Rect window_rect_;
     wxFrame* frame_ = nullptr;
