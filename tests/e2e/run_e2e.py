@@ -704,6 +704,9 @@ def whole_collection_filtered(run):
         window.tab_to("collection_filter_input", backwards=True)
         type_text("Record 24")
         window.wait_status("10 of 250 shown.")
+        # The event that shows the text may come just after its name changed, on a busy machine.
+        wait_until(lambda: "10 of 250 shown." in window.status_shown, 5, "the count shown")
+        pump(0.5)
         rows = window.rows("collection_items_list")
         check(len(rows) == 10 and all("Record 24" in row for row in rows), "filtered rows %r" % rows)
         check(window.status_shown.count("10 of 250 shown.") == 1,

@@ -83,8 +83,9 @@ gboolean set_iter(CwRows* rows, GtkTreeIter* iter, std::size_t index) {
     return TRUE;
 }
 
+// An iterator is a row's index: it does not follow its row through a reorder, so iterators do not persist.
 GtkTreeModelFlags get_flags(GtkTreeModel*) {
-    return static_cast<GtkTreeModelFlags>(GTK_TREE_MODEL_LIST_ONLY | GTK_TREE_MODEL_ITERS_PERSIST);
+    return GTK_TREE_MODEL_LIST_ONLY;
 }
 
 gint get_n_columns(GtkTreeModel*) {
