@@ -51,20 +51,28 @@ struct ShownLines {
     std::size_t first_line = 0;
 };
 
-// Works out the records shown; returns their keys, and their lines from `first_line` on.
-ShownLines take_shown(AppState& state, const OwnList& list, std::size_t first_line = 0) {
-    ListView& view = list.slice.write(state).view;
-    view.shown = view_positions(view);
+// The lines of the records shown, from line `first_line` on.
+std::vector<std::string> lines_from(const AppState& state, const OwnList& list, std::size_t first_line) {
+    const ListView& view = list.slice.read(state).view;
+    std::vector<std::string> lines;
+    lines.reserve(view.shown.size() - std::min(first_line, view.shown.size()));
+    for (std::size_t i = first_line; i < view.shown.size(); ++i) {
+        lines.push_back(list.line_of(view.records[view.shown[i]], state.localizer));
+    }
+    return lines;
+}
+
+// The keys of the records shown (`view.shown`, worked out by the caller), and their lines from `first_line`
+// on.
+ShownLines take_shown(const AppState& state, const OwnList& list, std::size_t first_line = 0) {
+    const ListView& view = list.slice.read(state).view;
     ShownLines shown;
     shown.keys.reserve(view.shown.size());
     for (std::size_t position : view.shown) {
         shown.keys.push_back(catalogue::item_key(list.kind, view.records[position]));
     }
     shown.first_line = std::min(first_line, view.shown.size());
-    shown.lines.reserve(view.shown.size() - shown.first_line);
-    for (std::size_t i = shown.first_line; i < view.shown.size(); ++i) {
-        shown.lines.push_back(list.line_of(view.records[view.shown[i]], state.localizer));
-    }
+    shown.lines = lines_from(state, list, shown.first_line);
     return shown;
 }
 
@@ -137,13 +145,7 @@ std::optional<CatalogueItem> selected_record(App& app, const OwnList& list) {
 }
 
 std::vector<std::string> shown_lines(const AppState& state, const OwnList& list) {
-    const ListView& view = list.slice.read(state).view;
-    std::vector<std::string> lines;
-    lines.reserve(view.shown.size());
-    for (std::size_t position : view.shown) {
-        lines.push_back(list.line_of(view.records[position], state.localizer));
-    }
-    return lines;
+    return lines_from(state, list, 0);
 }
 
 void reword_list(App& app, const OwnList& list) {
@@ -184,11 +186,9 @@ void show_records(App& app, const OwnList& list, std::vector<CatalogueItem> reco
         view.query = query;
         view.kept_entry.reset();
         view.stand_in_entry.reset();
-        if (!before.empty() && !view.order) {
-            view.shown = view_positions(view);
-            appended = view.shown.size() >= before.size() &&
-                       std::equal(before.begin(), before.end(), view.shown.begin());
-        }
+        view.shown = view_positions(view);
+        appended = !before.empty() && !view.order && view.shown.size() >= before.size() &&
+                   std::equal(before.begin(), before.end(), view.shown.begin());
         shown = take_shown(*state, list, appended ? before.size() : 0);
     }
     if (appended) {
@@ -268,6 +268,7 @@ void show_filtered(App& app, const OwnList& list) {
             view.kept_entry = current->id;
         }
         view.query = query;
+        view.shown = view_positions(view);
         shown = take_shown(*state, list);
         view.stand_in_entry.reset();
         for (std::size_t i = 0; i < shown.keys.size(); ++i) {
@@ -424,12 +425,10 @@ void reorder(App& app, const OwnList& list, const std::optional<ListOrder>& orde
         ListView& view = list.slice.write(*state).view;
         const std::vector<std::size_t> before = view.shown;
         view.order = order;
-        shown = take_shown(*state, list, view.records.size());
+        view.shown = view_positions(view);
         moved = permutation(before, view.shown, view.records.size());
-        if (!moved) {
-            shown.lines = shown_lines(*state, list);
-            shown.first_line = 0;
-        }
+        // Moved lines need only their keys; lines made again need their texts too.
+        shown = take_shown(*state, list, moved ? view.shown.size() : 0);
         AppSettings& settings = state->settings_store.settings();
         settings.*(list.settings.sort_key) = order ? std::string(catalogue::sort_key_name(order->key)) : "";
         settings.*(list.settings.sort_direction) =
